@@ -1,0 +1,30 @@
+// game_manager.h — the player's flags and counters in the settings store, read and written on
+// every call (no cache), plus one in-memory counter.
+#pragma once
+
+#include <cstdint>
+
+#include "util/singleton.h"
+
+class GameManager {
+public:
+    bool isFirstBoot() const;         // "FirstBoot", default true
+    void updateFirstBoot();           // writes false
+    bool isConsent() const;           // "is_consent", default false
+    void updateConsent();             // writes true
+    bool isSoundEnable() const;       // "SoundEnable", default true
+    void setSoundEnable(bool enable);
+    bool isCheckHint(int32_t stageId, int32_t sectionId) const;  // "CheckHint%d-%d"
+    void checkHint(int32_t stageId, int32_t sectionId);
+    bool notWriteReview() const;      // "notWriteReview", default true
+    void haveWriteReview();           // writes false
+    // Counts a shown section; true when the review request is due (see review_count).
+    bool reachedToThreshold();
+
+    // Result popups shown in this process (not persisted).
+    int32_t resultCount = 0;
+
+private:
+    friend class Singleton<GameManager>;
+    GameManager() = default;
+};

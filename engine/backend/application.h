@@ -1,0 +1,57 @@
+// application.h — boots the engine on a backend and runs the frame loop.
+// Depends on director.h. Backends: the SDL2 window (vsync 60 fps, resizable, letterboxed,
+// HiDPI-aware; the mouse is touch 0, the wheel a pinch about the pointer) and headless (the
+// same draw code into an off-screen 640 x 1136 surface, a manual clock, no display or audio).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+
+namespace engine {
+
+class Renderer;
+
+struct AppConfig {
+    bool headless = false;
+    std::string windowTitle = "Enazo";
+    int windowWidth = 450;   // initial window size in screen points (portrait)
+    int windowHeight = 800;
+    std::string resourceRoot;   // directory holding the app's resources
+    std::string writablePath;   // where the store and downloaded files live (created)
+    // Headless only: frames to run before stopping (0: until Director::end) and the file a
+    // screenshot of the last frame goes to (empty: none).
+    unsigned frames = 0;
+    std::string screenshotPath;
+    // Headless only: an input script run against the frames (see input_script.h).
+    std::string scriptPath;
+};
+
+// Frames of the headless backend and of the harness advance by exactly this much.
+constexpr double kManualFrameSeconds = 1.0 / 60.0;
+
+class Application {
+public:
+    // Boots the engine (director reset, paths, store opened in the writable directory,
+    // audio device when there is one, renderer), calls onLaunched once, then runs frames until
+    // the window closes, Director::end(), or the headless frame count is reached.
+    // Returns the process exit code (non-zero when boot failed; the reason is logged).
+    static int run(const AppConfig& config, const std::function<bool()>& onLaunched);
+
+    // Hooks the desktop host uses to draw on top of the game (ad placeholders) every frame,
+    // in design space, after the scene.
+    using OverlayDrawer = std::function<void(Renderer&)>;
+    static void setOverlayDrawer(OverlayDrawer drawer);
+};
+
+// Starts / stops the platform's text input (on-screen keyboard, IME) for the edit box.
+void setTextInputActive(bool active);
+
+// The default writable directory of the desktop build: $XDG_DATA_HOME/enazo, else
+// ~/.local/share/enazo.
+std::string defaultWritablePath();
+
+}  // namespace engine

@@ -1,0 +1,118 @@
+// director.h — runs scenes frame by frame and owns the engine's services.
+// Depends on node.h, scheduler.h, event_dispatcher.h and the platform services.
+//
+// A frame (stepFrame): drain the engine queue; deliver queued input; step the scheduler and
+// the actions by dt; advance a running transition; draw the running scene. The window backend
+// calls stepFrame with real elapsed time at 60 fps; headless runs and tests call it with the
+// manual clock's fixed steps.
+//
+// Transitions: replaceScene / pushScene with a fade duration fade the old scene out to black
+// and the new one in (half the duration each); touches are off until it ends. The new scene's
+// onBecameVisible runs when its transition ends; a scene uncovered by popScene gets it again.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+
+namespace engine {
+
+class Scene;
+class Node;
+class Action;
+class Renderer;
+class Scheduler;
+class EngineQueue;
+class EventDispatcher;
+class TextureCache;
+class FileUtils;
+class KeyValueStore;
+class HttpClient;
+class AudioEngine;
+class HostChannel;
+
+// How the design area is fitted into the window.
+enum class ResolutionPolicy { ShowAll };
+
+class Director {
+public:
+    // The process-wide director, created on first use.
+    static Director& getInstance();
+
+    // --- services (live as long as the director; reset() makes them anew) ----------------
+    Scheduler& getScheduler();
+    EngineQueue& getEngineQueue();
+    EventDispatcher& getEventDispatcher();
+    TextureCache& getTextureCache();
+    FileUtils& getFileUtils();
+    KeyValueStore& getKeyValueStore();
+    HttpClient& getHttpClient();
+    AudioEngine& getAudioEngine();
+    HostChannel& getHostChannel();
+    // Thread-safe shorthand for getEngineQueue().post(fn).
+    void runOnEngineThread(std::function<void()> fn);
+
+    // Throws away every scene, listener, action, schedule, texture, queued function and host
+    // handler, closes the store and makes fresh services. Used between tests and at boot.
+    void reset();
+
+    // --- view ----------------------------------------------------------------------------
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    Size getDesignResolutionSize() const;
+    // The visible part of the design area (all of it under show-all).
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    void setAnimationInterval(double seconds);
+    double getAnimationInterval() const;
+    // Installs the renderer that frames draw with (owned by the backend); nullptr draws nothing.
+    void setRenderer(Renderer* renderer);
+    Renderer* getRenderer() const;
+    bool hasView() const;
+
+    // --- scenes ----------------------------------------------------------------------------
+    void runWithScene(const std::shared_ptr<Scene>& scene);
+    // Replaces the running scene; fadeSeconds > 0 fades through black.
+    void replaceScene(const std::shared_ptr<Scene>& scene, float fadeSeconds = 0);
+    // Shows scene over the running one, which is kept (and gets onExit).
+    void pushScene(const std::shared_ptr<Scene>& scene, float fadeSeconds = 0);
+    // Drops the running scene and shows the one below it (which gets onEnter and
+    // onBecameVisible). Does nothing when only one scene is left.
+    void popScene();
+    std::shared_ptr<Scene> getRunningScene() const;
+    size_t getSceneStackSize() const;
+    bool isTransitionRunning() const;
+
+    // --- frame loop ----------------------------------------------------------------------
+    // Runs one frame of dt seconds.
+    void stepFrame(double dt);
+    // Background: frames stop being stepped until startAnimation.
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimating() const;
+    // Total stepped time since the last reset.
+    double getTotalTime() const;
+    unsigned getFrameCount() const;
+
+    // --- actions (node.h is the usual way in) -------------------------------------------
+    void addAction(const std::shared_ptr<Action>& action, Node* target);
+    void removeAction(const std::shared_ptr<Action>& action);
+    void removeAllActionsFromTarget(const Node* target);
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    void pauseTarget(const Node* target);
+    void resumeTarget(const Node* target);
+
+    // Asks the backend's loop to end (the window closes).
+    void end();
+    bool isEnding() const;
+
+private:
+    Director();
+    ~Director();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

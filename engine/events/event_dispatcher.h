@@ -1,0 +1,79 @@
+// event_dispatcher.h — delivers touches to one-by-one listeners and named custom events to
+// their listeners. Depends on touch.h and node.h.
+//
+// Custom events carry no payload. Dispatch is synchronous. A listener may add or remove
+// listeners (of its own name too) during a dispatch: removed listeners that have not run yet
+// are skipped, added ones wait for the next dispatch.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/events/touch.h"
+
+namespace engine {
+
+class Node;
+class Scene;
+
+class EventDispatcher {
+public:
+    using ListenerId = uint64_t;
+
+    // --- touch ---------------------------------------------------------------------------
+    // Listener ordered by the node's draw order (topmost first). Same as node->addTouchListener.
+    void addListenerWithSceneGraphPriority(const std::shared_ptr<TouchListener>& listener,
+                                           const std::shared_ptr<Node>& node);
+    // Listener attached to nothing: negative priorities run before node listeners, others after.
+    void addListenerWithFixedPriority(const std::shared_ptr<TouchListener>& listener, int priority);
+    void removeListener(const std::shared_ptr<TouchListener>& listener);
+    // Removes every touch listener attached to node (not its children).
+    void removeListenersForNode(const Node* node);
+
+    // Touch input in design (world) space, as the backend reports it. While touches are
+    // disabled (a transition runs) began-events are ignored and followed touches are cancelled.
+    void touchBegan(int id, const Vec2& location);
+    void touchMoved(int id, const Vec2& location);
+    void touchEnded(int id, const Vec2& location);
+    void touchCancelled(int id, const Vec2& location);
+    void setTouchEnabled(bool enabled);
+    bool isTouchEnabled() const { return touchEnabled_; }
+    // The scene whose nodes receive touches (set by the director).
+    void setRunningScene(const std::shared_ptr<Scene>& scene);
+
+    // --- custom events -------------------------------------------------------------------
+    ListenerId addCustomEventListener(const std::string& name, std::function<void()> fn);
+    // The listener runs only while owner is alive; once owner is gone it is dropped.
+    ListenerId addCustomEventListener(const std::string& name, std::weak_ptr<void> owner,
+                                      std::function<void()> fn);
+    void removeCustomEventListener(ListenerId id);
+    // Removes every listener registered under name.
+    void removeCustomEventListeners(const std::string& name);
+    // Runs the listeners of name in order of registration.
+    void dispatchCustomEvent(const std::string& name);
+    // Listeners currently registered under name.
+    size_t customListenerCount(const std::string& name) const;
+
+    // Drops all listeners (used when the director is reset).
+    void clear();
+
+private:
+    struct TouchEntry;
+    struct CustomEntry;
+    std::vector<std::shared_ptr<TouchListener>> orderedListeners() const;
+
+    std::vector<std::shared_ptr<TouchListener>> nodeListeners_;
+    std::vector<std::shared_ptr<TouchListener>> fixedListeners_;
+    std::map<int, std::vector<std::shared_ptr<TouchListener>>> claimed_;  // touch id -> followers
+    std::weak_ptr<Scene> runningScene_;
+    bool touchEnabled_ = true;
+
+    std::vector<std::shared_ptr<CustomEntry>> custom_;
+    ListenerId nextId_ = 1;
+};
+
+}  // namespace engine

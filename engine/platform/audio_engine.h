@@ -1,0 +1,57 @@
+// audio_engine.h — one background-music channel and fire-and-forget effects on SDL2_mixer.
+// Without an audio device (CI, headless) every call still works and is recorded, silently.
+// Paths are resolved through the file utilities' search paths.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FileUtils;
+
+class AudioEngine {
+public:
+    // What the engine was asked to play, newest last; kept so tests can check what sounded.
+    struct PlayRecord {
+        enum class Kind { Music, Effect } kind;
+        std::string path;
+        bool loop;
+    };
+
+    explicit AudioEngine(const FileUtils& files);
+    ~AudioEngine();
+    AudioEngine(const AudioEngine&) = delete;
+    AudioEngine& operator=(const AudioEngine&) = delete;
+
+    // Opens the audio device; false (and silent mode) when there is none.
+    bool openDevice();
+    bool hasDevice() const;
+
+    void preloadBackgroundMusic(const std::string& path);
+    void playBackgroundMusic(const std::string& path, bool loop);
+    // Stops the music; its data stays loaded unless releaseData.
+    void stopBackgroundMusic(bool releaseData = false);
+    bool isBackgroundMusicPlaying() const;
+
+    void preloadEffect(const std::string& path);
+    // Plays an effect; returns its id (0 when it could not play). pitch 1 is unchanged,
+    // pan -1..1, gain 0..1.
+    unsigned playEffect(const std::string& path, bool loop = false, float pitch = 1.0f,
+                        float pan = 0.0f, float gain = 1.0f);
+    void stopAllEffects();
+
+    const std::vector<PlayRecord>& history() const { return history_; }
+    void clearHistory() { history_.clear(); }
+    // Paths preloaded so far (music and effects).
+    const std::vector<std::string>& preloaded() const { return preloaded_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<PlayRecord> history_;
+    std::vector<std::string> preloaded_;
+};
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+// http_client.h — HTTP(S) GET on libcurl worker threads. Responses, successful or not, are
+// handed to the engine queue and delivered on the engine thread; a handler runs exactly once.
+// TLS certificates are always verified; a test or a tool may add one extra CA file.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class EngineQueue;
+
+struct HttpResponse {
+    bool succeed = false;   // the transfer completed and the status is 2xx
+    long statusCode = 0;    // 0 when no HTTP answer came (refused, time-out, TLS failure)
+    std::string body;
+    std::string error;      // what went wrong, for logs
+};
+
+struct HttpRequest {
+    std::string url;
+    long connectTimeoutSeconds = 30;
+    long timeoutSeconds = 60;
+    size_t maxBodyBytes = 64 * 1024 * 1024;  // a larger body fails the request
+    std::function<void(const HttpResponse&)> onResponse;
+};
+
+class HttpClient {
+public:
+    explicit HttpClient(EngineQueue& queue);
+    ~HttpClient();  // waits for transfers in flight; their handlers are dropped
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Starts a GET. The handler is called on the engine thread (at a frame start).
+    void send(HttpRequest request);
+    // An extra CA bundle trusted besides the system's (empty: none).
+    void setExtraCaFile(const std::string& path);
+    // Requests sent whose handler has not run yet.
+    size_t inFlight() const { return inFlight_.load(); }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::atomic<size_t> inFlight_{0};
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+// image.h — decoded RGBA pictures: decode PNG / JPEG bytes, write PNG keeping alpha.
+// Depends on the image backend (SDL2_image) in the .cpp only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom, straight alpha
+
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// Decodes PNG or JPEG bytes. Returns nullopt for anything that is not a picture.
+std::optional<Image> decodeImage(const std::string& bytes);
+// Decodes an image file (a full path). Returns nullopt when missing or not a picture.
+std::optional<Image> loadImageFile(const std::string& fullPath);
+// Encodes as PNG bytes, alpha kept. Returns the empty string on failure.
+std::string encodePng(const Image& image);
+// Writes a PNG by atomic replace. Returns false on failure (the old file, if any, is kept).
+bool writePng(const Image& image, const std::string& fullPath);
+
+}  // namespace engine

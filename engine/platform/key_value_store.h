@@ -1,0 +1,40 @@
+// key_value_store.h — the persistent settings store: bool, int and string values under text
+// keys. SQLite in WAL mode, one row per key; each write is its own committed transaction, so
+// an acknowledged write survives a crash or a power loss. Reads never fail: a missing key,
+// a value of another type or a broken store gives the default.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class KeyValueStore {
+public:
+    KeyValueStore();
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // Opens (creating when needed) the store file. Returns false when it cannot be opened;
+    // the store then keeps values in memory for this process only and logs once.
+    bool open(const std::string& fullPath);
+    void close();
+    bool isOpen() const;
+
+    bool getBool(const std::string& key, bool defaultValue) const;
+    int getInt(const std::string& key, int defaultValue) const;
+    std::string getString(const std::string& key, const std::string& defaultValue) const;
+    // Each returns false when the write did not reach the disk.
+    bool setBool(const std::string& key, bool value);
+    bool setInt(const std::string& key, int value);
+    bool setString(const std::string& key, const std::string& value);
+    bool remove(const std::string& key);
+    bool contains(const std::string& key) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

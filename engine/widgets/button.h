@@ -1,0 +1,55 @@
+// button.h — a button from one normal image (no pressed or disabled image), or a title-only
+// button. Depends on sprite.h and label.h. Anchor (0.5, 0.5).
+//
+// The touch-ended callback fires when a touch that began on the button ends on it, while the
+// button is enabled, touch-enabled and effectively visible. The button swallows the touches
+// that begin on it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/node.h"
+
+namespace engine {
+
+class Sprite;
+class Label;
+class TouchListener;
+
+class Button : public Node {
+public:
+    // A button showing the image file (a missing file gives an empty, untouchable button).
+    static std::shared_ptr<Button> create(const std::string& normalImage);
+    // A button showing only a text; its size is the text's.
+    static std::shared_ptr<Button> createWithTitle(const std::string& title, const std::string& fontFile,
+                                                   float fontSize, const Color3B& color);
+    Button();
+
+    void setOnTouchEnded(std::function<void()> fn) { onTouchEnded_ = std::move(fn); }
+    // Reloads the normal image (and takes its size).
+    void loadTextureNormal(const std::string& normalImage);
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return enabled_; }
+    void setTouchEnabled(bool enabled);
+    bool isTouchEnabled() const { return touchEnabled_; }
+
+    void setTitleText(const std::string& text);
+    std::string getTitleText() const;
+    std::shared_ptr<Sprite> getNormalSprite() const { return sprite_; }
+    std::shared_ptr<Label> getTitleLabel() const { return title_; }
+
+    void onEnter() override;
+
+private:
+    bool hit(const Vec2& worldPoint) const;
+    std::function<void()> onTouchEnded_;
+    std::shared_ptr<Sprite> sprite_;
+    std::shared_ptr<Label> title_;
+    std::shared_ptr<TouchListener> listener_;
+    bool enabled_ = true;
+    bool touchEnabled_ = true;
+};
+
+}  // namespace engine

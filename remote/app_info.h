@@ -1,0 +1,60 @@
+// app_info.h — the settings of the remote configuration document, each named by the JSON key
+// that fills it, plus the consent texts. Filled once per launch when the document arrives.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "util/singleton.h"
+
+class AppInfo {
+public:
+    struct GDPRData {
+        std::string name;        // "s"
+        std::string privacyUrl;  // "p"
+        std::string termsUrl;    // "t", or "nothing"
+    };
+
+    // Fetches "/<category>/<appName>.json" from the configuration host and returns at once;
+    // `continuation` runs exactly once, on the engine thread, after the attempt has ended.
+    void initialize(const std::string& category, const std::string& appName,
+                    std::function<void()> continuation);
+    // Fetches the consent texts; `completion` runs exactly once when the request has ended.
+    void getGDPRData(std::function<void()> completion);
+    // Delay before the trap popup for an average answer time (0.3 when no step applies).
+    float getTrapTiming(float averageSeconds) const;
+    // True when the app's own version equals `version` (the version under store review).
+    bool checkExaminationVersion() const;
+    // True when the Ad Generation network must be set up.
+    bool needSetupAdg() const;
+    // Back to the values before any document (tests, tools).
+    void reset();
+
+    bool isReview = false;
+    int32_t review_mode = 0;
+    std::string version = "1.0.0";
+    std::string share_link;
+    int32_t trap_count = 0;
+    int32_t review_count = 0;
+    int32_t cpe_stage_id = 0;
+    bool trap_on = false;
+    std::string answer_key;
+    bool use_line_at = false;
+    bool use_other_rectangle_id = false;
+    std::string gdprMessage;               // "m" of the consent document
+    std::vector<GDPRData> gdprPartners;    // "tc", in document order
+    std::vector<std::pair<float, float>> trapTimings;  // ("avarage", "appear") pairs
+    int32_t adg_ratio = 0;
+    int32_t trap_adg_ratio = 0;
+
+    // Hosts the two documents come from (build settings; the desktop host may override).
+    std::string configHost;
+    std::string consentHost;
+
+private:
+    friend class Singleton<AppInfo>;
+    AppInfo();
+};

@@ -1,0 +1,22 @@
+// localize.h — every visible text and every picture path, in the player's language.
+// The language code comes from the host ("getLanguageCode"); "jp" is the base language.
+// Strings come from "Localizable.strings" (jp) or "Localizable_<code>.strings", found through
+// the search paths; images live under "image/" (jp) or "image_<code>/".
+#pragma once
+
+#include <string>
+#include <vector>
+
+class Localize {
+public:
+    // The value of key in the player's language; the empty text when absent. "\n" in a value
+    // becomes a line feed.
+    static std::string getString(const std::string& key);
+    // "<image directory>/<name>" for the current language (nothing is looked up on disk).
+    static std::string getImagePath(const std::string& name);
+    // The table loader's splitter and trimmer.
+    static std::vector<std::string> split(const std::string& text, const std::string& delimiter);
+    static std::string trim(const std::string& text, const std::string& characters);
+    // Forgets the loaded table (tests; the game loads it once per process).
+    static void clearCache();
+};
