@@ -1,0 +1,25 @@
+#include "engine/core/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace engine {
+
+void log(const char* format, ...) {
+    std::fputs("[engine] ", stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}
+
+void logLine(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}
+
+}  // namespace engine
