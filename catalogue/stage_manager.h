@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/geometry.h"
@@ -38,7 +39,7 @@ public:
         std::vector<SectionData> sections;
 
         // Copy of the section whose id matches (the last one when ids repeat), else a default
-        // record.
+        // record (id 0, empty texts, zero centre and size).
         SectionData getSectionData(int32_t sectionId) const;
     };
 
@@ -56,33 +57,70 @@ public:
     const std::vector<StageData>& getStages() const { return stages; }
 
     // --- queries -----------------------------------------------------------------------
+    // NOTE: the queries find stages by id arithmetic; documents number their stages 1, 2, 3,
+    // ... in file order and the sections of each stage 1, 2, 3, ... in play order.
+    // Copy of the stage with this id (the last one when ids repeat; id 0 is the tutorial);
+    // an empty record carrying the asked id when no stage has it.
     StageData getStageData(int32_t stageId) const;
+    // Copies of the stages of a group (0-based groupIndex), in file order.
     std::vector<StageData> getStageDataByGroup(int32_t groupIndex) const;
+    // Cleared when every section is (also for a stage without sections or an unknown id),
+    // else Open when any section is not Locked, else Locked.
     StageStatus getStageStatus(int32_t stageId) const;
+    // Number of stages in a group: the size of getStageDataByGroup, without copying them.
+    // NOTE: summing this over the earlier groups is what a stage list wants for the stages
+    // before a group; summing the sizes of getStageDataByGroup copies the whole catalogue.
+    int32_t getGroupStageCount(int32_t groupIndex) const;
+    // Number of stages before the first stage whose groupIndex reaches groupIndex.
     int32_t getBeforGroupStageCount(int32_t groupIndex) const;
+    // Number of sections in a group (its stages taken by id after the earlier groups').
     int32_t getAllGloupCount(int32_t groupIndex) const;
+    // Number of Cleared sections in a group (same stages as getAllGloupCount).
     int32_t getAllGloupClearCount(int32_t groupIndex) const;
+    // Number of sections in the catalogue.
     int32_t getAllStageCount() const;
+    // Number of sections in the catalogue whose stored status is `status`.
     int32_t getStageCount(StageStatus status) const;
+    // True for the last section of the catalogue: the last section of the last stage that has
+    // sections. False on an empty catalogue.
     bool isLastSection(int32_t stageId, int32_t sectionId) const;
     // {"stage": id, "section": id} of the section after this one (wrapping to 1, 1).
     std::map<std::string, int32_t> getNextStage(int32_t stageId, int32_t sectionId) const;
+    // Marks the first `count` sections of the catalogue Cleared, in catalogue order.
     void debug_clearStage(int32_t count);
 
     // --- progress (settings store) -----------------------------------------------------
+    // Stored status of a section ("StageStatus<stage>-<section>"), Locked (0) when unwritten.
     int32_t getSectionStatus(int32_t stageId, int32_t sectionId) const;
+    // Stores the status of a section.
     void setSectionStatus(int32_t stageId, int32_t sectionId, StageStatus status);
+    // Stage of the section last shown in the play scene ("last_stage", default 0).
     int32_t getLastPlayedStage() const;
+    // Stores "last_stage".
     void setLastPlayedStage(int32_t stageId);
+    // Id of the section last shown in the play scene ("last_section", default 0).
     int32_t getLastPlayedSection() const;
+    // Stores "last_section".
     void setLastPlayedSection(int32_t sectionId);
 
 private:
     friend class Singleton<StageManager>;
     StageManager() = default;
-    // Implementation state of the catalogue (queries' indexes live beside it).
+    // Appends a loaded stage to the list and brings the indexes up to date.
+    void appendStage(StageData stage);
+    // The stage a scan for this id would copy (the last match; the tutorial for 0), or null.
+    const StageData* findStage(int32_t stageId) const;
+    // Number of sections of a stage whose stored status is Cleared.
+    int32_t clearedSectionCount(const StageData& stage) const;
+
     std::vector<StageData> stages;
     bool hasTutorial = false;
     StageData tutorial;
     int32_t groupCount = 0;
+    // Indexes over `stages`. They give exactly what a scan of the list gives (the last stage
+    // wins when ids repeat); they exist so a stage list of a thousand stages builds in a frame.
+    std::unordered_map<int32_t, size_t> stageById;         // id -> position of its last stage
+    std::map<int32_t, std::vector<size_t>> stagesByGroup;  // groupIndex -> positions in order
+    std::vector<int32_t> groupReached;  // [i]: the highest groupIndex among stages 0 .. i
+    int32_t sectionCount = 0;
 };

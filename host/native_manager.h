@@ -1,6 +1,7 @@
 // native_manager.h — every call from the game into the platform host, by method name and JNI
 // signature, through the engine's host channel. A method the host lacks is skipped silently.
 // Answers come back as custom events posted by the native callbacks (native_callbacks.h).
+// Depends on the engine's host channel, AppInfo and FiveRectangleManager.
 #pragma once
 
 #include <functional>
@@ -14,22 +15,39 @@ public:
     // The host activity class whose static methods are called.
     static const char* const kActivityClass;
 
+    // Asks the host for the consent region; it answers with isLocationInEEA or statusNone.
     static void checkStartGDPR();
+    // Prepares count rectangle views: host setupRectangle, setupAdgRectangle when AppInfo needs
+    // Ad Generation, then the Five kit.
     static void setupRectangle(int count);
+    // Makes way for a screen's rectangle slot: only hides the footer banner (place and offset
+    // are not passed on).
     static void showRectangle(RectanglePlace place, float offset);
+    // Hides the rectangle of place, then shows the footer banner (also when the first is missing).
     static void hideRectangle(RectanglePlace place);
+    // Hides / shows the footer banner.
     static void hideBanner();
     static void showBanner();
+    // Shares the text and image; runs completion right after the host call, and not at all when
+    // the host lacks the method.
     static void shareTwitter(const std::string& message, const std::string& imagePath,
                              const std::function<void()>& completion);
+    // Opens the address outside the app.
     static void openURL(const std::string& url);
+    // True when a reward video can be shown now; false when the host lacks the method.
     static bool isReadyVideo();
+    // Plays a reward video; the outcome arrives as adstir_callback_sccess / _failed.
     static void showVideoReward();
+    // Shows a two-button dialog; the answer arrives as confirm_positive / confirm_negative.
     static void confirmMessage(const std::string& message, const std::string& positive,
                                const std::string& negative);
+    // Reports an analytics screen name / a retention event.
     static void sendScreen(const std::string& screenName);
     static void sendRetention(const std::string& eventText);
+    // Shows the launch interstitial.
     static void showAdSilicon();
+    // The device language as the host names it; empty when the host lacks the method.
     static std::string getLanguageCode();
+    // Places the text on the clipboard.
     static void copyToClipBoard(const std::string& text);
 };

@@ -1,14 +1,12 @@
 // sound_manager.h — the background music and the four effects, gated by the player's sound
 // switch ("SoundEnable") on every call. Files are found through the "sound" search path.
+// Depends on the engine's audio engine (through the Director) and GameManager.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "util/singleton.h"
-
-namespace engine {
-class AudioEngine;
-}
 
 class SoundManager {
 public:
@@ -18,12 +16,17 @@ public:
     void initialize();
     // Plays "bgm.mp3" looping when sound is on; otherwise stops the music (data kept).
     void playBgm();
+    // Stops the music, keeping its data loaded.
     void stopBgm();
     // Plays the effect once when sound is on.
     void playSe(SeType type);
 
+    // The file of an effect; the empty name for a value outside the four.
+    static std::string effectFile(SeType type);
+
 private:
     friend class Singleton<SoundManager>;
     SoundManager() = default;
-    engine::AudioEngine* audio = nullptr;
+    // NOTE: no audio engine pointer is kept. Director::reset (at boot, between tests) replaces
+    // the audio engine, and a kept pointer would dangle; each call asks the Director instead.
 };

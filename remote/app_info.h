@@ -20,9 +20,13 @@ public:
 
     // Fetches "/<category>/<appName>.json" from the configuration host and returns at once;
     // `continuation` runs exactly once, on the engine thread, after the attempt has ended.
+    // A document that parses as an object replaces "data.json" and fills the settings; the
+    // consent texts are fetched first when consent is not given. The two names are
+    // percent-encoded, so each stays one path segment whatever it holds.
     void initialize(const std::string& category, const std::string& appName,
                     std::function<void()> continuation);
-    // Fetches the consent texts; `completion` runs exactly once when the request has ended.
+    // Fetches the consent texts ("/txt/gdpr_v1" on the consent host) and appends the
+    // partners; `completion` runs exactly once when the request has ended, however it ended.
     void getGDPRData(std::function<void()> completion);
     // Delay before the trap popup for an average answer time (0.3 when no step applies).
     float getTrapTiming(float averageSeconds) const;
@@ -30,7 +34,7 @@ public:
     bool checkExaminationVersion() const;
     // True when the Ad Generation network must be set up.
     bool needSetupAdg() const;
-    // Back to the values before any document (tests, tools).
+    // Back to the values before any document, hosts and time-out included (tests, tools).
     void reset();
 
     bool isReview = false;
@@ -53,6 +57,9 @@ public:
     // Hosts the two documents come from (build settings; the desktop host may override).
     std::string configHost;
     std::string consentHost;
+    // Whole-transfer time-out of the two requests: the HTTP client's default, which tests
+    // shorten to see a time-out in a second.
+    long requestTimeoutSeconds;
 
 private:
     friend class Singleton<AppInfo>;

@@ -20,13 +20,13 @@ struct AppConfig {
     std::string windowTitle = "Enazo";
     int windowWidth = 450;   // initial window size in screen points (portrait)
     int windowHeight = 800;
-    std::string resourceRoot;   // directory holding the app's resources
-    std::string writablePath;   // where the store and downloaded files live (created)
-    // Headless only: frames to run before stopping (0: until Director::end) and the file a
-    // screenshot of the last frame goes to (empty: none).
+    std::string resourceRoot;   // directory holding the app's resources (empty: the source tree's resources/)
+    std::string writablePath;   // where the store and downloaded files live (created; empty: the default)
+    // Frames to run before stopping (0: until Director::end, or the end of the script when
+    // there is one) and the file a screenshot of the last frame goes to (empty: none).
     unsigned frames = 0;
     std::string screenshotPath;
-    // Headless only: an input script run against the frames (see input_script.h).
+    // An input script run against the frames (see input_script.h).
     std::string scriptPath;
 };
 

@@ -86,8 +86,14 @@ public:
     bool isTransitionRunning() const;
 
     // --- frame loop ----------------------------------------------------------------------
-    // Runs one frame of dt seconds.
+    // Runs one frame of dt seconds (nothing while the animation is stopped).
     void stepFrame(double dt);
+    // Queues input delivery (engine thread) for the next frame, after the engine queue drains.
+    void queueInput(std::function<void()> deliver);
+    // Draws the running scene, a running transition and the overlay, without advancing time.
+    void drawScene();
+    // Draws on top of every frame, in design space, after the scene (empty: nothing).
+    void setOverlayDrawer(std::function<void(Renderer&)> drawer);
     // Background: frames stop being stepped until startAnimation.
     void stopAnimation();
     void startAnimation();
@@ -111,6 +117,11 @@ public:
 private:
     Director();
     ~Director();
+    void startScene(const std::shared_ptr<Scene>& scene, bool push, float fadeSeconds);
+    void switchScene(const std::shared_ptr<Scene>& scene, bool push);
+    void finishTransition();
+    void updateTransition(double dt);
+    void updateActions(double dt);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

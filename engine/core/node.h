@@ -43,8 +43,9 @@ public:
     void addChild(const std::shared_ptr<Node>& child, int localZOrder);
     void addChild(const std::shared_ptr<Node>& child, int localZOrder, int tag);
     void addChild(const std::shared_ptr<Node>& child, int localZOrder, const std::string& name);
-    // Removes this node from its parent (stops its actions, drops its listeners). Safe inside
-    // the node's own callbacks. Does nothing when the node has no parent.
+    // Removes this node from its parent (stops its actions and scheduled functions, drops its
+    // touch listeners, all for the whole subtree). Safe inside the node's own callbacks. Does
+    // nothing when the node has no parent.
     void removeFromParent();
     void removeChild(const std::shared_ptr<Node>& child);
     void removeChildByTag(int tag);
@@ -140,10 +141,14 @@ public:
     // --- lifecycle -------------------------------------------------------------------------
     // Called when the node (or an ancestor) enters the running scene.
     virtual void onEnter();
-    // Called when the node leaves the running scene. Its touch listeners are removed then.
+    // Called when the node leaves the running scene: removed from it, its scene replaced, or
+    // covered by a pushed scene. Its touch listeners, actions and scheduled functions are
+    // paused until it enters again; removal from the tree (or the scene's end) drops them.
     virtual void onExit();
     // Called each time the scene holding this node becomes visible: after its transition in,
     // and again when a scene pushed over it goes away.
+    // NOTE: overrides of onEnter, onExit and onBecameVisible must call the base version, which
+    // passes the notification on to the children.
     virtual void onBecameVisible();
     bool isRunning() const { return running_; }
 
@@ -156,7 +161,8 @@ public:
     // --- touch -----------------------------------------------------------------------------
     // Attaches a one-by-one touch listener to this node: it is ordered by this node's draw
     // order, skipped while the node or an ancestor is invisible or not in the running scene,
-    // and dropped when the node leaves the tree.
+    // and dropped when the node is removed from the tree (a scene covered by a pushed scene
+    // keeps its listeners for when it is shown again). Attaching it again changes nothing.
     void addTouchListener(const std::shared_ptr<TouchListener>& listener);
     // True when this node and every ancestor are visible and the node is running.
     bool isEffectivelyVisible() const;
@@ -166,6 +172,11 @@ protected:
     friend class EventDispatcher;
     friend class Director;
     void sortChildrenIfNeeded() const;
+    // Stops the actions, scheduled functions and touch listeners of this node and its subtree
+    // (a node removed from the tree, or a scene the director drops, does nothing more).
+    void cleanup();
+    // Detaches child without cleaning it up (it leaves the running scene when this node runs).
+    void detachChild(const std::shared_ptr<Node>& child);
 
     Node* parent_ = nullptr;
     mutable std::vector<std::shared_ptr<Node>> children_;

@@ -20,8 +20,10 @@ public:
     using Fn = std::function<void(float dt)>;
 
     // Runs fn every `interval` seconds (0: every frame) while `owner` is alive, `repeat` more
-    // times after the first (UINT32_MAX: forever), starting after `delay`. An entry with the
-    // same owner and key is replaced.
+    // times after the first (UINT32_MAX: forever). The first call comes after `delay` when it is
+    // positive, else after one interval. fn gets the time since its previous call (or since it
+    // was scheduled). An entry with the same owner and key is replaced. An empty owner (a
+    // default weak_ptr) means the entry belongs to nobody and lives until unscheduled.
     void schedule(Fn fn, std::weak_ptr<void> owner, float interval, uint32_t repeat, float delay,
                   const std::string& key);
     // Runs fn once after delay seconds while owner is alive.

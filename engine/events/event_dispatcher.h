@@ -62,13 +62,19 @@ public:
     void clear();
 
 private:
-    struct TouchEntry;
     struct CustomEntry;
-    std::vector<std::shared_ptr<TouchListener>> orderedListeners() const;
+    // Listeners in the order a new touch asks them: negative fixed priorities, node listeners
+    // topmost-drawn first, then the other fixed priorities.
+    std::vector<std::shared_ptr<TouchListener>> orderedListeners();
+    // True when the listener may receive a new touch now.
+    bool canReceive(const TouchListener& listener) const;
+    void follow(int id, const Vec2& location, void (*deliver)(TouchListener&, const Touch&), bool finish);
+    void pruneDeadNodeListeners();
 
     std::vector<std::shared_ptr<TouchListener>> nodeListeners_;
     std::vector<std::shared_ptr<TouchListener>> fixedListeners_;
     std::map<int, std::vector<std::shared_ptr<TouchListener>>> claimed_;  // touch id -> followers
+    std::map<int, Touch> touches_;                                        // touches in progress
     std::weak_ptr<Scene> runningScene_;
     bool touchEnabled_ = true;
 

@@ -1,6 +1,7 @@
 // audio_engine.h — one background-music channel and fire-and-forget effects on SDL2_mixer.
 // Without an audio device (CI, headless) every call still works and is recorded, silently.
-// Paths are resolved through the file utilities' search paths.
+// Paths are resolved through the file utilities' search paths; a missing file is logged and
+// played as nothing. Depends on SDL2_mixer in the .cpp only.
 #pragma once
 
 #include <memory>
@@ -27,19 +28,26 @@ public:
 
     // Opens the audio device; false (and silent mode) when there is none.
     bool openDevice();
+    // True once openDevice succeeded.
     bool hasDevice() const;
 
+    // Loads a music file ahead of its first play.
     void preloadBackgroundMusic(const std::string& path);
+    // Starts the music on its one channel, replacing what played; a missing file stops it.
     void playBackgroundMusic(const std::string& path, bool loop);
     // Stops the music; its data stays loaded unless releaseData.
     void stopBackgroundMusic(bool releaseData = false);
+    // True while music plays (without a device: between a play and a stop).
     bool isBackgroundMusicPlaying() const;
 
+    // Loads an effect file ahead of its first play.
     void preloadEffect(const std::string& path);
     // Plays an effect; returns its id (0 when it could not play). pitch 1 is unchanged,
-    // pan -1..1, gain 0..1.
+    // pan -1..1, gain 0..1. Without a device, an effect whose file exists "plays" and gets an id.
+    // NOTE: pitch is not applied; the mixer cannot resample one channel.
     unsigned playEffect(const std::string& path, bool loop = false, float pitch = 1.0f,
                         float pan = 0.0f, float gain = 1.0f);
+    // Stops every effect that is playing.
     void stopAllEffects();
 
     const std::vector<PlayRecord>& history() const { return history_; }

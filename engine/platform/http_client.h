@@ -1,6 +1,8 @@
 // http_client.h — HTTP(S) GET on libcurl worker threads. Responses, successful or not, are
 // handed to the engine queue and delivered on the engine thread; a handler runs exactly once.
 // TLS certificates are always verified; a test or a tool may add one extra CA file.
+// Only http and https are fetched, and a redirect never leaves https once there.
+// Depends on libcurl (in the .cpp only) and on the engine queue.
 #pragma once
 
 #include <atomic>
@@ -29,8 +31,11 @@ struct HttpRequest {
 
 class HttpClient {
 public:
+    // NOTE: the queue must outlive the client; responses are posted to it from the worker.
     explicit HttpClient(EngineQueue& queue);
-    ~HttpClient();  // waits for transfers in flight; their handlers are dropped
+    // Aborts transfers in flight and joins the worker at once; their handlers are dropped.
+    // Responses already posted to the queue still reach their handlers.
+    ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
@@ -39,12 +44,13 @@ public:
     // An extra CA bundle trusted besides the system's (empty: none).
     void setExtraCaFile(const std::string& path);
     // Requests sent whose handler has not run yet.
-    size_t inFlight() const { return inFlight_.load(); }
+    size_t inFlight() const { return inFlight_->load(); }
 
 private:
     struct Impl;
+    // Shared with responses waiting in the queue, which may run after the client is gone.
+    std::shared_ptr<std::atomic<size_t>> inFlight_ = std::make_shared<std::atomic<size_t>>(0);
     std::unique_ptr<Impl> impl_;
-    std::atomic<size_t> inFlight_{0};
 };
 
 }  // namespace engine

@@ -17,7 +17,8 @@ struct Image {
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
-// Decodes PNG or JPEG bytes. Returns nullopt for anything that is not a picture.
+// Decodes PNG or JPEG bytes. Returns nullopt for anything else (other picture formats too) and
+// for a picture whose header claims more than 16384 pixels a side or 32 Mpixels in all.
 std::optional<Image> decodeImage(const std::string& bytes);
 // Decodes an image file (a full path). Returns nullopt when missing or not a picture.
 std::optional<Image> loadImageFile(const std::string& fullPath);

@@ -1,7 +1,8 @@
 // key_value_store.h — the persistent settings store: bool, int and string values under text
 // keys. SQLite in WAL mode, one row per key; each write is its own committed transaction, so
 // an acknowledged write survives a crash or a power loss. Reads never fail: a missing key,
-// a value of another type or a broken store gives the default.
+// a value of another type or a broken store gives the default. Keys and values are bound as
+// statement parameters, never pasted into SQL. Depends on SQLite in the .cpp only.
 #pragma once
 
 #include <memory>
@@ -19,9 +20,12 @@ public:
     // Opens (creating when needed) the store file. Returns false when it cannot be opened;
     // the store then keeps values in memory for this process only and logs once.
     bool open(const std::string& fullPath);
+    // Closes the store; until the next open, reads give defaults and writes fail.
     void close();
+    // True while a store file is open (not for the in-memory fallback).
     bool isOpen() const;
 
+    // The value under key, or defaultValue when it is absent or of another type.
     bool getBool(const std::string& key, bool defaultValue) const;
     int getInt(const std::string& key, int defaultValue) const;
     std::string getString(const std::string& key, const std::string& defaultValue) const;
@@ -29,7 +33,9 @@ public:
     bool setBool(const std::string& key, bool value);
     bool setInt(const std::string& key, int value);
     bool setString(const std::string& key, const std::string& value);
+    // Deletes the key; false when that did not reach the disk.
     bool remove(const std::string& key);
+    // True when the key holds a value of any type.
     bool contains(const std::string& key) const;
 
 private:

@@ -1,4 +1,5 @@
 // wall_clock.h — the wall clock game code reads, injectable so tests control it.
+// Depends on the standard library only; safe to call from any thread.
 #pragma once
 
 #include <cstdint>

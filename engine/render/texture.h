@@ -25,10 +25,14 @@ public:
     Size getContentSize() const { return Size(float(image_.width), float(image_.height)); }
     const Image& getImage() const { return image_; }
 
-    // Backend object for this texture, created on first draw by the active renderer.
+    // Backend object for this texture (an SDL_Texture of the SDL_Renderer `renderer`), created
+    // on first use and made again when another renderer asks; nullptr when it cannot be made.
     // NOTE: for the renderer only.
     void* backendHandle(void* renderer) const;
     void releaseBackendHandle() const;
+    // Drops every texture's handle made by `renderer`. A renderer calls it before it is
+    // destroyed, since destroying it frees those handles behind the textures' backs.
+    static void releaseHandlesOf(void* renderer);
 
 private:
     Image image_;

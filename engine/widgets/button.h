@@ -3,7 +3,8 @@
 //
 // The touch-ended callback fires when a touch that began on the button ends on it, while the
 // button is enabled, touch-enabled and effectively visible. The button swallows the touches
-// that begin on it.
+// that begin on it. Inside a scroll view, a press is passed on to the list too: dragging it
+// scrolls the list and the press no longer fires; a part scrolled out of view is not touchable.
 #pragma once
 
 #include <functional>
@@ -43,11 +44,17 @@ public:
     void onEnter() override;
 
 private:
+    bool touchable() const;
     bool hit(const Vec2& worldPoint) const;
+    // Takes the image's size (else the title's) and centres the image and the title.
+    void layoutParts();
     std::function<void()> onTouchEnded_;
     std::shared_ptr<Sprite> sprite_;
     std::shared_ptr<Label> title_;
     std::shared_ptr<TouchListener> listener_;
+    // The list a press was passed on to: a drag that starts on the button scrolls the list
+    // and then does not count as a press.
+    std::weak_ptr<Node> pressList_;
     bool enabled_ = true;
     bool touchEnabled_ = true;
 };

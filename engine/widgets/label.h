@@ -1,4 +1,4 @@
-// label.h — text drawn with a TTF font (SDL2_ttf). Depends on node.h.
+// label.h — text drawn with a TTF font (SDL2_ttf). Depends on node.h. Anchor (0.5, 0.5).
 //
 // Dimensions: (0, 0) is one unwrapped line per '\n'; (w, 0) wraps at w and the height grows
 // with the text; (w, h) is a fixed box in which the text is aligned (overflow is clipped).
@@ -61,7 +61,10 @@ public:
     void draw(Renderer& renderer, const Transform& world, uint8_t opacity) override;
 
 private:
+    // Wraps and measures at the design size and updates the content size.
     void relayout();
+    // Renders the lines into one texture at `scale` target pixels per node unit.
+    void renderTexture(float scale);
     std::string text_;
     std::string fontFile_;
     float fontSize_ = 12;
@@ -73,7 +76,7 @@ private:
     int outlineWidth_ = 0;
     float lineHeight_ = 0;
     struct Cache;
-    mutable std::shared_ptr<Cache> cache_;
+    std::shared_ptr<Cache> cache_;
 };
 
 }  // namespace engine

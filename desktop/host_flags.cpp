@@ -1,0 +1,96 @@
+#include "desktop/host_flags.h"
+
+#include <cstdlib>
+
+#include "desktop/url_opener.h"
+
+namespace desktop {
+
+namespace {
+
+// A language code goes into file and directory names, so it is kept to a plain word.
+bool isPlainLanguageCode(const std::string& code) {
+    if (code.empty() || code.size() > 16) {
+        return false;
+    }
+    for (char c : code) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                           c == '-';
+        if (!plain) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+HostFlags parseHostFlags(const std::vector<std::string>& args, HostOptions& options) {
+    HostFlags result;
+    auto fail = [&result](const std::string& error) {
+        result.ok = false;
+        result.error = error;
+        return result;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        const bool takesValue = flag == "--region" || flag == "--confirm" || flag == "--lang" ||
+                                flag == "--config-host" || flag == "--consent-host";
+        if (flag == "--no-video") {
+            options.videoReady = false;
+            continue;
+        }
+        if (!takesValue) {
+            result.rest.push_back(flag);
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            return fail(flag + " needs a value");
+        }
+        const std::string& value = args[++i];
+        if (flag == "--region") {
+            if (value != "eea" && value != "other") {
+                return fail("--region takes eea or other, not \"" + value + "\"");
+            }
+            options.inEea = value == "eea";
+        } else if (flag == "--confirm") {
+            if (value != "yes" && value != "no") {
+                return fail("--confirm takes yes or no, not \"" + value + "\"");
+            }
+            options.confirmYes = value == "yes";
+        } else if (flag == "--lang") {
+            if (!isPlainLanguageCode(value)) {
+                return fail("--lang takes a code of letters, digits, '_' or '-', not \"" + value + "\"");
+            }
+            options.language = value;
+        } else {
+            if (!isWebAddress(value)) {
+                return fail(flag + " takes an http:// or https:// address, not \"" + value + "\"");
+            }
+            (flag == "--config-host" ? options.configHost : options.consentHost) = value;
+        }
+    }
+    return result;
+}
+
+std::string hostFlagsUsage() {
+    return "  --region eea|other      what the consent check answers (default other)\n"
+           "  --confirm yes|no        the answer to dialogs when there is no window (default yes)\n"
+           "  --no-video              no reward video is ready\n"
+           "  --lang CODE             the language code the host reports (default: from the locale)\n"
+           "  --config-host URL       base address of the configuration document\n"
+           "  --consent-host URL      base address of the consent texts\n";
+}
+
+std::string languageFromLocale() {
+    // POSIX order of precedence: the first of these that is set decides.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && value[0] != '\0') {
+            return std::string(value).compare(0, 2, "ja") == 0 ? "jp" : "en";
+        }
+    }
+    return "en";
+}
+
+}  // namespace desktop

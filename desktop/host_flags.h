@@ -1,0 +1,41 @@
+// host_flags.h — the desktop host's settings and the command-line flags that set them:
+//   --region eea|other      what checkGDPR answers (default other: no consent needed)
+//   --confirm yes|no        the answer to confirmation dialogs when there is no window (default yes)
+//   --no-video              no reward video is ready (isReadyVideo answers false)
+//   --lang CODE             the language code the host reports (default: from the locale)
+//   --config-host URL       where the configuration document comes from (default: build setting)
+//   --consent-host URL      where the consent texts come from (default: build setting)
+// Depends on the standard library only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct HostOptions {
+    bool inEea = false;
+    bool confirmYes = true;
+    bool videoReady = true;
+    std::string language;     // empty: languageFromLocale()
+    std::string configHost;   // empty: keep the build setting
+    std::string consentHost;  // empty: keep the build setting
+    bool headless = false;    // set from the engine's --headless
+    // The program that opens addresses, found on PATH and started without a shell.
+    std::string opener = "xdg-open";
+};
+
+struct HostFlags {
+    bool ok = true;
+    std::string error;              // what was wrong, when !ok
+    std::vector<std::string> rest;  // arguments that are not host flags, in order
+};
+
+// Reads the host flags into options and hands back everything else.
+HostFlags parseHostFlags(const std::vector<std::string>& args, HostOptions& options);
+// One line per host flag, for a program's usage text.
+std::string hostFlagsUsage();
+// "jp" when the locale (LC_ALL, else LC_MESSAGES, else LANG) is Japanese, "en" otherwise.
+std::string languageFromLocale();
+
+}  // namespace desktop

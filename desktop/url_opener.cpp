@@ -1,0 +1,92 @@
+#include "desktop/url_opener.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "engine/core/log.h"
+
+extern char** environ;
+
+namespace desktop {
+
+namespace {
+
+bool startsWithIgnoringCase(const std::string& text, const char* prefix) {
+    const size_t length = std::strlen(prefix);
+    return text.size() >= length && strncasecmp(text.c_str(), prefix, length) == 0;
+}
+
+// An address with a known scheme, something after it, and nothing a program could read as
+// a second argument or a line break.
+bool hasSchemeAndPlainBody(const std::string& url, const char* scheme) {
+    if (!startsWithIgnoringCase(url, scheme) || url.size() == std::strlen(scheme)) {
+        return false;
+    }
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isWebAddress(const std::string& url) {
+    return hasSchemeAndPlainBody(url, "http://") || hasSchemeAndPlainBody(url, "https://");
+}
+
+bool isOpenableAddress(const std::string& url) {
+    return isWebAddress(url) || hasSchemeAndPlainBody(url, "mailto:");
+}
+
+std::string percentEncode(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : text) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 0x0f];
+        }
+    }
+    return encoded;
+}
+
+std::string twitterShareUrl(const std::string& text) {
+    return "https://twitter.com/intent/tweet?text=" + percentEncode(text);
+}
+
+bool openAddress(const std::string& opener, const std::string& url) {
+    if (!isOpenableAddress(url)) {
+        engine::log("desktop host: refused to open \"%s\" (only http, https and mailto addresses)", url.c_str());
+        return false;
+    }
+    // argv straight to the program: no shell ever sees the address.
+    std::vector<char*> argv = {const_cast<char*>(opener.c_str()), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (error != 0) {
+        engine::log("desktop host: cannot start %s: %s", opener.c_str(), std::strerror(error));
+        return false;
+    }
+    // Reaped on the side so no zombie is left; the game never waits for the opener.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    engine::log("desktop host: opening %s", url.c_str());
+    return true;
+}
+
+}  // namespace desktop

@@ -1,0 +1,82 @@
+#include "engine/backend/application.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/backend/boot.h"
+#include "engine/core/director.h"
+#include "engine/core/log.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/image.h"
+#include "engine/platform/key_value_store.h"
+#include "engine/render/sdl_renderer.h"
+
+namespace engine {
+
+namespace {
+
+Application::OverlayDrawer& overlayDrawer() {
+    static Application::OverlayDrawer drawer;
+    return drawer;
+}
+
+}  // namespace
+
+int Application::run(const AppConfig& config, const std::function<bool()>& onLaunched) {
+    return config.headless ? runHeadless(config, onLaunched) : runWindow(config, onLaunched);
+}
+
+void Application::setOverlayDrawer(OverlayDrawer drawer) {
+    overlayDrawer() = drawer;
+    Director::getInstance().setOverlayDrawer(std::move(drawer));
+}
+
+bool bootEngine(const std::string& resourceRoot, const std::string& writablePath) {
+    Director& d = Director::getInstance();
+    d.reset();
+    d.setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);
+    d.setAnimationInterval(1.0 / 60.0);
+    d.setOverlayDrawer(overlayDrawer());
+    FileUtils& files = d.getFileUtils();
+    files.setResourceRoot(resourceRoot.empty() ? std::string(ENAZO_SOURCE_DIR) + "/resources" : resourceRoot);
+    std::string writable = writablePath.empty() ? defaultWritablePath() : writablePath;
+    files.setWritablePath(writable);
+    std::error_code ec;
+    if (files.getWritablePath().empty() || !std::filesystem::is_directory(files.getWritablePath(), ec)) {
+        log("the writable directory %s cannot be made", writable.c_str());
+        return false;
+    }
+    // A store that cannot be opened keeps values in memory (it logs why); the run goes on.
+    d.getKeyValueStore().open(files.getWritablePath() + "settings.sqlite");
+    return true;
+}
+
+bool saveFrame(SdlRenderer& renderer, const std::string& path) {
+    renderer.captureNextFrame();
+    Director::getInstance().drawScene();
+    auto image = renderer.lastFrame();
+    if (!image) return false;
+    if (!writePng(*image, path)) {
+        log("screenshot not written to %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void setTextInputActive(bool active) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (active) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+std::string defaultWritablePath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/enazo";
+    const char* home = std::getenv("HOME");
+    if (home && home[0]) return std::string(home) + "/.local/share/enazo";
+    return "enazo-data";
+}
+
+}  // namespace engine

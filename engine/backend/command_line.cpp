@@ -1,0 +1,67 @@
+#include "engine/backend/command_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "engine/backend/application.h"
+
+namespace engine {
+
+namespace {
+
+bool parseFrameCount(const std::string& s, unsigned& out) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    unsigned long v = std::strtoul(s.c_str(), nullptr, 10);
+    if (errno != 0 || v > 100000000ul) return false;
+    out = unsigned(v);
+    return true;
+}
+
+}  // namespace
+
+CommandLine parseCommonFlags(const std::vector<std::string>& args, AppConfig& config) {
+    CommandLine result;
+    auto fail = [&](const std::string& why) {
+        result.ok = false;
+        result.error = why;
+        return result;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        bool takesValue = a == "--frames" || a == "--screenshot" || a == "--script";
+        if (a == "--headless") {
+            config.headless = true;
+            continue;
+        }
+        if (!takesValue) {
+            result.rest.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty()) return fail(a + " needs a value");
+        const std::string& value = args[++i];
+        if (a == "--frames") {
+            if (!parseFrameCount(value, config.frames)) return fail("--frames needs a whole number, not '" + value + "'");
+        } else if (a == "--screenshot") {
+            config.screenshotPath = value;
+        } else {
+            config.scriptPath = value;
+        }
+    }
+    return result;
+}
+
+CommandLine parseCommonFlags(int argc, char** argv, AppConfig& config) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    return parseCommonFlags(args, config);
+}
+
+std::string commonFlagsUsage() {
+    return "  --headless          run without a window (off-screen, manual clock)\n"
+           "  --frames N          stop after N frames\n"
+           "  --screenshot FILE   write a PNG of the last frame\n"
+           "  --script FILE       play an input script (tap, drag, pinch, wait, screenshot)\n";
+}
+
+}  // namespace engine

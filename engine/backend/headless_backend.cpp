@@ -1,0 +1,60 @@
+// The headless backend: the same draw code into an off-screen 640 x 1136 surface, a manual
+// clock of kManualFrameSeconds per frame, input from a script, screenshots to PNG. It needs
+// no display and no audio device: SDL's video subsystem is never started.
+#include <memory>
+
+#include "engine/backend/application.h"
+#include "engine/backend/boot.h"
+#include "engine/backend/input_script.h"
+#include "engine/core/director.h"
+#include "engine/core/log.h"
+#include "engine/events/event_dispatcher.h"
+#include "engine/render/sdl_renderer.h"
+
+namespace engine {
+
+int runHeadless(const AppConfig& config, const std::function<bool()>& onLaunched) {
+    ScriptPlayer player;
+    bool hasScript = !config.scriptPath.empty();
+    if (hasScript) {
+        std::string error;
+        auto commands = loadInputScript(config.scriptPath, error);
+        if (!commands) {
+            log("input script: %s", error.c_str());
+            return 2;
+        }
+        player = ScriptPlayer(*commands);
+    }
+    if (!bootEngine(config.resourceRoot, config.writablePath)) return 1;
+    Director& d = Director::getInstance();
+    auto renderer = SdlRenderer::createOffscreen(640, 1136);
+    if (!renderer) return 1;
+    d.setRenderer(renderer.get());
+
+    int code = 0;
+    if (onLaunched && !onLaunched()) {
+        log("the program did not launch");
+        code = 1;
+    }
+    auto touch = [&](const InputStep& s) {
+        d.queueInput([phase = s.phase, id = s.id, p = s.location] {
+            deliverTouch(Director::getInstance().getEventDispatcher(), phase, id, p);
+        });
+    };
+    auto shot = [&](const std::string& path) {
+        if (!saveFrame(*renderer, path)) code = 1;
+    };
+    for (unsigned frame = 0; code == 0 && !d.isEnding(); ++frame) {
+        if (config.frames && frame >= config.frames) break;
+        bool scripted = player.beforeFrame(touch, shot);
+        if (!scripted && hasScript && !config.frames) break;
+        d.stepFrame(kManualFrameSeconds);
+    }
+    if (code == 0 && !config.screenshotPath.empty() && !saveFrame(*renderer, config.screenshotPath)) code = 1;
+
+    d.reset();
+    renderer.reset();
+    return code;
+}
+
+}  // namespace engine

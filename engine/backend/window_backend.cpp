@@ -1,0 +1,251 @@
+// The window backend: an SDL2 window (resizable, HiDPI-aware), drawn at its pixel size with
+// vsync, letterboxed. The mouse is touch 0; the wheel is a two-finger pinch about the pointer
+// (touches 1 and 2); text input goes to the edit box being edited.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/backend/application.h"
+#include "engine/backend/boot.h"
+#include "engine/backend/input_script.h"
+#include "engine/core/director.h"
+#include "engine/core/log.h"
+#include "engine/events/event_dispatcher.h"
+#include "engine/platform/audio_engine.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/widgets/edit_box.h"
+
+namespace engine {
+
+namespace {
+
+// Wheel events closer together than this form one pinch gesture.
+constexpr Uint32 kWheelGestureIdleMs = 150;
+// Half the distance between the two synthetic fingers when a wheel pinch begins.
+constexpr float kWheelHalfSpread = 50;
+// Spread factor per wheel notch.
+constexpr float kWheelStep = 1.1f;
+
+void queueTouch(TouchPhase phase, int id, const Vec2& p) {
+    Director::getInstance().queueInput(
+        [=] { deliverTouch(Director::getInstance().getEventDispatcher(), phase, id, p); });
+}
+
+void withEditBox(std::function<void(EditBox&)> fn) {
+    Director::getInstance().queueInput([fn = std::move(fn)] {
+        if (EditBox* box = EditBox::getEditing()) fn(*box);
+    });
+}
+
+class WindowInput {
+public:
+    WindowInput(SDL_Window* window, SdlRenderer& renderer) : window_(window), renderer_(renderer) {}
+
+    // Handles one SDL event.
+    void handle(const SDL_Event& e);
+    // Ends a wheel pinch that has been idle long enough.
+    void tick(Uint32 now);
+
+private:
+    Vec2 toDesign(int x, int y) const;
+    void wheel(float notches, Uint32 now);
+    void key(const SDL_KeyboardEvent& k);
+
+    SDL_Window* window_;
+    SdlRenderer& renderer_;
+    bool mouseDown_ = false;
+    Vec2 mouseAt_;
+    bool pinching_ = false;
+    Vec2 pinchCentre_;
+    float pinchSpread_ = kWheelHalfSpread;
+    Uint32 lastWheel_ = 0;
+    bool composing_ = false;
+};
+
+Vec2 WindowInput::toDesign(int x, int y) const {
+    // Events come in window points; the renderer draws in pixels (more of them on HiDPI).
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    float kx = float(renderer_.pixelWidth()) / float(std::max(ww, 1));
+    float ky = float(renderer_.pixelHeight()) / float(std::max(wh, 1));
+    return renderer_.pixelToDesign(Vec2(float(x) * kx, float(y) * ky));
+}
+
+void WindowInput::handle(const SDL_Event& e) {
+    Director& d = Director::getInstance();
+    switch (e.type) {
+        case SDL_QUIT:
+            d.end();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) d.stopAnimation();
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED) d.startAnimation();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
+                mouseDown_ = false;
+                queueTouch(TouchPhase::Cancelled, 0, mouseAt_);
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            mouseDown_ = true;
+            mouseAt_ = toDesign(e.button.x, e.button.y);
+            queueTouch(TouchPhase::Began, 0, mouseAt_);
+            break;
+        case SDL_MOUSEMOTION:
+            if (!mouseDown_) break;
+            mouseAt_ = toDesign(e.motion.x, e.motion.y);
+            queueTouch(TouchPhase::Moved, 0, mouseAt_);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            mouseDown_ = false;
+            mouseAt_ = toDesign(e.button.x, e.button.y);
+            queueTouch(TouchPhase::Ended, 0, mouseAt_);
+            break;
+        case SDL_MOUSEWHEEL: {
+            float notches = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches != 0) wheel(notches, e.wheel.timestamp);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            composing_ = false;
+            withEditBox([text = std::string(e.text.text)](EditBox& box) { box.insertText(text); });
+            break;
+        case SDL_TEXTEDITING:
+            composing_ = e.edit.text[0] != '\0';
+            withEditBox([text = std::string(e.edit.text)](EditBox& box) { box.setComposition(text); });
+            break;
+        case SDL_KEYDOWN:
+            key(e.key);
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowInput::key(const SDL_KeyboardEvent& k) {
+    // While the IME composes, its own keys edit the composition, not the text.
+    if (composing_) return;
+    SDL_Keycode code = k.keysym.sym;
+    if (code == SDLK_BACKSPACE) {
+        withEditBox([](EditBox& box) { box.deleteBackward(); });
+    } else if (code == SDLK_RETURN || code == SDLK_KP_ENTER) {
+        withEditBox([](EditBox& box) { box.returnPressed(); });
+    } else if (code == SDLK_v && (k.keysym.mod & (KMOD_CTRL | KMOD_GUI))) {
+        char* clip = SDL_GetClipboardText();
+        std::string text = clip ? clip : "";
+        SDL_free(clip);
+        if (!text.empty()) withEditBox([text](EditBox& box) { box.insertText(text); });
+    }
+}
+
+void WindowInput::wheel(float notches, Uint32 now) {
+    if (!pinching_) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        pinchCentre_ = toDesign(x, y);
+        pinchSpread_ = kWheelHalfSpread;
+        pinching_ = true;
+        queueTouch(TouchPhase::Began, 1, pinchCentre_ - Vec2(pinchSpread_, 0));
+        queueTouch(TouchPhase::Began, 2, pinchCentre_ + Vec2(pinchSpread_, 0));
+    }
+    pinchSpread_ = std::clamp(pinchSpread_ * std::pow(kWheelStep, notches), 5.0f, 2000.0f);
+    queueTouch(TouchPhase::Moved, 1, pinchCentre_ - Vec2(pinchSpread_, 0));
+    queueTouch(TouchPhase::Moved, 2, pinchCentre_ + Vec2(pinchSpread_, 0));
+    lastWheel_ = now;
+}
+
+void WindowInput::tick(Uint32 now) {
+    if (!pinching_ || now - lastWheel_ < kWheelGestureIdleMs) return;
+    pinching_ = false;
+    queueTouch(TouchPhase::Ended, 1, pinchCentre_ - Vec2(pinchSpread_, 0));
+    queueTouch(TouchPhase::Ended, 2, pinchCentre_ + Vec2(pinchSpread_, 0));
+}
+
+// Launches the program and runs frames until the window closes, Director::end, the frame
+// count or the end of the script. Returns the exit code.
+int runWindowLoop(const AppConfig& config, const std::function<bool()>& onLaunched, SDL_Window* window,
+                  SdlRenderer& renderer, ScriptPlayer& player, bool hasScript) {
+    Director& d = Director::getInstance();
+    d.setRenderer(&renderer);
+    d.getAudioEngine().openDevice();
+    if (onLaunched && !onLaunched()) {
+        log("the program did not launch");
+        return 1;
+    }
+    int code = 0;
+    WindowInput input(window, renderer);
+    auto touch = [&](const InputStep& s) { queueTouch(s.phase, s.id, s.location); };
+    auto shot = [&](const std::string& path) {
+        if (!saveFrame(renderer, path)) code = 1;
+    };
+    Uint64 frequency = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    for (unsigned frame = 0; code == 0 && !d.isEnding(); ++frame) {
+        if (config.frames && frame >= config.frames) break;
+        for (SDL_Event e; SDL_PollEvent(&e);) input.handle(e);
+        input.tick(SDL_GetTicks());
+        if (hasScript && !player.beforeFrame(touch, shot) && !config.frames) break;
+        Uint64 now = SDL_GetPerformanceCounter();
+        // A long stall (a dragged window, a debugger) is not replayed as one huge step.
+        double dt = std::min(double(now - last) / double(frequency), 0.25);
+        last = now;
+        if (d.isAnimating()) d.stepFrame(dt);
+        // Vsync paces the loop; without it (or while stopped) sleep out the frame interval.
+        if (!renderer.hasVsync() || !d.isAnimating()) {
+            double spent = double(SDL_GetPerformanceCounter() - now) / double(frequency);
+            double wait = d.getAnimationInterval() - spent;
+            if (wait > 0.001) SDL_Delay(Uint32(wait * 1000));
+        }
+    }
+    if (code == 0 && !config.screenshotPath.empty() && !saveFrame(renderer, config.screenshotPath)) code = 1;
+    return code;
+}
+
+}  // namespace
+
+int runWindow(const AppConfig& config, const std::function<bool()>& onLaunched) {
+    ScriptPlayer player;
+    bool hasScript = !config.scriptPath.empty();
+    if (hasScript) {
+        std::string error;
+        auto commands = loadInputScript(config.scriptPath, error);
+        if (!commands) {
+            log("input script: %s", error.c_str());
+            return 2;
+        }
+        player = ScriptPlayer(*commands);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log("no display to open a window on (%s); run with --headless to draw off-screen", SDL_GetError());
+        return 1;
+    }
+    SDL_Window* window = SDL_CreateWindow(config.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          config.windowWidth, config.windowHeight,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        log("no window (%s); run with --headless to draw off-screen", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return 1;
+    }
+    // SDL starts with text input on; only an edit box being edited turns it on.
+    SDL_StopTextInput();
+    int code = 0;
+    auto renderer = SdlRenderer::createForWindow(window);
+    if (renderer && bootEngine(config.resourceRoot, config.writablePath)) {
+        code = runWindowLoop(config, onLaunched, window, *renderer, player, hasScript);
+    } else {
+        code = 1;
+    }
+    Director::getInstance().reset();
+    renderer.reset();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return code;
+}
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+#include "engine/platform/host_channel.h"
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+enum class Kind { Int, Float, Bool, String, Void };
+
+constexpr char kStringType[] = "Ljava/lang/String;";
+
+// Reads one JNI type at `pos`, advancing it. False for a type the channel cannot carry.
+bool readType(const std::string& sig, size_t& pos, Kind& kind) {
+    if (pos >= sig.size()) return false;
+    switch (sig[pos]) {
+        case 'I': kind = Kind::Int; ++pos; return true;
+        case 'F': kind = Kind::Float; ++pos; return true;
+        case 'Z': kind = Kind::Bool; ++pos; return true;
+        case 'V': kind = Kind::Void; ++pos; return true;
+        case 'L':
+            if (sig.compare(pos, sizeof kStringType - 1, kStringType) != 0) return false;
+            kind = Kind::String;
+            pos += sizeof kStringType - 1;
+            return true;
+        default: return false;
+    }
+}
+
+// Splits "(params)ret" into its kinds. False when malformed or using unsupported types.
+bool parseSignature(const std::string& sig, std::vector<Kind>& params, Kind& result) {
+    if (sig.empty() || sig[0] != '(') return false;
+    size_t pos = 1;
+    while (pos < sig.size() && sig[pos] != ')') {
+        Kind kind;
+        if (!readType(sig, pos, kind) || kind == Kind::Void) return false;
+        params.push_back(kind);
+    }
+    if (pos >= sig.size()) return false;
+    ++pos;
+    return readType(sig, pos, result) && pos == sig.size();
+}
+
+bool argMatches(const HostArg& arg, Kind kind) {
+    switch (kind) {
+        case Kind::Int: return std::holds_alternative<int>(arg);
+        case Kind::Float: return std::holds_alternative<float>(arg);
+        case Kind::Bool: return std::holds_alternative<bool>(arg);
+        case Kind::String: return std::holds_alternative<std::string>(arg);
+        case Kind::Void: return false;
+    }
+    return false;
+}
+
+bool resultMatches(const HostValue& value, Kind kind) {
+    switch (kind) {
+        case Kind::Void: return std::holds_alternative<std::monostate>(value);
+        case Kind::Bool: return std::holds_alternative<bool>(value);
+        case Kind::String: return std::holds_alternative<std::string>(value);
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void HostChannel::registerMethod(const std::string& className, const std::string& method,
+                                 const std::string& signature, Handler handler) {
+    handlers_[{className, method, signature}] = std::move(handler);
+}
+
+void HostChannel::unregisterMethod(const std::string& className, const std::string& method,
+                                   const std::string& signature) {
+    handlers_.erase({className, method, signature});
+}
+
+void HostChannel::clear() { handlers_.clear(); }
+
+bool HostChannel::hasMethod(const std::string& className, const std::string& method,
+                            const std::string& signature) const {
+    return handlers_.count({className, method, signature}) != 0;
+}
+
+std::optional<HostValue> HostChannel::call(const std::string& className,
+                                           const std::string& method,
+                                           const std::string& signature,
+                                           const std::vector<HostArg>& args) {
+    const size_t index = calls_.size();
+    calls_.push_back({className, method, signature, args, false});
+
+    auto it = handlers_.find({className, method, signature});
+    if (it == handlers_.end() || !it->second) {
+        log("host method %s.%s%s not found", className.c_str(), method.c_str(), signature.c_str());
+        return std::nullopt;
+    }
+    std::vector<Kind> params;
+    Kind resultKind;
+    if (!parseSignature(signature, params, resultKind)) {
+        log("host method %s.%s has an unusable signature %s", className.c_str(), method.c_str(),
+            signature.c_str());
+        return std::nullopt;
+    }
+    bool argsOk = params.size() == args.size();
+    for (size_t i = 0; argsOk && i < args.size(); ++i) argsOk = argMatches(args[i], params[i]);
+    if (!argsOk) {
+        log("host method %s.%s%s called with %zu unfitting arguments", className.c_str(),
+            method.c_str(), signature.c_str(), args.size());
+        return std::nullopt;
+    }
+    // A copy: the handler may register or remove methods (or call again) while it runs.
+    Handler handler = it->second;
+    HostValue value = handler(args);
+    if (!resultMatches(value, resultKind)) {
+        log("host method %s.%s%s answered with the wrong kind of value", className.c_str(),
+            method.c_str(), signature.c_str());
+        return std::nullopt;
+    }
+    if (index < calls_.size()) calls_[index].found = true;
+    return value;
+}
+
+}  // namespace engine

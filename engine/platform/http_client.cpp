@@ -1,0 +1,249 @@
+#include "engine/platform/http_client.h"
+
+#include <curl/curl.h>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/core/scheduler.h"
+#include "engine/platform/file_utils.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kSystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The CA bundle libcurl was built to trust, or Debian's when it does not say.
+std::string systemCaBundle() {
+    std::string path = kSystemCaBundle;
+    if (CURL* probe = curl_easy_init()) {
+        char* built = nullptr;
+        if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &built) == CURLE_OK && built) path = built;
+        curl_easy_cleanup(probe);
+    }
+    return path;
+}
+
+bool startsWith(const std::string& s, const char* prefix) {
+    return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+// One GET on the worker: the request, what came back so far, and libcurl's handle.
+struct Transfer {
+    HttpRequest request;
+    CURL* easy = nullptr;
+    std::string body;
+    bool tooLarge = false;
+    char error[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+    }
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (transfer->body.size() + n > transfer->request.maxBodyBytes) {
+        transfer->tooLarge = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    transfer->body.append(data, n);
+    return n;
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+    EngineQueue& queue;
+    std::shared_ptr<std::atomic<size_t>> inFlight;
+    CURLM* multi = nullptr;
+
+    std::mutex mutex;  // guards incoming, caBundle and stopping
+    std::deque<HttpRequest> incoming;
+    // PEM text trusted instead of the system bundle (the system's plus the extra CA); null when
+    // libcurl's own bundle is enough.
+    std::shared_ptr<const std::string> caBundle;
+    bool stopping = false;
+
+    std::list<std::unique_ptr<Transfer>> active;  // worker thread only
+    std::thread worker;
+
+    Impl(EngineQueue& q, std::shared_ptr<std::atomic<size_t>> counter)
+        : queue(q), inFlight(std::move(counter)) {
+        initCurlOnce();
+        multi = curl_multi_init();
+        if (multi) worker = std::thread([this] { run(); });
+    }
+
+    ~Impl() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        if (multi) {
+            curl_multi_wakeup(multi);
+            if (worker.joinable()) worker.join();
+            curl_multi_cleanup(multi);
+        }
+    }
+
+    void deliver(std::function<void(const HttpResponse&)> handler, HttpResponse response) {
+        queue.post([handler = std::move(handler), response = std::move(response),
+                    counter = inFlight] {
+            if (handler) handler(response);
+            counter->fetch_sub(1);
+        });
+    }
+
+    void fail(HttpRequest& request, const std::string& error) {
+        HttpResponse response;
+        response.error = error;
+        deliver(std::move(request.onResponse), std::move(response));
+    }
+
+    void start(HttpRequest request, const std::shared_ptr<const std::string>& ca) {
+        auto transfer = std::make_unique<Transfer>();
+        transfer->request = std::move(request);
+        HttpRequest& r = transfer->request;
+        CURL* easy = curl_easy_init();
+        if (!easy) {
+            fail(r, "cannot create a transfer");
+            return;
+        }
+        transfer->easy = easy;
+        const long connectTimeout = r.connectTimeoutSeconds > 0 ? r.connectTimeoutSeconds : 30;
+        const long timeout = r.timeoutSeconds > 0 ? r.timeoutSeconds : 60;
+        curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+        // A page fetched over https must not be redirected to plain http.
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
+                         startsWith(r.url, "https:") ? "https" : "http,https");
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (ca) {
+            curl_blob blob{const_cast<char*>(ca->data()), ca->size(), CURL_BLOB_COPY};
+            curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+        }
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connectTimeout);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT, timeout);
+        if (r.maxBodyBytes > 0) {
+            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                             static_cast<curl_off_t>(r.maxBodyBytes));
+        }
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+        if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+            fail(r, "cannot start the transfer");
+            return;
+        }
+        active.push_back(std::move(transfer));
+    }
+
+    void finish(CURL* easy, CURLcode result) {
+        curl_multi_remove_handle(multi, easy);
+        auto it = active.begin();
+        while (it != active.end() && (*it)->easy != easy) ++it;
+        if (it == active.end()) return;
+        Transfer& t = **it;
+
+        HttpResponse response;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.statusCode);
+        if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+            response.error = "response body larger than " +
+                             std::to_string(t.request.maxBodyBytes) + " bytes";
+        } else if (result != CURLE_OK) {
+            response.error = t.error[0] ? t.error : curl_easy_strerror(result);
+        } else if (response.statusCode < 200 || response.statusCode > 299) {
+            response.error = "HTTP status " + std::to_string(response.statusCode);
+        } else {
+            response.succeed = true;
+        }
+        // A broken transfer's partial body is not worth anything; an HTTP error page is kept.
+        if (result == CURLE_OK) response.body = std::move(t.body);
+        deliver(std::move(t.request.onResponse), std::move(response));
+        active.erase(it);
+    }
+
+    void run() {
+        for (;;) {
+            std::deque<HttpRequest> starting;
+            std::shared_ptr<const std::string> ca;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (stopping) break;
+                starting.swap(incoming);
+                ca = caBundle;
+            }
+            for (auto& request : starting) start(std::move(request), ca);
+
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
+            }
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        // Aborted: neither the transfers in flight nor those not started answer.
+        for (auto& transfer : active) {
+            curl_multi_remove_handle(multi, transfer->easy);
+            inFlight->fetch_sub(1);
+        }
+        active.clear();
+        std::lock_guard<std::mutex> lock(mutex);
+        inFlight->fetch_sub(incoming.size());
+        incoming.clear();
+    }
+};
+
+HttpClient::HttpClient(EngineQueue& queue) : impl_(std::make_unique<Impl>(queue, inFlight_)) {}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::send(HttpRequest request) {
+    inFlight_->fetch_add(1);
+    if (!impl_->multi) {
+        impl_->fail(request, "HTTP is unavailable");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->incoming.push_back(std::move(request));
+    }
+    curl_multi_wakeup(impl_->multi);
+}
+
+void HttpClient::setExtraCaFile(const std::string& path) {
+    std::shared_ptr<const std::string> combined;
+    if (!path.empty()) {
+        std::string bundle;
+        std::string extra;
+        if (!readFileBytes(path, extra) || extra.empty()) {
+            log("extra CA file %s cannot be read; trusting the system bundle only", path.c_str());
+        } else {
+            readFileBytes(systemCaBundle(), bundle);
+            if (!bundle.empty() && bundle.back() != '\n') bundle += '\n';
+            bundle += extra;
+            combined = std::make_shared<const std::string>(std::move(bundle));
+        }
+    }
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->caBundle = std::move(combined);
+}
+
+}  // namespace engine

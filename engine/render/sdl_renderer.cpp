@@ -1,0 +1,181 @@
+#include "engine/render/sdl_renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/director.h"
+#include "engine/core/log.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+namespace {
+
+Rect intersectPixels(const Rect& a, const Rect& b) {
+    Rect r = a.intersection(b);
+    if (r.size.width <= 0 || r.size.height <= 0) return Rect(r.origin.x, r.origin.y, 0, 0);
+    return r;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) {
+        log("no accelerated renderer (%s); drawing in software", SDL_GetError());
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!r) {
+        log("no renderer for the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    auto renderer = std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr));
+    SDL_RendererInfo info;
+    renderer->vsync_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    return renderer;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        log("no off-screen surface of %d x %d: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    if (!r) {
+        log("no software renderer: %s", SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, surface));
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface) : renderer_(renderer), surface_(surface) {
+    fit();
+}
+
+SdlRenderer::~SdlRenderer() {
+    if (Director::getInstance().getRenderer() == this) Director::getInstance().setRenderer(nullptr);
+    Texture::releaseHandlesOf(renderer_);
+    SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+void SdlRenderer::fit() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
+        w = surface_ ? surface_->w : 1;
+        h = surface_ ? surface_->h : 1;
+    }
+    width_ = w;
+    height_ = h;
+    design_ = Director::getInstance().getDesignResolutionSize();
+    scale_ = std::min(float(w) / design_.width, float(h) / design_.height);
+    offsetX_ = (float(w) - design_.width * scale_) / 2;
+    offsetY_ = (float(h) - design_.height * scale_) / 2;
+}
+
+void SdlRenderer::toPixels(const Rect& r, float out[4]) const {
+    out[0] = offsetX_ + r.getMinX() * scale_;
+    out[1] = offsetY_ + (design_.height - r.getMaxY()) * scale_;
+    out[2] = r.size.width * scale_;
+    out[3] = r.size.height * scale_;
+}
+
+Vec2 SdlRenderer::pixelToDesign(const Vec2& pixel) const {
+    return Vec2((pixel.x - offsetX_) / scale_, design_.height - (pixel.y - offsetY_) / scale_);
+}
+
+void SdlRenderer::beginFrame() {
+    fit();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    // Nothing is ever drawn into the letterbox bars.
+    clips_.assign(1, Rect(offsetX_, offsetY_, design_.width * scale_, design_.height * scale_));
+    applyClip();
+}
+
+void SdlRenderer::endFrame() {
+    if (captureNext_) {
+        captured_ = readPixels();
+        captureNext_ = false;
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlRenderer::applyClip() {
+    const Rect& c = clips_.back();
+    // Pixels whose centre lies inside the clip are drawn.
+    int x0 = int(std::lround(c.getMinX())), y0 = int(std::lround(c.getMinY()));
+    int x1 = int(std::lround(c.getMaxX())), y1 = int(std::lround(c.getMaxY()));
+    clippedOut_ = x1 <= x0 || y1 <= y0;
+    if (clippedOut_) return;
+    SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+void SdlRenderer::pushClip(const Rect& rect) {
+    float p[4];
+    toPixels(rect, p);
+    Rect current = clips_.empty() ? Rect(0, 0, float(width_), float(height_)) : clips_.back();
+    clips_.push_back(intersectPixels(current, Rect(p[0], p[1], p[2], p[3])));
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    if (clips_.size() <= 1) {
+        log("popClip without a matching pushClip");
+        return;
+    }
+    clips_.pop_back();
+    applyClip();
+}
+
+void SdlRenderer::drawTexture(const Texture& texture, const Rect& src, const Rect& dst, uint8_t opacity,
+                              const Color3B& tint) {
+    if (clippedOut_ || opacity == 0 || dst.size.width <= 0 || dst.size.height <= 0) return;
+    auto* tex = static_cast<SDL_Texture*>(texture.backendHandle(renderer_));
+    if (!tex) return;
+    SDL_SetTextureAlphaMod(tex, opacity);
+    SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
+    SDL_Rect s{int(std::lround(src.origin.x)), int(std::lround(src.origin.y)), int(std::lround(src.size.width)),
+               int(std::lround(src.size.height))};
+    float p[4];
+    toPixels(dst, p);
+    SDL_FRect d{p[0], p[1], p[2], p[3]};
+    SDL_RenderCopyF(renderer_, tex, &s, &d);
+}
+
+void SdlRenderer::fillRect(const Rect& dst, const Color4B& color) {
+    if (clippedOut_ || color.a == 0 || dst.size.width <= 0 || dst.size.height <= 0) return;
+    float p[4];
+    toPixels(dst, p);
+    SDL_FRect d{p[0], p[1], p[2], p[3]};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRectF(renderer_, &d);
+}
+
+std::optional<Image> SdlRenderer::readPixels() const {
+    Image image;
+    image.width = width_;
+    image.height = height_;
+    image.rgba.resize(size_t(width_) * size_t(height_) * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), width_ * 4) != 0) {
+        log("frame not read: %s", SDL_GetError());
+        return std::nullopt;
+    }
+    // The surface keeps whatever alpha the fills left; a picture of the screen is opaque.
+    for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+    return image;
+}
+
+std::optional<Image> SdlRenderer::lastFrame() const {
+    if (surface_) return readPixels();
+    return captured_;
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// sdl_renderer.h — the one Renderer, on SDL_Renderer: the window backend gives it an
+// accelerated renderer of its window, the headless backend a software renderer of an
+// off-screen surface. Depends on renderer.h, texture.h and SDL2 (in the .cpp only).
+//
+// Design space (y up, the design size) is fitted into the target's pixels by the show-all
+// letterbox: one uniform scale, centred, the rest black. The target's size is read every
+// frame, so a resized window refits at once.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/platform/image.h"
+#include "engine/render/renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace engine {
+
+class SdlRenderer : public Renderer {
+public:
+    // A hardware renderer (vsync) of the window, or SDL's software one when there is none.
+    // Returns nullptr (reason logged) when neither can be made.
+    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window);
+    // A software renderer drawing into an RGBA surface of that pixel size.
+    // Returns nullptr (reason logged) on failure.
+    static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void drawTexture(const Texture& texture, const Rect& src, const Rect& dst, uint8_t opacity,
+                     const Color3B& tint) override;
+    void fillRect(const Rect& dst, const Color4B& color) override;
+    void pushClip(const Rect& rect) override;
+    void popClip() override;
+    float pixelsPerUnit() const override { return scale_; }
+    void beginFrame() override;
+    void endFrame() override;
+
+    // Window (or surface) pixel → design point, through the letterbox.
+    Vec2 pixelToDesign(const Vec2& pixel) const;
+    // True when presenting waits for the display's refresh.
+    bool hasVsync() const { return vsync_; }
+    // Target size in pixels, as of the last frame begun.
+    int pixelWidth() const { return width_; }
+    int pixelHeight() const { return height_; }
+    // The pixels of the frame last ended (read before it was presented); nullopt on failure.
+    // NOTE: a window frame is only kept when captureNextFrame() was asked before it ended.
+    std::optional<Image> lastFrame() const;
+    void captureNextFrame() { captureNext_ = true; }
+
+private:
+    SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
+    void fit();
+    // Design rectangle → pixel rectangle (x, y, w, h; y down).
+    void toPixels(const Rect& r, float out[4]) const;
+    void applyClip();
+    std::optional<Image> readPixels() const;
+
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // owned when off-screen
+    Size design_;
+    int width_ = 0, height_ = 0;
+    float scale_ = 1, offsetX_ = 0, offsetY_ = 0;
+    std::vector<Rect> clips_;  // pixel-space rectangles (x, y, w, h; y down)
+    bool clippedOut_ = false;
+    bool vsync_ = false;
+    bool captureNext_ = false;
+    std::optional<Image> captured_;
+};
+
+}  // namespace engine

@@ -1,0 +1,251 @@
+#include "engine/widgets/font_library.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <map>
+#include <set>
+#include <sstream>
+#include <tuple>
+#include <vector>
+
+#include "engine/core/director.h"
+#include "engine/core/log.h"
+#include "engine/platform/file_utils.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TTF_Font* ttf(void* font) { return static_cast<TTF_Font*>(font); }
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+bool isFontFile(const fs::path& p) {
+    const std::string ext = lower(p.extension().string());
+    return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
+}
+
+bool isRegularFile(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+// Families that screens name without a file, and the metric-compatible files that stand in.
+const std::map<std::string, std::string>& familyFiles() {
+    static const std::map<std::string, std::string> table = {
+        {"arial", "LiberationSans-Regular.ttf"},
+        {"helvetica", "LiberationSans-Regular.ttf"},
+        {"times new roman", "LiberationSerif-Regular.ttf"},
+        {"courier new", "LiberationMono-Regular.ttf"},
+    };
+    return table;
+}
+
+const char* const kDefaultFonts[] = {"ipagp.ttf", "ipag.ttf", "LiberationSans-Regular.ttf"};
+const char* const kSystemFontDirs[] = {"/usr/share/fonts", "/usr/local/share/fonts"};
+constexpr size_t kMaxOpenFaces = 48;
+
+}  // namespace
+
+FontFace::~FontFace() { TTF_CloseFont(ttf(font_)); }
+
+int FontFace::textWidth(const std::string& utf8) const {
+    if (utf8.empty()) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(ttf(font_), utf8.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+int FontFace::height() const { return TTF_FontHeight(ttf(font_)); }
+
+int FontFace::lineSkip() const { return TTF_FontLineSkip(ttf(font_)); }
+
+Image FontFace::renderLine(const std::string& utf8, const Color4B& color) const {
+    Image image;
+    if (utf8.empty()) return image;
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(ttf(font_), utf8.c_str(), SDL_Color{color.r, color.g, color.b, 255});
+    if (!rendered) return image;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(rendered);
+    if (!rgba) return image;
+    image.width = rgba->w;
+    image.height = rgba->h;
+    image.rgba.resize(size_t(image.width) * image.height * 4);
+    const auto* src = static_cast<const uint8_t*>(rgba->pixels);
+    for (int y = 0; y < image.height; ++y) {
+        uint8_t* dst = &image.rgba[size_t(y) * image.width * 4];
+        std::copy(src + size_t(y) * rgba->pitch, src + size_t(y) * rgba->pitch + size_t(image.width) * 4, dst);
+        if (color.a != 255) {
+            for (int x = 0; x < image.width; ++x) dst[x * 4 + 3] = uint8_t(dst[x * 4 + 3] * color.a / 255);
+        }
+    }
+    SDL_FreeSurface(rgba);
+    return image;
+}
+
+struct FontLibrary::Impl {
+    bool ready = false;
+    bool indexed = false;
+    std::map<std::string, std::string> systemFonts;  // lower-case file name -> full path
+    std::string anySystemFont;
+    std::map<std::string, std::shared_ptr<const std::string>> files;  // path -> bytes
+    std::map<std::string, bool> usable;
+    std::set<std::string> warned;
+    std::string defaultPath;
+    bool defaultSearched = false;
+
+    using Key = std::tuple<std::string, int, int>;
+    std::list<Key> recent;  // most recently used first
+    std::map<Key, std::pair<std::shared_ptr<const FontFace>, std::list<Key>::iterator>> faces;
+
+    void indexSystemFonts() {
+        if (indexed) return;
+        indexed = true;
+        std::vector<fs::path> found;
+        for (const char* dir : kSystemFontDirs) {
+            std::error_code ec;
+            for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+                 !ec && it != end; it.increment(ec)) {
+                if (it->is_regular_file(ec) && isFontFile(it->path())) found.push_back(it->path());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        for (const fs::path& p : found) {
+            systemFonts.emplace(lower(p.filename().string()), p.string());
+            if (anySystemFont.empty() && lower(p.extension().string()) == ".ttf") anySystemFont = p.string();
+        }
+    }
+
+    std::string systemFont(const std::string& fileName) {
+        indexSystemFonts();
+        auto it = systemFonts.find(lower(fileName));
+        return it == systemFonts.end() ? std::string() : it->second;
+    }
+
+    std::shared_ptr<const std::string> fileBytes(const std::string& path) {
+        auto it = files.find(path);
+        if (it != files.end()) return it->second;
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        auto data = std::make_shared<const std::string>(in ? bytes.str() : std::string());
+        files[path] = data;
+        return data;
+    }
+
+    TTF_Font* openFont(const std::string& path, int pixelSize, std::shared_ptr<const std::string>& data) {
+        if (!ready || pixelSize < 1) return nullptr;
+        data = fileBytes(path);
+        if (data->empty()) return nullptr;
+        SDL_RWops* rw = SDL_RWFromConstMem(data->data(), int(data->size()));
+        if (!rw) return nullptr;
+        TTF_Font* font = TTF_OpenFontRW(rw, 1, pixelSize);
+        if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT_SUBPIXEL);
+        return font;
+    }
+
+    bool isUsable(const std::string& path) {
+        if (!isRegularFile(path)) return false;
+        auto it = usable.find(path);
+        if (it != usable.end()) return it->second;
+        std::shared_ptr<const std::string> data;
+        TTF_Font* font = openFont(path, 12, data);
+        if (font) TTF_CloseFont(font);
+        usable[path] = font != nullptr;
+        return font != nullptr;
+    }
+};
+
+FontLibrary& FontLibrary::instance() {
+    static FontLibrary library;
+    return library;
+}
+
+FontLibrary::FontLibrary() : impl_(std::make_unique<Impl>()) {
+    impl_->ready = TTF_WasInit() > 0 || TTF_Init() == 0;
+    if (!impl_->ready) log("fonts unavailable: %s", TTF_GetError());
+}
+
+FontLibrary::~FontLibrary() {
+    // Fonts close before the font backend goes away.
+    impl_->faces.clear();
+}
+
+std::string FontLibrary::defaultFontPath() {
+    Impl& d = *impl_;
+    if (d.defaultSearched) return d.defaultPath;
+    d.defaultSearched = true;
+    for (const char* name : kDefaultFonts) {
+        std::string path = d.systemFont(name);
+        if (d.isUsable(path)) return d.defaultPath = path;
+    }
+    d.indexSystemFonts();
+    for (const auto& entry : d.systemFonts) {
+        if (lower(fs::path(entry.second).extension().string()) == ".ttf" && d.isUsable(entry.second)) {
+            return d.defaultPath = entry.second;
+        }
+    }
+    return d.defaultPath;
+}
+
+std::string FontLibrary::resolve(const std::string& name) {
+    Impl& d = *impl_;
+    if (!name.empty()) {
+        std::vector<std::string> candidates;
+        if (fs::path(name).is_absolute()) {
+            candidates.push_back(name);
+        } else {
+            const FileUtils& files = Director::getInstance().getFileUtils();
+            candidates.push_back(files.fullPathForFilename(name));
+            candidates.push_back(files.fullPathForFilename("fonts/" + name));
+        }
+        candidates.push_back(d.systemFont(fs::path(name).filename().string()));
+        if (fs::path(name).extension().empty()) {
+            auto family = familyFiles().find(lower(name));
+            if (family != familyFiles().end()) candidates.push_back(d.systemFont(family->second));
+        }
+        for (const std::string& path : candidates) {
+            if (d.isUsable(path)) return path;
+        }
+    }
+    std::string fallback = defaultFontPath();
+    if (d.warned.insert(name).second) {
+        log("font \"%s\" not found; using %s", name.c_str(), fallback.empty() ? "no font (text is not drawn)" : fallback.c_str());
+    }
+    return fallback;
+}
+
+std::shared_ptr<const FontFace> FontLibrary::face(const std::string& path, int pixelSize, int outline) {
+    Impl& d = *impl_;
+    const Impl::Key key{path, pixelSize, outline};
+    auto it = d.faces.find(key);
+    if (it != d.faces.end()) {
+        d.recent.splice(d.recent.begin(), d.recent, it->second.second);
+        return it->second.first;
+    }
+    std::shared_ptr<const std::string> data;
+    TTF_Font* font = d.openFont(path, pixelSize, data);
+    if (!font) return nullptr;
+    if (outline > 0) TTF_SetFontOutline(font, outline);
+    std::shared_ptr<const FontFace> made(new FontFace(font, std::move(data)));
+    d.recent.push_front(key);
+    d.faces[key] = {made, d.recent.begin()};
+    if (d.faces.size() > kMaxOpenFaces) {
+        d.faces.erase(d.recent.back());
+        d.recent.pop_back();
+    }
+    return made;
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#include "host/five_ad.h"
+
+#include "engine/core/log.h"
+
+namespace {
+
+struct Record {
+    int initializeCount = 0;
+    FiveAdConfig config{std::string()};
+    bool loadingEnabled = false;
+};
+
+Record& record() {
+    static Record state;
+    return state;
+}
+
+}  // namespace
+
+void FiveAd::initialize(const FiveAdConfig& config) {
+    record().initializeCount += 1;
+    record().config = config;
+    engine::log("five ad kit (stand-in): initialize, app id \"%s\", %zu format(s)", config.appId.c_str(),
+                config.formats.size());
+}
+
+void FiveAd::enableLoading(bool enable) {
+    record().loadingEnabled = enable;
+    engine::log("five ad kit (stand-in): loading %s", enable ? "enabled" : "disabled");
+}
+
+int FiveAd::initializeCount() {
+    return record().initializeCount;
+}
+
+const FiveAdConfig& FiveAd::lastConfig() {
+    return record().config;
+}
+
+bool FiveAd::isLoadingEnabled() {
+    return record().loadingEnabled;
+}
+
+void FiveAd::reset() {
+    record() = Record();
+}

@@ -1,0 +1,81 @@
+#include "images/illust_file_manager.h"
+
+#include <cctype>
+#include <optional>
+#include <utility>
+
+#include "engine/core/director.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/http_client.h"
+#include "engine/platform/image.h"
+#include "engine/render/texture.h"
+#include "engine/widgets/sprite.h"
+
+namespace {
+
+std::string writablePath() {
+    return engine::Director::getInstance().getFileUtils().getWritablePath();
+}
+
+bool startsWithNoCase(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+// Hint URLs come from the remote document: anything but the web (file://, a local path) would
+// let that document read the device's files.
+bool isWebUrl(const std::string& url) {
+    return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+}
+
+// The file lands directly in the writable directory, so the name must not climb out of it.
+bool isPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+void deliver(const engine::HttpResponse& response, const std::string& url,
+             const std::string& fileName, const IllustFileManager::DownloadCallback& callback) {
+    if (!response.succeed) return;
+    std::optional<engine::Image> picture = engine::decodeImage(response.body);
+
+    // A second download of the same URL in this run reuses the texture already cached for it.
+    auto& textures = engine::Director::getInstance().getTextureCache();
+    std::shared_ptr<engine::Texture> texture = textures.getTextureForKey(url);
+    if (!texture && picture && !picture->empty()) texture = textures.addImage(*picture, url);
+    auto sprite = texture ? engine::Sprite::createWithTexture(texture) : engine::Sprite::create();
+    if (callback) callback(sprite);
+
+    if (picture && !picture->empty()) engine::writePng(*picture, writablePath() + fileName);
+}
+
+}  // namespace
+
+bool IllustFileManager::isHintExist(int stageId, int sectionId) const {
+    return engine::Director::getInstance().getFileUtils().isFileExist(
+        getHintFilePath(stageId, sectionId));
+}
+
+std::string IllustFileManager::getIllustFilePath(int stageId) const {
+    return writablePath() + "daily_illust_" + std::to_string(stageId) + ".png";
+}
+
+std::string IllustFileManager::getHintFilePath(int stageId, int sectionId) const {
+    return writablePath() + "daily_hint_" + std::to_string(stageId) + "_" +
+           std::to_string(sectionId) + ".png";
+}
+
+void IllustFileManager::download(const std::string& url, const std::string& fileName,
+                                 DownloadCallback callback) {
+    if (!isWebUrl(url) || !isPlainFileName(fileName)) return;
+    engine::HttpRequest request;
+    request.url = url;
+    request.onResponse = [url, fileName, callback = std::move(callback)](
+                             const engine::HttpResponse& response) {
+        deliver(response, url, fileName, callback);
+    };
+    engine::Director::getInstance().getHttpClient().send(std::move(request));
+}

@@ -1,0 +1,41 @@
+// illust_file_manager.h — downloaded puzzle images kept as PNG files in the writable directory
+// ("daily_illust_<stage>.png", "daily_hint_<stage>_<section>.png"), and the download that fills
+// them. Depends on the engine's HTTP client, image codec, texture cache, sprites and file
+// utilities.
+//
+// A download hands the picture to its caller as a sprite first and writes the file after, so
+// the caller never waits for the disk. Files are written by atomic replace and never deleted.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "util/singleton.h"
+
+namespace engine {
+class Sprite;
+}
+
+class IllustFileManager {
+public:
+    using DownloadCallback = std::function<void(std::shared_ptr<engine::Sprite>)>;
+
+    // True when the hint file of that stage and section is in the writable directory.
+    bool isHintExist(int stageId, int sectionId) const;
+    // Full path of a stage's illustration file (whether or not it exists).
+    std::string getIllustFilePath(int stageId) const;
+    // Full path of a section's hint file (whether or not it exists).
+    std::string getHintFilePath(int stageId, int sectionId) const;
+    // Starts a GET of url and returns at once. On success, on the engine thread: the callback
+    // gets a sprite of the picture (a sprite without an image when the body is not a picture),
+    // then the picture is written as PNG to the writable directory under fileName.
+    // NOTE: a failed request calls nothing. So does a url that is not http:// or https:// and
+    // a fileName that is not a plain file name (empty, ".", "..", or holding a separator):
+    // neither is fetched.
+    void download(const std::string& url, const std::string& fileName, DownloadCallback callback);
+
+private:
+    friend class Singleton<IllustFileManager>;
+    IllustFileManager() = default;
+};

@@ -1,0 +1,53 @@
+// question_layer.h — the question panel: the section's number and question text in a large
+// popup over the play scene, closed by its one button. Modal: it swallows every touch.
+// Depends on the engine's colour layer, sprite, label and button, the catalogue records
+// (StageManager), Localize, Utility (labels) and SoundManager (tap sound).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "catalogue/stage_manager.h"
+#include "engine/widgets/color_layer.h"
+
+namespace engine {
+class Button;
+class Label;
+class Sprite;
+class TouchListener;
+}  // namespace engine
+
+class QuestionLayer : public engine::LayerColor {
+public:
+    // The panel for section of stage, the size of the visible area, placed by its centre.
+    // The flag is accepted for the play scene's sake and has no effect.
+    static std::shared_ptr<QuestionLayer> create(const StageManager::StageData& stage,
+                                                 const StageManager::SectionData& section,
+                                                 bool flag);
+    QuestionLayer();
+
+    // Run when the close button is released, just before the panel removes itself.
+    std::function<void()> onClose;
+
+    std::shared_ptr<engine::Button> getCloseButton() const { return closeButton; }
+    std::shared_ptr<engine::Label> getTitleLabel() const { return titleLabel; }
+    std::shared_ptr<engine::Label> getQuestionLabel() const { return questionLabel; }
+
+    // The title text: format with its first "%d" replaced by number and "%%" read as "%".
+    // NOTE: the format comes from the string table, so nothing else in it is interpreted.
+    static std::string formatTitle(const std::string& format, int number);
+
+    void onEnter() override;
+
+private:
+    void build();
+    void close();
+
+    StageManager::SectionData sectionRecord;
+    std::shared_ptr<engine::Sprite> background;
+    std::shared_ptr<engine::Label> titleLabel;
+    std::shared_ptr<engine::Label> questionLabel;
+    std::shared_ptr<engine::Button> closeButton;
+    std::shared_ptr<engine::TouchListener> touchListener;
+};

@@ -1,0 +1,40 @@
+// config_document.h — reading the JSON documents that come from outside (the configuration
+// document, its saved copy "data.json", the consent document). Depends on RapidJSON and the
+// engine log.
+//
+// One rule for every reader: a member that is absent or of another JSON type reads as its
+// fallback, so a malformed document yields defaults and never trips RapidJSON's asserts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <rapidjson/document.h>
+
+namespace config_document {
+
+// Parses text (strict JSON, iteratively, so deep nesting cannot exhaust the stack) into doc.
+// Returns true when it parsed and its top level is an object; otherwise (a raw zero byte in
+// the text included) writes the log line "parse error!!" and returns false.
+bool parseObject(const std::string& text, rapidjson::Document& doc);
+
+// Same, parsing in place: the document's strings point into `text`, which it changes.
+// NOTE: `text` must outlive `doc` and not be changed while doc is in use.
+bool parseObjectInPlace(std::string& text, rapidjson::Document& doc);
+
+// The member `key` of `object` when it is of the wanted kind, else nullptr (also when
+// `object` is not an object).
+const rapidjson::Value* findObject(const rapidjson::Value& object, const char* key);
+const rapidjson::Value* findArray(const rapidjson::Value& object, const char* key);
+
+// An integer member that fits 32 bits, else fallback (1.0 and true are not integers).
+int32_t readInt(const rapidjson::Value& object, const char* key, int32_t fallback = 0);
+// A boolean setting: on exactly when the member is the integer 1.
+bool readFlag(const rapidjson::Value& object, const char* key);
+// A string member (embedded zero bytes kept), else fallback.
+std::string readText(const rapidjson::Value& object, const char* key,
+                     const std::string& fallback = std::string());
+// A number member (integer or not) as a float, clamped to the float range, else fallback.
+float readNumber(const rapidjson::Value& object, const char* key, float fallback = 0.0f);
+
+}  // namespace config_document

@@ -1,0 +1,228 @@
+// Application::run on both backends: boot, frames, scripts, screenshots and failures; and the
+// harness's own boot.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/backend/application.h"
+#include "engine/core/scheduler.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/key_value_store.h"
+#include "engine_fixtures.h"
+
+using namespace engine;
+using namespace engine_test;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch directory for one test, removed afterwards.
+struct ScratchDir {
+    fs::path path;
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "enazo-app-test-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string file(const std::string& name, const std::string& text = "") const {
+        std::string p = (path / name).string();
+        if (!text.empty()) std::ofstream(p) << text;
+        return p;
+    }
+};
+
+// Sets an environment variable for the life of the object.
+struct ScopedEnv {
+    std::string name;
+    std::string old;
+    bool had;
+    ScopedEnv(const char* n, const char* value) : name(n) {
+        const char* v = std::getenv(n);
+        had = v != nullptr;
+        if (had) old = v;
+        setenv(n, value, 1);
+    }
+    ~ScopedEnv() {
+        if (had) setenv(name.c_str(), old.c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+};
+
+using Log = std::vector<std::string>;
+
+// A launch that shows one scene with a full-screen listener logging where touches land.
+std::function<bool()> launchLogging(Log& log, std::vector<Vec2>& points) {
+    return [&log, &points] {
+        auto scene = Scene::create();
+        auto area = addArea(scene, Rect(0, 0, 640, 1136));
+        area->addChild(Box::create(Rect(300, 500, 40, 40), Color4B(0, 0, 255, 255)));
+        auto l = TouchListener::create();
+        l->onTouchBegan = [&log, &points](const Touch& t) {
+            log.push_back("began " + std::to_string(t.id));
+            points.push_back(t.getLocation());
+            return true;
+        };
+        l->onTouchEnded = [&log](const Touch& t) { log.push_back("ended " + std::to_string(t.id)); };
+        area->addTouchListener(l);
+        Director::getInstance().runWithScene(scene);
+        return true;
+    };
+}
+
+TEST(Application, HeadlessRunsTheScriptAndWritesTheLastFrame) {
+    ScratchDir dir;
+    AppConfig config;
+    config.headless = true;
+    config.writablePath = dir.file("data");
+    config.screenshotPath = dir.file("last.png");
+    config.scriptPath = dir.file("input.txt", "wait 0.1\ntap 100 200\nscreenshot " + dir.file("mid.png") + "\n");
+    Log log;
+    std::vector<Vec2> points;
+    unsigned frames = 0;
+    auto launch = launchLogging(log, points);
+    int code = Application::run(config, [&] {
+        Director::getInstance().getScheduler().schedule([&](float) { ++frames; }, {}, 0, UINT32_MAX, 0, "count");
+        return launch();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(log, (Log{"began 0", "ended 0"}));
+    EXPECT_EQ(points, (std::vector<Vec2>{Vec2(100, 200)}));
+    EXPECT_EQ(frames, 8u);  // a script alone runs to its end: 6 waiting frames and 2 of the tap
+    EXPECT_TRUE(fs::is_regular_file(fs::path(config.writablePath) / "settings.sqlite"));
+    for (const char* name : {"mid.png", "last.png"}) {
+        auto shot = loadImageFile(dir.file(name));
+        ASSERT_TRUE(shot) << name;
+        EXPECT_EQ(shot->width, 640);
+        EXPECT_EQ(shot->height, 1136);
+        EXPECT_EQ(pixelAt(*shot, 320, 520), Color4B(0, 0, 255, 255)) << name;
+    }
+}
+
+TEST(Application, HeadlessStopsAtTheFrameCountOrWhenEnded) {
+    ScratchDir dir;
+    AppConfig config;
+    config.headless = true;
+    config.writablePath = dir.file("data");
+    config.frames = 7;
+    unsigned frames = 0;
+    auto count = [&] {
+        Director::getInstance().getScheduler().schedule([&](float) { ++frames; }, {}, 0, UINT32_MAX, 0, "count");
+        return true;
+    };
+    EXPECT_EQ(Application::run(config, count), 0);
+    EXPECT_EQ(frames, 7u);
+
+    config.frames = 0;
+    frames = 0;
+    EXPECT_EQ(Application::run(config, [&] {
+                  count();
+                  Director::getInstance().getScheduler().scheduleOnce([] { Director::getInstance().end(); }, {},
+                                                                       0.05f, "end");
+                  return true;
+              }),
+              0);
+    EXPECT_EQ(frames, 3u);
+}
+
+TEST(Application, FailuresGiveANonZeroCode) {
+    ScratchDir dir;
+    AppConfig config;
+    config.headless = true;
+    config.writablePath = dir.file("data");
+    config.frames = 1;
+    bool launched = false;
+    auto launch = [&] { return launched = true; };
+
+    config.scriptPath = dir.file("bad.txt", "tap 1 2\nfly away\n");
+    EXPECT_NE(Application::run(config, launch), 0);
+    EXPECT_FALSE(launched);  // a bad script is refused before anything starts
+
+    config.scriptPath.clear();
+    EXPECT_NE(Application::run(config, [] { return false; }), 0);
+
+    config.writablePath = dir.file("a-file", "not a directory");
+    EXPECT_NE(Application::run(config, launch), 0);
+    EXPECT_FALSE(launched);
+
+    config.headless = false;
+    config.writablePath = dir.file("data");
+    ScopedEnv noDisplay("SDL_VIDEODRIVER", "no-such-display");
+    EXPECT_NE(Application::run(config, launch), 0);
+    EXPECT_FALSE(launched);
+}
+
+TEST(Application, TheWindowMapsTheMouseThroughTheLetterboxAndTheWheelToAPinch) {
+    ScratchDir dir;
+    ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+    ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+    AppConfig config;
+    config.writablePath = dir.file("data");
+    config.windowWidth = 450;
+    config.windowHeight = 800;
+    config.frames = 30;  // about half a second: long enough for the wheel gesture to end
+    Log log;
+    std::vector<Vec2> points;
+    auto launch = launchLogging(log, points);
+    int code = Application::run(config, [&] {
+        launch();
+        auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = 225;
+        e.button.y = 400;
+        push(e);
+        e.type = SDL_MOUSEBUTTONUP;
+        push(e);
+        SDL_Event w{};
+        w.type = SDL_MOUSEWHEEL;
+        w.wheel.y = 1;
+        w.wheel.preciseY = 1;
+        w.wheel.timestamp = SDL_GetTicks();
+        push(w);
+        return true;
+    });
+    EXPECT_EQ(code, 0);
+    // 450 x 800 shows the 640 x 1136 design at 0.703125 with thin bars above and below.
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_NEAR(points[0].x, 320, 0.01);
+    EXPECT_NEAR(points[0].y, 568, 0.01);
+    EXPECT_NEAR(points[2].x - points[1].x, 100, 0.01);  // two fingers 100 units apart
+    EXPECT_EQ(log, (Log{"began 0", "ended 0", "began 1", "began 2", "ended 1", "ended 2"}));
+}
+
+TEST(Harness, BootsInATemporaryDirectoryAndCleansUp) {
+    std::string writable;
+    {
+        Harness h;
+        writable = h.writablePath();
+        EXPECT_TRUE(fs::is_directory(writable));
+        auto& store = Director::getInstance().getKeyValueStore();
+        EXPECT_TRUE(store.isOpen());
+        EXPECT_TRUE(store.setInt("answer", 42));
+        EXPECT_TRUE(fs::is_regular_file(writable + "settings.sqlite"));
+        EXPECT_EQ(Director::getInstance().getDesignResolutionSize(), Size(640, 1136));
+        auto scene = runScene();
+        auto named = Node::create();
+        scene->addChild(Node::create());
+        scene->getChildren()[0]->addChild(named, 0, "deep");
+        EXPECT_EQ(h.find("deep"), named);
+        EXPECT_EQ(h.find("missing"), nullptr);
+    }
+    EXPECT_FALSE(fs::exists(writable));
+    {
+        Harness h;  // a new harness starts from nothing
+        EXPECT_NE(h.writablePath(), writable);
+        EXPECT_EQ(Director::getInstance().getKeyValueStore().getInt("answer", 0), 0);
+    }
+}
+
+}  // namespace

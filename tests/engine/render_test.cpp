@@ -1,0 +1,157 @@
+// Drawing: the headless screenshot, the show-all letterbox at other target sizes, clipping,
+// textures that outlive a renderer, and the fade through black.
+#include <gtest/gtest.h>
+
+#include "engine/platform/file_utils.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/render/texture.h"
+#include "engine/widgets/sprite.h"
+#include "engine_fixtures.h"
+
+using namespace engine;
+using namespace engine_test;
+
+namespace {
+
+Image shoot(Harness& h, const std::string& name) {
+    std::string path = h.writablePath() + name;
+    EXPECT_TRUE(h.screenshot(path));
+    auto image = loadImageFile(path);
+    return image ? *image : Image();
+}
+
+// Pixel (x, y) of an image, y down.
+Color4B rawPixel(const Image& image, int x, int y) {
+    const size_t i = (size_t(y) * size_t(image.width) + size_t(x)) * 4;
+    return Color4B(image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]);
+}
+
+TEST(Render, AHeadlessScreenshotShowsARectangleWhereItIs) {
+    Harness h;
+    auto scene = runScene();
+    scene->addChild(Box::create(Rect(100, 200, 300, 400), Color4B(250, 20, 20, 255)));
+    Image shot = shoot(h, "rect.png");
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 1136);
+    const Color4B red(250, 20, 20, 255);
+    EXPECT_EQ(pixelAt(shot, 101, 201), red);   // inside, near the bottom-left corner (y up)
+    EXPECT_EQ(pixelAt(shot, 398, 598), red);   // inside, near the top-right corner
+    EXPECT_EQ(pixelAt(shot, 99, 300), Color4B::BLACK);
+    EXPECT_EQ(pixelAt(shot, 200, 601), Color4B::BLACK);
+    EXPECT_EQ(pixelAt(shot, 200, 199), Color4B::BLACK);
+}
+
+TEST(Render, ShowAllKeepsTheWholeDesignWithBlackBars) {
+    struct Case {
+        int w, h;
+        float scale;
+        int barX, barY;  // bar width on each side, in pixels
+    };
+    const Case cases[] = {
+        {1280, 1136, 1, 320, 0},  // wider: bars left and right
+        {640, 2272, 1, 0, 568},   // taller: bars above and below
+        {320, 568, 0.5f, 0, 0},   // same aspect, smaller
+    };
+    Harness h;
+    auto scene = runScene();
+    scene->addChild(Box::create(Rect(0, 0, 640, 1136), Color4B::WHITE));
+    scene->addChild(Box::create(Rect(0, 0, 20, 20), Color4B(0, 200, 0, 255)));  // design origin
+    for (const auto& c : cases) {
+        auto target = SdlRenderer::createOffscreen(c.w, c.h);
+        ASSERT_TRUE(target);
+        Director::getInstance().setRenderer(target.get());
+        Director::getInstance().drawScene();
+        auto frame = target->lastFrame();
+        ASSERT_TRUE(frame);
+        std::string where = std::to_string(c.w) + "x" + std::to_string(c.h);
+        EXPECT_FLOAT_EQ(target->pixelsPerUnit(), c.scale) << where;
+        if (c.barX) {
+            EXPECT_EQ(rawPixel(*frame, c.barX - 1, c.h / 2), Color4B::BLACK) << where;
+        }
+        if (c.barY) {
+            EXPECT_EQ(rawPixel(*frame, c.w / 2, c.barY - 1), Color4B::BLACK) << where;
+        }
+        EXPECT_EQ(rawPixel(*frame, c.barX + 30, c.barY + 2), Color4B::WHITE) << where;
+        // Design (0, 0) is the bottom-left corner of the picture, above the lower bar.
+        EXPECT_EQ(rawPixel(*frame, c.barX + 1, c.h - c.barY - 2), Color4B(0, 200, 0, 255)) << where;
+        Vec2 p = target->pixelToDesign(Vec2(float(c.barX), float(c.h - c.barY)));
+        EXPECT_NEAR(p.x, 0, 1e-3) << where;
+        EXPECT_NEAR(p.y, 0, 1e-3) << where;
+        Director::getInstance().setRenderer(nullptr);
+    }
+}
+
+TEST(Render, ClipsNestAndAnEmptyClipDrawsNothing) {
+    Harness h;
+    auto target = SdlRenderer::createOffscreen(640, 1136);
+    target->beginFrame();
+    target->pushClip(Rect(0, 0, 200, 200));
+    target->pushClip(Rect(100, 100, 300, 300));  // the overlap is (100, 100)-(200, 200)
+    target->fillRect(Rect(0, 0, 640, 1136), Color4B::WHITE);
+    target->pushClip(Rect(500, 500, 10, 10));    // outside: nothing at all
+    target->fillRect(Rect(0, 0, 640, 1136), Color4B(255, 0, 0, 255));
+    target->popClip();
+    target->popClip();
+    target->popClip();
+    target->popClip();  // one too many: logged, harmless
+    target->endFrame();
+    auto frame = target->lastFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(pixelAt(*frame, 150, 150), Color4B::WHITE);
+    EXPECT_EQ(pixelAt(*frame, 50, 50), Color4B::BLACK);
+    EXPECT_EQ(pixelAt(*frame, 250, 250), Color4B::BLACK);
+    EXPECT_EQ(pixelAt(*frame, 505, 505), Color4B::BLACK);
+}
+
+TEST(Render, ATextureKeptAcrossResetsDrawsWithEachNewRenderer) {
+    auto texture = std::make_shared<Texture>(solidImage(8, 8, Color4B(0, 0, 250, 255)));
+    for (int round = 0; round < 2; ++round) {
+        Harness h;
+        auto scene = runScene();
+        auto sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(320, 568);
+        sprite->setScale(10);
+        scene->addChild(sprite);
+        Image shot = shoot(h, "texture.png");
+        EXPECT_EQ(pixelAt(shot, 320, 568), Color4B(0, 0, 250, 255)) << "round " << round;
+    }
+}
+
+TEST(Render, TheFadeGoesThroughBlack) {
+    Harness h;
+    auto& d = Director::getInstance();
+    auto a = runScene();
+    a->addChild(Box::create(Rect(0, 0, 640, 1136), Color4B::WHITE));
+    auto b = Scene::create();
+    b->addChild(Box::create(Rect(0, 0, 640, 1136), Color4B::WHITE));
+    d.replaceScene(b, 1.0f);
+    h.stepFrames(15);  // a quarter: half-way to black
+    EXPECT_NEAR(pixelAt(shoot(h, "quarter.png"), 320, 568).r, 128, 3);
+    h.stepFrames(15);  // the middle: black
+    EXPECT_EQ(pixelAt(shoot(h, "middle.png"), 320, 568), Color4B::BLACK);
+    h.stepFrames(30);
+    EXPECT_EQ(pixelAt(shoot(h, "end.png"), 320, 568), Color4B::WHITE);
+}
+
+TEST(Render, TheTextureCacheSharesFilesAndAnswersMissingOnesWithNull) {
+    Harness h;
+    auto& cache = Director::getInstance().getTextureCache();
+    std::string path = h.writablePath() + "tile.png";
+    ASSERT_TRUE(writePng(solidImage(3, 2, Color4B::WHITE), path));
+    auto first = cache.addImage(path);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->getContentSize(), Size(3, 2));
+    EXPECT_EQ(cache.addImage(path), first);
+    EXPECT_EQ(cache.getTextureForKey(path), first);
+    EXPECT_EQ(cache.addImage("no/such/image.png"), nullptr);
+    std::string notImage = h.writablePath() + "not_an_image.png";
+    ASSERT_TRUE(Director::getInstance().getFileUtils().writeStringToFile("text", notImage));
+    EXPECT_EQ(cache.addImage(notImage), nullptr);
+
+    auto keyed = cache.addImage(solidImage(1, 1, Color4B::BLACK), "downloaded:1");
+    EXPECT_EQ(cache.getTextureForKey("downloaded:1"), keyed);
+    cache.removeTextureForKey("downloaded:1");
+    EXPECT_EQ(cache.getTextureForKey("downloaded:1"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "engine/platform/image.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include "engine/platform/file_utils.h"
+#include "tests/platform/temp_dir.h"
+
+namespace {
+
+using engine::Image;
+using platform_test::TempDir;
+
+// 3 x 2 pixels: opaque, half and fully transparent ones, with colour kept under zero alpha.
+Image sample() {
+    Image image;
+    image.width = 3;
+    image.height = 2;
+    image.rgba = {
+        255, 0,   0,   255,  0,  255, 0,   128,  0,   0,   255, 0,
+        10,  20,  30,  40,   50, 60,  70,  80,   255, 255, 255, 255,
+    };
+    return image;
+}
+
+void expectSame(const Image& a, const Image& b) {
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.rgba, b.rgba);
+}
+
+TEST(ImageTest, PngRoundTripKeepsAlpha) {
+    const std::string png = engine::encodePng(sample());
+    ASSERT_FALSE(png.empty());
+    EXPECT_EQ(png.compare(1, 3, "PNG"), 0);
+    const auto decoded = engine::decodeImage(png);
+    ASSERT_TRUE(decoded.has_value());
+    expectSame(*decoded, sample());
+}
+
+TEST(ImageTest, WritePngReplacesTheFileAndReadsBack) {
+    TempDir tmp;
+    const std::string path = tmp.file("daily_hint_12_3.png");
+    tmp.put("daily_hint_12_3.png", "an older file");
+    ASSERT_TRUE(engine::writePng(sample(), path));
+    const auto loaded = engine::loadImageFile(path);
+    ASSERT_TRUE(loaded.has_value());
+    expectSame(*loaded, sample());
+    EXPECT_EQ(tmp.list(), std::vector<std::string>{"daily_hint_12_3.png"});
+}
+
+TEST(ImageTest, DecodesJpeg) {
+    // A JPEG made by the image library itself: 8 x 8 mid grey (lossy, so compared loosely).
+    SDL_Surface* grey = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(grey, nullptr);
+    SDL_FillRect(grey, nullptr, SDL_MapRGBA(grey->format, 128, 128, 128, 255));
+    TempDir tmp;
+    const std::string path = tmp.file("grey.jpg");
+    ASSERT_EQ(IMG_SaveJPG(grey, path.c_str(), 90), 0) << IMG_GetError();
+    SDL_FreeSurface(grey);
+
+    const auto decoded = engine::loadImageFile(path);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->width, 8);
+    EXPECT_EQ(decoded->height, 8);
+    ASSERT_EQ(decoded->rgba.size(), 8u * 8u * 4u);
+    EXPECT_NEAR(decoded->rgba[0], 128, 4);
+    EXPECT_EQ(decoded->rgba[3], 255);
+}
+
+// A PNG header claiming a size, with nothing after it.
+std::string pngHeader(uint32_t width, uint32_t height) {
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((v >> shift) & 0xFF);
+    }
+    return bytes + std::string("\x08\x06\0\0\0", 5);
+}
+
+TEST(ImageTest, AnythingButAPictureIsNothing) {
+    const std::string png = engine::encodePng(sample());
+    const struct {
+        std::string bytes;
+        const char* what;
+    } cases[] = {
+        {"", "empty"},
+        {"<html>502 Bad Gateway</html>", "an error page"},
+        {R"({"version":"1.0"})", "a JSON document"},
+        {png.substr(0, png.size() / 2), "a PNG cut in half"},
+        {png.substr(0, 8) + std::string(200, '\0'), "a PNG signature and zeros"},
+        {pngHeader(100000, 100000), "a PNG header claiming ten billion pixels"},
+        {pngHeader(0, 5), "a PNG with no width"},
+        {std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10), "a JPEG cut after its first marker"},
+        {std::string("\xFF\xD8\xFF\xC0\0\x11\x08\xFF\xFF\xFF\xFF", 11), "a JPEG of 65535 x 65535"},
+        {std::string("GIF89a\x01\0\x01\0\0\0\0;", 14), "a GIF"},
+        {std::string("BM") + std::string(60, '\0'), "a BMP"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(engine::decodeImage(c.bytes).has_value()) << c.what;
+    }
+    EXPECT_FALSE(engine::loadImageFile("/no/such/picture.png").has_value());
+}
+
+TEST(ImageTest, AnInconsistentImageIsNotWritten) {
+    TempDir tmp;
+    const std::string path = tmp.put("kept.png", "old");
+    Image shortPixels = sample();
+    shortPixels.rgba.pop_back();
+    Image noSize;
+    for (const Image& bad : {shortPixels, noSize}) {
+        EXPECT_EQ(engine::encodePng(bad), "");
+        EXPECT_FALSE(engine::writePng(bad, path));
+    }
+    std::string content;
+    ASSERT_TRUE(engine::readFileBytes(path, content));
+    EXPECT_EQ(content, "old");
+    EXPECT_FALSE(engine::writePng(sample(), tmp.file("no/such/dir/x.png")));
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+"""Stage descriptions to pictures: the illustration, each section's answer area, the answer
+image and the hint overlay all come from the same description, so they cannot drift apart.
+
+A description (stages/*.json) lists the objects drawn in the scene, back to front, and the
+sections, each naming the object that answers it. The answer area is that object's box (or its
+"hit" box) grown by a small margin for fingers. Depends on canvas.py and scene_art.py.
+"""
+import json
+import math
+import os
+import random
+
+from PIL import Image, ImageChops, ImageDraw
+
+from canvas import SS, Canvas, INK, WHITE, RED, YELLOW, ORANGE
+from scene_art import BACKDROPS, OBJECTS
+
+ILLUST_W, ILLUST_H = 600, 800
+ANSWER_W, ANSWER_H = 400, 220
+HIT_MARGIN = 10
+
+
+class DescriptionError(Exception):
+    pass
+
+
+def load_stages(folder):
+    """Every stage description of the folder, in file-name order."""
+    stages = []
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".json"):
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                desc = json.load(f)
+            desc["_file"] = name
+            stages.append(desc)
+    return stages
+
+
+def answer_rect(desc, section):
+    """(left, top, width, height) of a section's answer area in illustration pixels."""
+    objects = {o["id"]: o for o in desc["objects"]}
+    target = section["target"]
+    if target not in objects:
+        raise DescriptionError(f"{desc['_file']}: section '{section['sectionName']}' names unknown object '{target}'")
+    x, y, w, h = objects[target].get("hit", objects[target]["box"])
+    m = section.get("margin", HIT_MARGIN)
+    left, top = max(0, x - m), max(0, y - m)
+    right, bottom = min(ILLUST_W, x + w + m), min(ILLUST_H, y + h + m)
+    return (round(left), round(top), round(right - left), round(bottom - top))
+
+
+class Scene:
+    """One rendered stage: the supersampled picture and the silhouette of every object."""
+
+    def __init__(self, desc):
+        self.desc = desc
+        rng = random.Random(desc.get("seed", desc["stageId"]))
+        self.canvas = Canvas(ILLUST_W, ILLUST_H, (255, 255, 255, 255))
+        bd = desc["backdrop"]
+        BACKDROPS[bd["kind"]](self.canvas, bd, rng)
+        self.masks = {}
+        self.order = []
+        for o in desc["objects"]:
+            if o["kind"] not in OBJECTS:
+                raise DescriptionError(f"{desc['_file']}: unknown object kind '{o['kind']}'")
+            layer = self.canvas.layer()
+            x, y, w, h = o["box"]
+            OBJECTS[o["kind"]](layer, x, y, w, h, o, rng)
+            self.canvas.composite(layer)
+            mask = layer.img.getchannel("A").resize((ILLUST_W, ILLUST_H), Image.BOX).point(lambda v: 255 if v > 96 else 0)
+            self.masks[o["id"]] = mask
+            self.order.append(o["id"])
+        self.image = self.canvas.result().convert("RGB")
+
+    def visible_mask(self, object_id):
+        """The object's pixels that no later object covers."""
+        mask = self.masks[object_id]
+        later = self.order[self.order.index(object_id) + 1:]
+        for other in later:
+            mask = ImageChops.subtract(mask, self.masks[other])
+        return mask
+
+    def check_section(self, section, rect):
+        """Raises when the answer is hidden or its area is mostly empty."""
+        target = section["target"]
+        own = _count(self.masks[target])
+        visible = self.visible_mask(target)
+        shown = _count(visible)
+        where = f"{self.desc['_file']}: '{section['sectionName']}'"
+        if own == 0 or shown / own < 0.7:
+            raise DescriptionError(f"{where}: only {shown}/{own} pixels of '{target}' are visible")
+        x, y, w, h = rect
+        inside = _count(visible.crop((x, y, x + w, y + h)))
+        if inside / (w * h) < 0.2:
+            raise DescriptionError(f"{where}: '{target}' fills only {inside / (w * h):.0%} of its answer area")
+
+    def answer_image(self, rect):
+        """A close-up of the answer with a ring around it, ANSWER_W x ANSWER_H."""
+        x, y, w, h = rect
+        aspect = ANSWER_W / ANSWER_H
+        cw = max(w / 0.6, h / 0.6 * aspect, ANSWER_W / 2)
+        cw = min(cw, ILLUST_W)
+        ch = cw / aspect
+        if ch > ILLUST_H:
+            ch, cw = ILLUST_H, ILLUST_H * aspect
+        cx, cy = x + w / 2, y + h / 2
+        left = min(max(0, cx - cw / 2), ILLUST_W - cw)
+        top = min(max(0, cy - ch / 2), ILLUST_H - ch)
+        big = self.canvas.img.crop((round(left * SS), round(top * SS), round((left + cw) * SS), round((top + ch) * SS)))
+        pic = Canvas(ANSWER_W, ANSWER_H)
+        pic.img.paste(big.resize(pic.img.size, Image.LANCZOS), (0, 0))
+        k = ANSWER_W / cw
+        rx0, ry0 = (x - left) * k, (y - top) * k
+        rx1, ry1 = (x + w - left) * k, (y + h - top) * k
+        pad = 6
+        ring = (rx0 - pad, ry0 - pad, rx1 + pad, ry1 + pad)
+        pic.ellipse(ring, None, WHITE, 10)
+        pic.ellipse(ring, None, RED, 6)
+        framed = Canvas(ANSWER_W, ANSWER_H)
+        framed.img.paste(pic.img, (0, 0))
+        mask = Image.new("L", framed.img.size, 0)
+        ImageDraw.Draw(mask).rounded_rectangle([0, 0, framed.img.width - 1, framed.img.height - 1], radius=18 * SS, fill=255)
+        framed.img.putalpha(mask)
+        framed.rect((1.5, 1.5, ANSWER_W - 1.5, ANSWER_H - 1.5), None, INK, 4, 18)
+        return framed.result()
+
+    def hint_overlay(self, rect):
+        """A transparent picture of the illustration's size that dims the scene and circles
+        the neighbourhood of the answer (not its exact spot)."""
+        x, y, w, h = rect
+        r = max(w, h) * 0.85 + 30
+        cx, cy = x + w / 2, y + h / 2
+        c = Canvas(ILLUST_W, ILLUST_H)
+        c.rect((0, 0, ILLUST_W, ILLUST_H), (20, 10, 30, 110), None, 0)
+        hole = Image.new("L", c.img.size, 255)
+        ImageDraw.Draw(hole).ellipse([(cx - r) * SS, (cy - r) * SS, (cx + r) * SS, (cy + r) * SS], fill=0)
+        alpha = ImageChops.multiply(c.img.getchannel("A"), hole)
+        c.img.putalpha(alpha)
+        dashes = 28
+        for i in range(dashes):
+            a0 = i * 360 / dashes
+            c.arc((cx - r, cy - r, cx + r, cy + r), a0, a0 + 360 / dashes * 0.6, INK, 11)
+        for i in range(dashes):
+            a0 = i * 360 / dashes
+            c.arc((cx - r + 1, cy - r + 1, cx + r - 1, cy + r - 1), a0 + 1, a0 + 360 / dashes * 0.6 - 1, YELLOW, 6)
+        ang = math.atan2(cy - ILLUST_H / 2, cx - ILLUST_W / 2) + math.pi
+        ax, ay = cx + math.cos(ang) * (r + 16), cy + math.sin(ang) * (r + 16)
+        if not (40 < ax < ILLUST_W - 40 and 40 < ay < ILLUST_H - 40):
+            ang += math.pi
+            ax, ay = cx + math.cos(ang) * (r + 16), cy + math.sin(ang) * (r + 16)
+        tail = (ax + math.cos(ang) * 70, ay + math.sin(ang) * 70)
+        c.line([tail, (ax, ay)], INK, 16)
+        c.line([tail, (ax, ay)], ORANGE, 9)
+        side = ang + math.pi / 2
+        head = [(ax - math.cos(ang) * 4, ay - math.sin(ang) * 4),
+                (ax + math.cos(ang) * 30 + math.cos(side) * 20, ay + math.sin(ang) * 30 + math.sin(side) * 20),
+                (ax + math.cos(ang) * 30 - math.cos(side) * 20, ay + math.sin(ang) * 30 - math.sin(side) * 20)]
+        c.polygon(head, ORANGE, INK, 4)
+        return c.result()
+
+
+def _count(mask):
+    return mask.histogram()[255]

@@ -1,0 +1,142 @@
+// enazo-content-server — serves a folder (the remote documents a puzzle author is working on)
+// on 127.0.0.1 over HTTPS, or plain HTTP with --http, and logs one line per request.
+// Depends on cpp-httplib (with OpenSSL).
+//
+// NOTE: only the loopback address is bound; the development certificate in dev-tls/ is for
+// 127.0.0.1 and is signed by dev-tls/ca.pem, which the game is given as an extra CA.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <httplib.h>
+
+namespace {
+
+struct Options {
+    std::string root = CONTENT_SERVER_ROOT;
+    int port = 8443;
+    bool http = false;
+    std::string cert = CONTENT_SERVER_CERT;
+    std::string key = CONTENT_SERVER_KEY;
+};
+
+void printUsage(std::FILE* to) {
+    std::fprintf(to,
+                 "usage: enazo-content-server [--root DIR] [--port N] [--http] "
+                 "[--cert FILE --key FILE]\n"
+                 "  --root DIR   folder to serve (default %s)\n"
+                 "  --port N     port on 127.0.0.1, 0 for any free one (default 8443)\n"
+                 "  --http       plain HTTP instead of HTTPS\n"
+                 "  --cert FILE  server certificate, PEM (default: the development one)\n"
+                 "  --key FILE   its private key, PEM\n",
+                 CONTENT_SERVER_ROOT);
+}
+
+bool parsePort(const std::string& text, int& port) {
+    if (text.empty() || text.size() > 5) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    port = std::atoi(text.c_str());
+    return port <= 65535;
+}
+
+// Returns 0 to go on, else the exit code (help or a usage error).
+int parseArguments(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            printUsage(stdout);
+            return -1;
+        }
+        if (arg == "--http") {
+            options.http = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "enazo-content-server: %s needs a value\n", arg.c_str());
+            return 2;
+        }
+        const std::string value = argv[++i];
+        if (arg == "--root") {
+            options.root = value;
+        } else if (arg == "--port") {
+            if (!parsePort(value, options.port)) {
+                std::fprintf(stderr, "enazo-content-server: bad port %s\n", value.c_str());
+                return 2;
+            }
+        } else if (arg == "--cert") {
+            options.cert = value;
+        } else if (arg == "--key") {
+            options.key = value;
+        } else {
+            std::fprintf(stderr, "enazo-content-server: unknown option %s\n", arg.c_str());
+            printUsage(stderr);
+            return 2;
+        }
+    }
+    return 0;
+}
+
+// Request paths are decoded outside input: control bytes are escaped so one request stays one
+// log line.
+std::string printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (int code = parseArguments(argc, argv, options)) return code < 0 ? 0 : code;
+
+    std::unique_ptr<httplib::Server> server;
+    if (options.http) {
+        server = std::make_unique<httplib::Server>();
+    } else {
+        server = std::make_unique<httplib::SSLServer>(options.cert.c_str(), options.key.c_str());
+    }
+    if (!server->is_valid()) {
+        std::fprintf(stderr, "enazo-content-server: cannot load certificate %s or key %s\n",
+                     options.cert.c_str(), options.key.c_str());
+        return 1;
+    }
+    // The mount point refuses paths that climb out of the root ("..", also percent-encoded).
+    if (!server->set_mount_point("/", options.root)) {
+        std::fprintf(stderr, "enazo-content-server: %s is not a folder\n", options.root.c_str());
+        return 1;
+    }
+    server->set_file_extension_and_mimetype_mapping("json", "application/json");
+    server->set_logger([](const httplib::Request& request, const httplib::Response& response) {
+        std::printf("%s %s %d %zu\n", printable(request.method).c_str(),
+                    printable(request.path).c_str(), response.status, response.body.size());
+        std::fflush(stdout);
+    });
+
+    const char* host = "127.0.0.1";
+    int port = options.port;
+    if (port == 0) {
+        port = server->bind_to_any_port(host);
+    } else if (!server->bind_to_port(host, port)) {
+        port = -1;
+    }
+    if (port <= 0) {
+        std::fprintf(stderr, "enazo-content-server: cannot listen on %s:%d\n", host, options.port);
+        return 1;
+    }
+    std::printf("serving %s at %s://%s:%d/\n", options.root.c_str(),
+                options.http ? "http" : "https", host, port);
+    std::fflush(stdout);
+    return server->listen_after_bind() ? 0 : 1;
+}

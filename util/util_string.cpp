@@ -1,0 +1,31 @@
+#include "util/util_string.h"
+
+const char* const UtilString::kTrimCharacters = " \t\v\r\n\"'";
+
+std::string UtilString::trim(const std::string& text, const std::string& characters) {
+    const size_t first = text.find_first_not_of(characters);
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    const size_t last = text.find_last_not_of(characters);
+    return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> UtilString::splitToVector(const std::string& text, const std::string& delimiter) {
+    std::vector<std::string> pieces;
+    std::string rest = text;
+    if (!delimiter.empty()) {
+        for (size_t p = rest.find(delimiter); p != std::string::npos; p = rest.find(delimiter)) {
+            if (p > 0) {
+                pieces.push_back(trim(rest.substr(0, p), kTrimCharacters));
+            }
+            // The whole delimiter is skipped, so a delimiter of several characters leaves none
+            // of itself at the front of the next piece.
+            rest.erase(0, p + delimiter.size());
+        }
+    }
+    if (!rest.empty()) {
+        pieces.push_back(trim(rest, kTrimCharacters));
+    }
+    return pieces;
+}
