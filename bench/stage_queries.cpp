@@ -38,14 +38,37 @@ std::string generateDocument() {
     return s + "]}";
 }
 
-StageManager& catalogue() {
-    static StageManager& manager = [] () -> StageManager& {
+// A temporary writable directory for the document and the settings store, removed at exit.
+class BenchDirectory {
+public:
+    BenchDirectory() {
         char pattern[] = "/tmp/enazo-bench-XXXXXX";
-        const std::string dir = std::string(mkdtemp(pattern)) + "/";
+        path = std::string(mkdtemp(pattern)) + "/";
+    }
+    ~BenchDirectory() {
+        for (const char* name : {"data.json", "settings.db", "settings.db-wal", "settings.db-shm"})
+            std::remove((path + name).c_str());
+        std::remove(path.c_str());
+    }
+    std::string path;
+};
+
+const std::string& benchDirectory() {
+    static BenchDirectory dir;
+    return dir.path;
+}
+
+std::string storePath() { return benchDirectory() + "settings.db"; }
+
+StageManager& catalogue() {
+    static StageManager& manager = []() -> StageManager& {
+        // NOTE: made before the director, so it is removed after the director closed the store.
+        benchDirectory();
         engine::Director& director = engine::Director::getInstance();
-        director.getFileUtils().setWritablePath(dir);
-        director.getFileUtils().writeStringToFile(generateDocument(), dir + "data.json");
-        director.getKeyValueStore().open(dir + "settings.db");
+        director.getFileUtils().setWritablePath(benchDirectory());
+        director.getFileUtils().writeStringToFile(generateDocument(),
+                                                  benchDirectory() + "data.json");
+        director.getKeyValueStore().open(storePath());
         StageManager& m = Singleton<StageManager>::getInstance();
         m.clearCatalogue();
         m.initStageData();
@@ -57,25 +80,43 @@ StageManager& catalogue() {
 
 // Everything the stage list asks while it is built: per group the two counts of its title, the
 // stages before it, and the three preview stages with their status (opening section 1 of the
-// first when it is locked).
+// first when it is locked). About 13,000 store reads for this catalogue.
+int32_t buildStageList(StageManager& m) {
+    int32_t checksum = 0;
+    for (int32_t g = 0; g < m.getGroupCount(); ++g) {
+        checksum += m.getAllGloupClearCount(g) + m.getAllGloupCount(g);
+        int32_t base = 0;
+        for (int32_t h = 0; h < g; ++h) base += m.getGroupStageCount(h);
+        for (int32_t k = 0; k < 3; ++k) {
+            const StageManager::StageData stage = m.getStageData(base + 1 + k);
+            if (k == 0 && m.getSectionStatus(stage.stageId, 1) == StageManager::Locked) {
+                m.setSectionStatus(stage.stageId, 1, StageManager::Open);
+            }
+            checksum += m.getStageStatus(stage.stageId);
+        }
+    }
+    return checksum;
+}
+
 void BM_StageListBuild(benchmark::State& state) {
     StageManager& m = catalogue();
-    for (auto _ : state) {
-        int32_t checksum = 0;
-        for (int32_t g = 0; g < m.getGroupCount(); ++g) {
-            checksum += m.getAllGloupClearCount(g) + m.getAllGloupCount(g);
-            int32_t base = 0;
-            for (int32_t h = 0; h < g; ++h) base += m.getGroupStageCount(h);
-            for (int32_t k = 0; k < 3; ++k) {
-                const StageManager::StageData stage = m.getStageData(base + 1 + k);
-                if (k == 0 && m.getSectionStatus(stage.stageId, 1) == StageManager::Locked) {
-                    m.setSectionStatus(stage.stageId, 1, StageManager::Open);
-                }
-                checksum += m.getStageStatus(stage.stageId);
-            }
-        }
-        benchmark::DoNotOptimize(checksum);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(buildStageList(m));
+}
+
+// The same with the store closed, so every read answers its default at once: what the
+// catalogue and its indexes cost, apart from the settings store.
+void BM_StageListBuildCatalogueOnly(benchmark::State& state) {
+    StageManager& m = catalogue();
+    engine::KeyValueStore& store = engine::Director::getInstance().getKeyValueStore();
+    store.close();
+    for (auto _ : state) benchmark::DoNotOptimize(buildStageList(m));
+    store.open(storePath());
+}
+
+// One read of a section status from the settings store.
+void BM_SectionStatusRead(benchmark::State& state) {
+    StageManager& m = catalogue();
+    for (auto _ : state) benchmark::DoNotOptimize(m.getSectionStatus(kStages / 2, 1));
 }
 
 // The stages before each group summed from copies of the earlier groups, as a stage list that
@@ -117,6 +158,8 @@ void BM_ClearResult(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StageListBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageListBuildCatalogueOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SectionStatusRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StageListBaseByCopies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupPopup)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClearResult)->Unit(benchmark::kMillisecond);

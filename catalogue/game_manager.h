@@ -1,5 +1,6 @@
 // game_manager.h — the player's flags and counters in the settings store, read and written on
-// every call (no cache), plus one in-memory counter.
+// every call (no cache), plus one in-memory counter. Depends on the engine's key-value store
+// and AppInfo (review_count).
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,9 @@ public:
     bool isConsent() const;           // "is_consent", default false
     void updateConsent();             // writes true
     bool isSoundEnable() const;       // "SoundEnable", default true
-    void setSoundEnable(bool enable);
+    void setSoundEnable(bool enable); // writes enable
     bool isCheckHint(int32_t stageId, int32_t sectionId) const;  // "CheckHint%d-%d"
-    void checkHint(int32_t stageId, int32_t sectionId);
+    void checkHint(int32_t stageId, int32_t sectionId);          // writes true
     bool notWriteReview() const;      // "notWriteReview", default true
     void haveWriteReview();           // writes false
     // Counts a shown section; true when the review request is due (see review_count).

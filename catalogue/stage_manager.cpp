@@ -44,8 +44,9 @@ bool readSection(const rapidjson::Value& object, StageManager::SectionData& sect
     section.answerImage = readText(object, "answer_image");
     section.hint = readText(object, "hint");
     // NOTE: computed in double: 800 - y overflows 32 bits for y near INT32_MIN.
+    const double y = kIllustHeight - readInt(object, "answer_y");
     section.answerCentre = engine::Vec2(static_cast<float>(readInt(object, "answer_x")),
-                                        static_cast<float>(kIllustHeight - readInt(object, "answer_y")));
+                                        static_cast<float>(y));
     section.answerSize = engine::Size(static_cast<float>(readInt(object, "answer_w")),
                                       static_cast<float>(readInt(object, "answer_h")));
     return true;

@@ -1,7 +1,7 @@
 // stage_manager.h — the puzzle catalogue (stages and their sections, loaded once per launch
 // from "data.json" in the writable directory), the queries over it, and the progress of each
-// section in the settings store. Depends on the engine's file utilities and store, and on
-// AppInfo (review mode).
+// section in the settings store. Depends on the engine's file utilities and store, on AppInfo
+// (review mode) and on config_document.h (reading the JSON).
 //
 // Catalogue records are values: every query hands out copies. Progress is never cached:
 // each getter reads the store and each setter writes it.

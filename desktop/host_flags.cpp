@@ -74,12 +74,12 @@ HostFlags parseHostFlags(const std::vector<std::string>& args, HostOptions& opti
 }
 
 std::string hostFlagsUsage() {
-    return "  --region eea|other      what the consent check answers (default other)\n"
-           "  --confirm yes|no        the answer to dialogs when there is no window (default yes)\n"
-           "  --no-video              no reward video is ready\n"
-           "  --lang CODE             the language code the host reports (default: from the locale)\n"
-           "  --config-host URL       base address of the configuration document\n"
-           "  --consent-host URL      base address of the consent texts\n";
+    return "  --region eea|other  what the consent check answers (default other)\n"
+           "  --confirm yes|no    the answer to dialogs when there is no window (default yes)\n"
+           "  --no-video          no reward video is ready\n"
+           "  --lang CODE         the language code the host reports (default: from the locale)\n"
+           "  --config-host URL   base address of the configuration document\n"
+           "  --consent-host URL  base address of the consent texts\n";
 }
 
 std::string languageFromLocale() {

@@ -83,6 +83,13 @@ void IllustSprite::setIllust() {
             sprite->touchEnded(touch);
         }
     };
+    // A cancelled touch (the desktop wheel's pinch, a scene change) is never a tap, but the
+    // zoom it made must still be recorded, or the next tap would look like a zoom change.
+    touchListener->onTouchCancelled = [self](const engine::Touch&) {
+        if (auto sprite = self.lock()) {
+            sprite->zoomScale = sprite->scrollView->getZoomScale();
+        }
+    };
 }
 
 void IllustSprite::onEnter() {
@@ -160,5 +167,5 @@ bool IllustSprite::answerCheck() const {
     const float w = sectionRecord.answerSize.width * imageScale;
     const float h = sectionRecord.answerSize.height * imageScale;
     const engine::Rect answer(scaledAnswerCentre.x - w / 2, scaledAnswerCentre.y - h / 2, w, h);
-    return answer.containsPoint((tapPoint - scrollView->getContentOffset()) / zoomScale);
+    return answer.containsPoint(tapContentPoint);
 }

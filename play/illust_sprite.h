@@ -40,6 +40,7 @@ public:
     // The illustration of stage (its `illust` picture) laid out for section's answer.
     static std::shared_ptr<IllustSprite> create(const StageManager::StageData& stage,
                                                 const StageManager::SectionData& section);
+    // An empty node; create() is the way to build one.
     IllustSprite();
 
     // Run when a recognised tap's flash has ended. Set by the play scene right after creation.
@@ -60,6 +61,7 @@ public:
     // True from a recognised tap until its flash has ended; taps are not recognised meanwhile.
     bool isFlashing() const { return flashing; }
 
+    // Attaches the tap listener beside the scroll view's own.
     void onEnter() override;
 
 private:

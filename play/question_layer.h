@@ -25,11 +25,13 @@ public:
     static std::shared_ptr<QuestionLayer> create(const StageManager::StageData& stage,
                                                  const StageManager::SectionData& section,
                                                  bool flag);
+    // An empty layer; create() is the way to build one.
     QuestionLayer();
 
     // Run when the close button is released, just before the panel removes itself.
     std::function<void()> onClose;
 
+    // The panel's parts, for whoever needs to find them on screen.
     std::shared_ptr<engine::Button> getCloseButton() const { return closeButton; }
     std::shared_ptr<engine::Label> getTitleLabel() const { return titleLabel; }
     std::shared_ptr<engine::Label> getQuestionLabel() const { return questionLabel; }
@@ -38,6 +40,7 @@ public:
     // NOTE: the format comes from the string table, so nothing else in it is interpreted.
     static std::string formatTitle(const std::string& format, int number);
 
+    // Attaches the panel's swallowing listener.
     void onEnter() override;
 
 private:

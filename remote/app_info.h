@@ -1,5 +1,10 @@
 // app_info.h — the settings of the remote configuration document, each named by the JSON key
 // that fills it, plus the consent texts. Filled once per launch when the document arrives.
+// Depends on the engine's HTTP client and file utilities, RapidJSON (config_document.h),
+// GameManager (consent) and NativeManager (ad views).
+//
+// NOTE: a failed request, an error status or a body that is no JSON object changes nothing:
+// neither the settings nor the saved "data.json". The continuation runs all the same.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,10 @@
 // The language code comes from the host ("getLanguageCode"); "jp" is the base language.
 // Strings come from "Localizable.strings" (jp) or "Localizable_<code>.strings", found through
 // the search paths; images live under "image/" (jp) or "image_<code>/".
+// Depends on NativeManager (the language code), the engine's file utilities and UtilString.
+//
+// NOTE: the first lookup that finds entries fixes the table (and so the language) for the
+// whole process; until then, a missing or empty table is read again on every lookup.
 #pragma once
 
 #include <string>
@@ -14,8 +18,9 @@ public:
     static std::string getString(const std::string& key);
     // "<image directory>/<name>" for the current language (nothing is looked up on disk).
     static std::string getImagePath(const std::string& name);
-    // The table loader's splitter and trimmer.
+    // The table loader's splitter: UtilString::splitToVector's rules.
     static std::vector<std::string> split(const std::string& text, const std::string& delimiter);
+    // The table loader's trimmer: UtilString::trim.
     static std::string trim(const std::string& text, const std::string& characters);
     // Forgets the loaded table (tests; the game loads it once per process).
     static void clearCache();

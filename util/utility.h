@@ -1,5 +1,5 @@
 // utility.h — the one factory of the game's TTF labels, in the font named by the localized
-// key "font".
+// key "font". Depends on Localize and the engine's Label.
 #pragma once
 
 #include <memory>

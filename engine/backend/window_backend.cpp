@@ -162,8 +162,10 @@ void WindowInput::wheel(float notches, Uint32 now) {
 void WindowInput::tick(Uint32 now) {
     if (!pinching_ || now - lastWheel_ < kWheelGestureIdleMs) return;
     pinching_ = false;
-    queueTouch(TouchPhase::Ended, 1, pinchCentre_ - Vec2(pinchSpread_, 0));
-    queueTouch(TouchPhase::Ended, 2, pinchCentre_ + Vec2(pinchSpread_, 0));
+    // NOTE: the gesture ends as cancelled, not ended: a notch moves each synthetic finger only
+    // a few units, and a listener that judges taps by travel would take it for a tap.
+    queueTouch(TouchPhase::Cancelled, 1, pinchCentre_ - Vec2(pinchSpread_, 0));
+    queueTouch(TouchPhase::Cancelled, 2, pinchCentre_ + Vec2(pinchSpread_, 0));
 }
 
 // Launches the program and runs frames until the window closes, Director::end, the frame
@@ -195,12 +197,11 @@ int runWindowLoop(const AppConfig& config, const std::function<bool()>& onLaunch
         double dt = std::min(double(now - last) / double(frequency), 0.25);
         last = now;
         if (d.isAnimating()) d.stepFrame(dt);
-        // Vsync paces the loop; without it (or while stopped) sleep out the frame interval.
-        if (!renderer.hasVsync() || !d.isAnimating()) {
-            double spent = double(SDL_GetPerformanceCounter() - now) / double(frequency);
-            double wait = d.getAnimationInterval() - spent;
-            if (wait > 0.001) SDL_Delay(Uint32(wait * 1000));
-        }
+        // Vsync paces the loop when presenting waits for it; renderers that only claim to
+        // (SDL's software one) or a stopped loop would spin, so sleep out what is left.
+        double spent = double(SDL_GetPerformanceCounter() - now) / double(frequency);
+        double wait = d.getAnimationInterval() - spent;
+        if (wait > 0.002) SDL_Delay(Uint32(wait * 1000));
     }
     if (code == 0 && !config.screenshotPath.empty() && !saveFrame(renderer, config.screenshotPath)) code = 1;
     return code;

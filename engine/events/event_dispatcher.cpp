@@ -48,6 +48,7 @@ void EventDispatcher::addListenerWithSceneGraphPriority(const std::shared_ptr<To
     if (listener->attached_) removeListener(listener);
     pruneDeadNodeListeners();
     listener->node_ = node;
+    listener->fixed_ = false;
     listener->attached_ = true;
     nodeListeners_.push_back(listener);
 }
@@ -56,6 +57,7 @@ void EventDispatcher::addListenerWithFixedPriority(const std::shared_ptr<TouchLi
     if (!listener) return;
     if (listener->attached_) removeListener(listener);
     listener->node_.reset();
+    listener->fixed_ = true;
     listener->fixedPriority_ = priority;
     listener->attached_ = true;
     fixedListeners_.push_back(listener);
@@ -91,9 +93,7 @@ void EventDispatcher::setRunningScene(const std::shared_ptr<Scene>& scene) { run
 
 bool EventDispatcher::canReceive(const TouchListener& listener) const {
     if (!listener.attached_ || !listener.enabled_) return false;
-    bool fixed = std::any_of(fixedListeners_.begin(), fixedListeners_.end(),
-                             [&](const auto& l) { return l.get() == &listener; });
-    if (fixed) return true;
+    if (listener.fixed_) return true;
     auto node = listener.node_.lock();
     auto scene = runningScene_.lock();
     return node && scene && node->isEffectivelyVisible() && rootOf(node.get()) == scene.get();
@@ -167,9 +167,10 @@ void EventDispatcher::follow(int id, const Vec2& location, void (*deliver)(Touch
         touches_.erase(id);
     }
     for (const auto& listener : followers) {
-        // Listeners removed by an earlier follower (or with their node) are skipped.
+        // Listeners removed by an earlier follower, or whose node is gone, are skipped.
         if (!listener->attached_) continue;
         auto keepNode = listener->getNode();
+        if (!listener->fixed_ && !keepNode) continue;
         deliver(*listener, touch);
     }
 }

@@ -52,6 +52,7 @@ private:
     bool enabled_ = true;
     std::weak_ptr<Node> node_;
     int fixedPriority_ = 0;
+    bool fixed_ = false;  // attached to nothing, by priority
     bool attached_ = false;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace gallery {
 
@@ -27,8 +26,8 @@ void paint(Image& image, int x, int y, const Color4B& c, float coverage) {
     const float da = d[3] / 255.0f;
     const float oa = sa + da * (1 - sa);
     const uint8_t src[3] = {c.r, c.g, c.b};
-    for (int k = 0; k < 3; ++k) d[k] = uint8_t(std::lround((src[k] * sa + d[k] * da * (1 - sa)) / oa));
-    d[3] = uint8_t(std::lround(oa * 255));
+    for (int k = 0; k < 3; ++k) d[k] = uint8_t((src[k] * sa + d[k] * da * (1 - sa)) / oa + 0.5f);
+    d[3] = uint8_t(oa * 255 + 0.5f);
 }
 
 struct Box {
@@ -39,7 +38,8 @@ Box around(float cx, float cy, float rx, float ry) { return {cx - rx - 2, cy - r
 
 // Paints a shape given by its signed distance (negative inside) within a box, one pixel of
 // soft edge.
-void paintShape(Image& image, const Color4B& c, const Box& box, const std::function<float(float, float)>& distance) {
+template <class Distance>
+void paintShape(Image& image, const Color4B& c, const Box& box, const Distance& distance) {
     const int x0 = std::max(0, int(box.x0)), x1 = std::min(image.width, int(std::ceil(box.x1)));
     const int y0 = std::max(0, int(box.y0)), y1 = std::min(image.height, int(std::ceil(box.y1)));
     for (int y = y0; y < y1; ++y)
@@ -54,7 +54,7 @@ float roundRect(float x, float y, float cx, float cy, float hw, float hh, float 
 }
 
 Color4B mix(const Color4B& a, const Color4B& b, float t) {
-    auto m = [t](uint8_t p, uint8_t q) { return uint8_t(std::lround(p + (q - p) * std::clamp(t, 0.0f, 1.0f))); };
+    auto m = [t](uint8_t p, uint8_t q) { return uint8_t(p + (q - p) * std::clamp(t, 0.0f, 1.0f) + 0.5f); };
     return Color4B(m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a));
 }
 
@@ -141,10 +141,11 @@ Image panelImage(int w, int h, int radius, const Color4B& top, const Color4B& bo
 Image landscapeImage(int w, int h) {
     Image image = blank(w, h);
     const float W = float(w), H = float(h);
-    const Box all{0, 0, W, H};
     const Color4B skyTop(90, 150, 225, 255), skyLow(205, 230, 250, 255);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) paint(image, x, y, mix(skyTop, skyLow, y / (H * 0.6f)), 1);
+    for (int y = 0; y < h; ++y) {
+        const Color4B c = mix(skyTop, skyLow, y / (H * 0.6f));
+        for (int x = 0; x < w; ++x) std::copy(&c.r, &c.r + 4, &image.rgba[(size_t(y) * w + x) * 4]);
+    }
     const float sunX = W * 0.78f, sunY = H * 0.17f;
     paintShape(image, Color4B(255, 240, 170, 90), around(sunX, sunY, W * 0.12f, W * 0.12f),
                [&](float x, float y) { return circle(x, y, sunX, sunY, W * 0.12f); });
@@ -161,11 +162,14 @@ Image landscapeImage(int w, int h) {
         });
     }
     // Hills: everything below a wave.
-    auto hill = [&](float base, float amp, float freq, float phase) {
-        return [=](float x, float y) { return (base + amp * std::sin(x / W * freq + phase)) - y; };
+    auto hill = [&](const Color4B& c, float base, float amp, float freq, float phase) {
+        for (int x = 0; x < w; ++x) {
+            const float top = base + amp * std::sin((x + 0.5f) / W * freq + phase);
+            for (int y = std::max(0, int(top) - 1); y < h; ++y) paint(image, x, y, c, y + 0.5f - top + 0.5f);
+        }
     };
-    paintShape(image, Color4B(120, 175, 120, 255), Box{0, H * 0.49f, W, H}, hill(H * 0.55f, H * 0.05f, 5.0f, 0.6f));
-    paintShape(image, Color4B(80, 150, 75, 255), Box{0, H * 0.65f, W, H}, hill(H * 0.7f, H * 0.04f, 3.5f, 2.0f));
+    hill(Color4B(120, 175, 120, 255), H * 0.55f, H * 0.05f, 5.0f, 0.6f);
+    hill(Color4B(80, 150, 75, 255), H * 0.7f, H * 0.04f, 3.5f, 2.0f);
     // A house on the near hill.
     const float hx = W * 0.3f, hy = H * 0.7f;
     paintShape(image, Color4B(235, 220, 190, 255), around(hx, hy, W * 0.08f, H * 0.05f),
@@ -198,7 +202,6 @@ Image landscapeImage(int w, int h) {
         paintShape(image, petal, around(fx, fy, W * 0.008f, W * 0.008f),
                    [&](float x, float y) { return circle(x, y, fx, fy, W * 0.008f); });
     }
-    (void)all;
     return image;
 }
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <sqlite3.h>
+#include <unordered_map>
 
 #include "engine/core/log.h"
 
@@ -22,6 +23,16 @@ constexpr const char* kSchema =
 }  // namespace
 
 struct KeyValueStore::Impl {
+    // What the file holds for a key, as last read or written. This process is the store's
+    // only writer, so the copy stays true; it spares screens that read thousands of statuses
+    // a query to SQLite each (absent keys are remembered too).
+    struct Cached {
+        int type = -1;  // -1: absent
+        sqlite3_int64 number = 0;
+        std::string text;
+    };
+    std::unordered_map<std::string, Cached> cache;
+
     sqlite3* db = nullptr;
     bool onDisk = false;
     sqlite3_stmt* get = nullptr;
@@ -38,6 +49,7 @@ struct KeyValueStore::Impl {
         if (db) sqlite3_close_v2(db);
         db = nullptr;
         onDisk = false;
+        cache.clear();
     }
 
     bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -79,17 +91,33 @@ struct KeyValueStore::Impl {
                prepare();
     }
 
-    // Steps a one-row lookup. Returns the value's type, or -1 when the key is absent.
-    int lookup(const std::string& key) {
-        if (!get) return -1;
-        sqlite3_reset(get);
-        sqlite3_bind_text(get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(get) != SQLITE_ROW) return -1;
-        return sqlite3_column_int(get, 0);
+    // The stored value of key (type -1 when absent), read from the file once.
+    const Cached& lookup(const std::string& key) {
+        auto found = cache.find(key);
+        if (found != cache.end()) return found->second;
+        Cached value;
+        if (get) {
+            sqlite3_reset(get);
+            sqlite3_bind_text(get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(get) == SQLITE_ROW) {
+                value.type = sqlite3_column_int(get, 0);
+                if (value.type == kString) {
+                    const void* bytes = sqlite3_column_blob(get, 1);
+                    const int size = sqlite3_column_bytes(get, 1);
+                    if (bytes) value.text.assign(static_cast<const char*>(bytes), static_cast<size_t>(size));
+                } else {
+                    value.number = sqlite3_column_int64(get, 1);
+                }
+            }
+            sqlite3_reset(get);
+        }
+        return cache.emplace(key, std::move(value)).first->second;
     }
 
     template <typename Bind>
-    bool write(const std::string& key, int type, Bind bindValue) {
+    bool write(const std::string& key, int type, Bind bindValue, Cached written) {
+        // Whatever happens below, the next read asks the file again unless the write lands.
+        cache.erase(key);
         if (!put) return false;
         sqlite3_reset(put);
         sqlite3_bind_text(put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -102,6 +130,8 @@ struct KeyValueStore::Impl {
             log("settings store write of %s failed: %s", key.c_str(), sqlite3_errmsg(db));
             return false;
         }
+        written.type = type;
+        cache.emplace(key, std::move(written));
         return onDisk;
     }
 };
@@ -127,51 +157,51 @@ void KeyValueStore::close() { impl_->closeDb(); }
 bool KeyValueStore::isOpen() const { return impl_->onDisk; }
 
 bool KeyValueStore::getBool(const std::string& key, bool defaultValue) const {
-    bool value = defaultValue;
-    if (impl_->lookup(key) == kBool) value = sqlite3_column_int64(impl_->get, 1) != 0;
-    sqlite3_reset(impl_->get);
-    return value;
+    const Impl::Cached& stored = impl_->lookup(key);
+    return stored.type == kBool ? stored.number != 0 : defaultValue;
 }
 
 int KeyValueStore::getInt(const std::string& key, int defaultValue) const {
-    int value = defaultValue;
-    if (impl_->lookup(key) == kInt) {
-        const sqlite3_int64 stored = sqlite3_column_int64(impl_->get, 1);
-        if (stored >= INT_MIN && stored <= INT_MAX) value = static_cast<int>(stored);
-    }
-    sqlite3_reset(impl_->get);
-    return value;
+    const Impl::Cached& stored = impl_->lookup(key);
+    if (stored.type != kInt || stored.number < INT_MIN || stored.number > INT_MAX) return defaultValue;
+    return static_cast<int>(stored.number);
 }
 
 std::string KeyValueStore::getString(const std::string& key,
                                      const std::string& defaultValue) const {
-    std::string value = defaultValue;
-    if (impl_->lookup(key) == kString) {
-        const void* bytes = sqlite3_column_blob(impl_->get, 1);
-        const int size = sqlite3_column_bytes(impl_->get, 1);
-        value = bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(size))
-                      : std::string();
-    }
-    sqlite3_reset(impl_->get);
-    return value;
+    const Impl::Cached& stored = impl_->lookup(key);
+    return stored.type == kString ? stored.text : defaultValue;
 }
 
 bool KeyValueStore::setBool(const std::string& key, bool value) {
-    return impl_->write(key, kBool,
-                        [value](sqlite3_stmt* s, int i) { sqlite3_bind_int(s, i, value ? 1 : 0); });
+    Impl::Cached written;
+    written.number = value ? 1 : 0;
+    return impl_->write(
+        key, kBool, [value](sqlite3_stmt* s, int i) { sqlite3_bind_int(s, i, value ? 1 : 0); },
+        std::move(written));
 }
 
 bool KeyValueStore::setInt(const std::string& key, int value) {
-    return impl_->write(key, kInt, [value](sqlite3_stmt* s, int i) { sqlite3_bind_int(s, i, value); });
+    Impl::Cached written;
+    written.number = value;
+    return impl_->write(
+        key, kInt, [value](sqlite3_stmt* s, int i) { sqlite3_bind_int(s, i, value); },
+        std::move(written));
 }
 
 bool KeyValueStore::setString(const std::string& key, const std::string& value) {
-    return impl_->write(key, kString, [&value](sqlite3_stmt* s, int i) {
-        sqlite3_bind_text(s, i, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    });
+    Impl::Cached written;
+    written.text = value;
+    return impl_->write(
+        key, kString,
+        [&value](sqlite3_stmt* s, int i) {
+            sqlite3_bind_text(s, i, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        },
+        std::move(written));
 }
 
 bool KeyValueStore::remove(const std::string& key) {
+    impl_->cache.erase(key);
     if (!impl_->del) return false;
     sqlite3_reset(impl_->del);
     sqlite3_bind_text(impl_->del, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -180,10 +210,6 @@ bool KeyValueStore::remove(const std::string& key) {
     return rc == SQLITE_DONE && impl_->onDisk;
 }
 
-bool KeyValueStore::contains(const std::string& key) const {
-    const bool found = impl_->lookup(key) >= 0;
-    sqlite3_reset(impl_->get);
-    return found;
-}
+bool KeyValueStore::contains(const std::string& key) const { return impl_->lookup(key).type >= 0; }
 
 }  // namespace engine

@@ -31,10 +31,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
         log("no renderer for the window: %s", SDL_GetError());
         return nullptr;
     }
-    auto renderer = std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr));
-    SDL_RendererInfo info;
-    renderer->vsync_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-    return renderer;
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr));
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height) {
@@ -108,6 +105,11 @@ void SdlRenderer::endFrame() {
 
 void SdlRenderer::applyClip() {
     const Rect& c = clips_.back();
+    if (!std::isfinite(c.getMinX()) || !std::isfinite(c.getMinY()) || !std::isfinite(c.getMaxX()) ||
+        !std::isfinite(c.getMaxY())) {
+        clippedOut_ = true;
+        return;
+    }
     // Pixels whose centre lies inside the clip are drawn.
     int x0 = int(std::lround(c.getMinX())), y0 = int(std::lround(c.getMinY()));
     int x1 = int(std::lround(c.getMaxX())), y1 = int(std::lround(c.getMaxY()));
@@ -136,7 +138,7 @@ void SdlRenderer::popClip() {
 
 void SdlRenderer::drawTexture(const Texture& texture, const Rect& src, const Rect& dst, uint8_t opacity,
                               const Color3B& tint) {
-    if (clippedOut_ || opacity == 0 || dst.size.width <= 0 || dst.size.height <= 0) return;
+    if (clippedOut_ || opacity == 0 || !(dst.size.width > 0) || !(dst.size.height > 0)) return;
     auto* tex = static_cast<SDL_Texture*>(texture.backendHandle(renderer_));
     if (!tex) return;
     SDL_SetTextureAlphaMod(tex, opacity);
@@ -150,7 +152,7 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& src, const Rec
 }
 
 void SdlRenderer::fillRect(const Rect& dst, const Color4B& color) {
-    if (clippedOut_ || color.a == 0 || dst.size.width <= 0 || dst.size.height <= 0) return;
+    if (clippedOut_ || color.a == 0 || !(dst.size.width > 0) || !(dst.size.height > 0)) return;
     float p[4];
     toPixels(dst, p);
     SDL_FRect d{p[0], p[1], p[2], p[3]};

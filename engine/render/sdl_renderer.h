@@ -44,8 +44,6 @@ public:
 
     // Window (or surface) pixel → design point, through the letterbox.
     Vec2 pixelToDesign(const Vec2& pixel) const;
-    // True when presenting waits for the display's refresh.
-    bool hasVsync() const { return vsync_; }
     // Target size in pixels, as of the last frame begun.
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
@@ -69,7 +67,6 @@ private:
     float scale_ = 1, offsetX_ = 0, offsetY_ = 0;
     std::vector<Rect> clips_;  // pixel-space rectangles (x, y, w, h; y down)
     bool clippedOut_ = false;
-    bool vsync_ = false;
     bool captureNext_ = false;
     std::optional<Image> captured_;
 };

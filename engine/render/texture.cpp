@@ -13,9 +13,10 @@ namespace engine {
 namespace {
 
 // Textures that hold a backend handle (engine thread only).
+// NOTE: never destroyed, so textures that die during static destruction can still use it.
 std::set<const Texture*>& texturesWithHandles() {
-    static std::set<const Texture*> live;
-    return live;
+    static auto* live = new std::set<const Texture*>;
+    return *live;
 }
 
 }  // namespace
@@ -26,8 +27,11 @@ Texture::~Texture() { releaseBackendHandle(); }
 
 void* Texture::backendHandle(void* renderer) const {
     if (!renderer) return nullptr;
-    if (handle_ && handleOwner_ == renderer) return handle_;
+    // Made for this renderer already (or found impossible: it is not tried on every frame).
+    if (handleOwner_ == renderer) return handle_;
     releaseBackendHandle();
+    handleOwner_ = renderer;
+    texturesWithHandles().insert(this);
     if (image_.empty() || image_.rgba.size() < size_t(image_.width) * size_t(image_.height) * 4) return nullptr;
     auto* sdl = static_cast<SDL_Renderer*>(renderer);
     SDL_Texture* tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image_.width,
@@ -40,12 +44,11 @@ void* Texture::backendHandle(void* renderer) const {
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     handle_ = tex;
-    handleOwner_ = renderer;
-    texturesWithHandles().insert(this);
     return handle_;
 }
 
 void Texture::releaseBackendHandle() const {
+    if (!handleOwner_) return;
     if (handle_) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle_));
     handle_ = nullptr;
     handleOwner_ = nullptr;

@@ -63,7 +63,8 @@ Position at(int32_t stage, int32_t section) { return {{"stage", stage}, {"sectio
 TEST_F(StageQueries, NextPositionWalksSectionsThenStagesAndWraps) {
     load(R"({"data":[
         {"stageId":0,"section":[{"sectionId":1,"answer":"t"},{"sectionId":2,"answer":"t"}]},
-        {"stageId":1,"group":1,"section":[{"sectionId":1,"answer":"a"},{"sectionId":2,"answer":"a"}]},
+        {"stageId":1,"group":1,"section":[{"sectionId":1,"answer":"a"},
+                                          {"sectionId":2,"answer":"a"}]},
         {"stageId":2,"group":1,"section":[{"sectionId":1,"answer":"a"},{"sectionId":2,"answer":"a"},
                                           {"sectionId":3,"answer":"a"}]}]})");
     struct Case {
@@ -131,7 +132,8 @@ TEST_F(StageQueries, GroupQueries) {
     loadStages({{1, 10, 2}, {2, 10, 1}, {3, 20, 3}, {4, 20, 1}, {5, 20, 2}});
     ASSERT_EQ(manager.getGroupCount(), 2);
 
-    const std::vector<std::pair<int32_t, int32_t>> before = {{-1, 0}, {0, 0}, {1, 2}, {2, 5}, {5, 5}};
+    const std::vector<std::pair<int32_t, int32_t>> before = {
+        {-1, 0}, {0, 0}, {1, 2}, {2, 5}, {5, 5}};
     for (const auto& [group, count] : before) {
         EXPECT_EQ(manager.getBeforGroupStageCount(group), count) << "group " << group;
     }

@@ -71,6 +71,9 @@ std::function<bool()> launchLogging(Log& log, std::vector<Vec2>& points) {
             return true;
         };
         l->onTouchEnded = [&log](const Touch& t) { log.push_back("ended " + std::to_string(t.id)); };
+        l->onTouchCancelled = [&log](const Touch& t) {
+            log.push_back("cancelled " + std::to_string(t.id));
+        };
         area->addTouchListener(l);
         Director::getInstance().runWithScene(scene);
         return true;
@@ -196,7 +199,8 @@ TEST(Application, TheWindowMapsTheMouseThroughTheLetterboxAndTheWheelToAPinch) {
     EXPECT_NEAR(points[0].x, 320, 0.01);
     EXPECT_NEAR(points[0].y, 568, 0.01);
     EXPECT_NEAR(points[2].x - points[1].x, 100, 0.01);  // two fingers 100 units apart
-    EXPECT_EQ(log, (Log{"began 0", "ended 0", "began 1", "began 2", "ended 1", "ended 2"}));
+    // The wheel gesture ends cancelled, so nothing takes it for a tap.
+    EXPECT_EQ(log, (Log{"began 0", "ended 0", "began 1", "began 2", "cancelled 1", "cancelled 2"}));
 }
 
 TEST(Harness, BootsInATemporaryDirectoryAndCleansUp) {

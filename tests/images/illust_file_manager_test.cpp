@@ -129,7 +129,8 @@ TEST_F(IllustFiles, FailedRequestsCallNothingAndWriteNothing) {
 TEST_F(IllustFiles, BodyThatIsNoPictureGivesAnEmptySpriteAndKeepsTheOldFile) {
     const std::string path = files.getHintFilePath(12, 3);
     ASSERT_TRUE(engine::writePng(samplePicture(), path));
-    const std::string before = engine::Director::getInstance().getFileUtils().getStringFromFile(path);
+    const engine::FileUtils& fileUtils = engine::Director::getInstance().getFileUtils();
+    const std::string before = fileUtils.getStringFromFile(path);
 
     Reply text;
     text.body = "<html>not found</html>";
@@ -139,7 +140,7 @@ TEST_F(IllustFiles, BodyThatIsNoPictureGivesAnEmptySpriteAndKeepsTheOldFile) {
     ASSERT_EQ(delivery.calls, 1);
     ASSERT_TRUE(delivery.sprite);
     EXPECT_EQ(delivery.sprite->getTexture(), nullptr);
-    EXPECT_EQ(engine::Director::getInstance().getFileUtils().getStringFromFile(path), before);
+    EXPECT_EQ(fileUtils.getStringFromFile(path), before);
     EXPECT_EQ(engine::Director::getInstance().getTextureCache().getTextureForKey(hintUrl()),
               nullptr);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/director.h"
+#include "engine/events/event_dispatcher.h"
 #include "engine/events/touch.h"
 #include "engine/platform/image.h"
 #include "play/illust_sprite.h"
@@ -8,6 +9,8 @@
 #include "tests/play/play_fixture.h"
 
 namespace {
+
+engine::Director& Director() { return engine::Director::getInstance(); }
 
 // A 1200 x 1600 picture at image scale 0.5; the catalogue's answer (300, 200) 100 x 80 is the
 // content rectangle from (125, 280) to (175, 320).
@@ -63,6 +66,29 @@ TEST_F(IllustSpriteTest, WorkedExampleIsFoundAtZoomOneAndAfterZoomAndPan) {
     tapNode(150, 300);
     settle();
     EXPECT_EQ(answers, (std::vector<bool>{true, true, false}));
+}
+
+TEST_F(IllustSpriteTest, CancelledPinchZoomsWithoutATapAndTheNextTapIsJudged) {
+    // The desktop wheel pinches with two fingers that end cancelled.
+    showWorkedExample();
+    const engine::Vec2 centre = world(300, 400);
+    harness->touchDown(1, centre - engine::Vec2(50, 0));
+    harness->touchDown(2, centre + engine::Vec2(50, 0));
+    harness->stepFrames(1);
+    harness->touchMove(1, centre - engine::Vec2(100, 0));
+    harness->touchMove(2, centre + engine::Vec2(100, 0));
+    harness->stepFrames(1);
+    Director().getEventDispatcher().touchCancelled(1, centre - engine::Vec2(100, 0));
+    Director().getEventDispatcher().touchCancelled(2, centre + engine::Vec2(100, 0));
+    settle();
+    auto view = illust->getScrollView();
+    ASSERT_FLOAT_EQ(view->getZoomScale(), 2.0f);
+    EXPECT_TRUE(answers.empty()) << "a cancelled pinch is not a tap";
+
+    view->setContentOffset(engine::Vec2(-100, -200));
+    tapNode(200, 400);
+    settle();
+    EXPECT_EQ(answers, std::vector<bool>{true}) << "the zoom of the cancelled pinch was recorded";
 }
 
 TEST_F(IllustSpriteTest, RectangleEdgesAreInsideAndJustBeyondEachEdgeMisses) {

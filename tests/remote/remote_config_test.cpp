@@ -73,7 +73,8 @@ TEST_F(RemoteConfig, SettingsOfTheWrongTypeReadAsAbsent) {
     const std::vector<Case> cases = {
         {R"({"trap_on":1,"trap_count":3,"version":"9","share_link":"x"})", true, 3, "9", "x"},
         {R"({"trap_on":true,"trap_count":3.0})", false, 0, "1.0.0", ""},
-        {R"({"trap_on":1.0,"trap_count":"3","version":9,"share_link":null})", false, 0, "1.0.0", ""},
+        {R"({"trap_on":1.0,"trap_count":"3","version":9,"share_link":null})", false, 0, "1.0.0",
+         ""},
         {R"({"trap_on":2,"trap_count":4294967296})", false, 0, "1.0.0", ""},
         {R"({"trap_on":"1","trap_count":-7})", false, -7, "1.0.0", ""},
         {R"([1])", false, 0, "1.0.0", ""},  // "status_android" not an object

@@ -5,8 +5,6 @@
 // own threads. A test registers a reply per path; any other path answers 404. Replies can be
 // slow (time-outs), cut short (a Content-Length larger than what is sent) or silent (the
 // connection closes before any byte of an answer).
-// NOTE: Debian ships cpp-httplib as a compiled library: a test program using this server must
-// link with -lcpp-httplib.
 #pragma once
 
 #include <condition_variable>

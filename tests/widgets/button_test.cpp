@@ -152,9 +152,9 @@ TEST_F(ButtonFixture, AButtonWithAMissingImageIsEmptyAndUntouchable) {
 }
 
 TEST_F(ButtonFixture, ATitleButtonIsTheSizeOfItsTitle) {
-    auto button = Button::createWithTitle("Our Partners", "Arial", 42, Color3B::BLACK);
+    auto button = Button::createWithTitle("More Info", "Arial", 42, Color3B::BLACK);
     ASSERT_TRUE(button->getTitleLabel());
-    EXPECT_EQ(button->getTitleText(), "Our Partners");
+    EXPECT_EQ(button->getTitleText(), "More Info");
     EXPECT_EQ(button->getTitleLabel()->getTextColor(), Color4B(0, 0, 0, 255));
     const Size size = button->getContentSize();
     EXPECT_EQ(size, button->getTitleLabel()->getContentSize());

@@ -23,9 +23,9 @@ struct MenuFixture : testing::Test {
 };
 
 TEST_F(MenuFixture, ColumnsFillRowsTopToBottomSpreadAcrossTheWidth) {
-    // Two partners of three entries each, laid out for twenty rows of three.
+    // Two rows' worth of entries, laid out for twenty rows of three.
     std::vector<std::shared_ptr<MenuItemLabel>> items;
-    for (const char* text : {"A", "Privacy Policy", "Terms", "B", "Privacy Policy", "Terms"}) items.push_back(item(text));
+    for (const char* text : {"A", "Photo", "Sound", "B", "Photo", "Sound"}) items.push_back(item(text));
     auto menu = Menu::create(items);
     EXPECT_EQ(menu->getPosition(), Vec2(320, 568)) << "the design centre by default";
     menu->alignItemsInColumns(std::vector<int>(20, 3), 10);
@@ -53,19 +53,19 @@ TEST_F(MenuFixture, ColumnsFillRowsTopToBottomSpreadAcrossTheWidth) {
 
 TEST_F(MenuFixture, ATapActivatesTheItemUnderIt) {
     auto name = item("Name");
-    auto privacy = item("Privacy Policy");
-    auto terms = item("Terms");
-    terms->setEnabled(false);
-    auto menu = Menu::create({name, privacy, terms});
+    auto photo = item("Photo");
+    auto sound = item("Sound");
+    sound->setEnabled(false);
+    auto menu = Menu::create({name, photo, sound});
     menu->setPosition(320, 600);
     menu->alignItemsInColumns({3});
     scene->addChild(menu);
     harness.stepFrames(1);
 
-    harness.tap(Vec2(320, 600));  // privacy, in the middle column
-    harness.tap(Vec2(320 + 160, 600));  // terms: disabled
-    harness.tap(Vec2(320, 700));  // nothing there
-    EXPECT_EQ(pressed, std::vector<std::string>{"Privacy Policy"});
+    harness.tap(Vec2(320, 600));        // the middle column
+    harness.tap(Vec2(320 + 160, 600));  // disabled
+    harness.tap(Vec2(320, 700));        // nothing there
+    EXPECT_EQ(pressed, std::vector<std::string>{"Photo"});
     // A press that slides off its item does nothing.
     harness.drag(Vec2(320, 600), Vec2(320 - 160, 600), 0.1);
     EXPECT_EQ(pressed.size(), 1u);

@@ -11,8 +11,7 @@ using namespace engine;
 
 namespace {
 
-// A 600 x 800 view at (20, 150) over a 600 x 800 container, zoom 1 to 2, no bounce: the
-// illustration frame of the play screen.
+// A 600 x 800 view at (20, 150) over a 600 x 800 container, zoom 1 to 2, no bounce.
 struct ZoomFixture : testing::Test {
     Harness harness;
     std::shared_ptr<Scene> scene = widget_test::runScene(harness);

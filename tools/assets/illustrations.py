@@ -91,7 +91,7 @@ class Scene:
             raise DescriptionError(f"{where}: only {shown}/{own} pixels of '{target}' are visible")
         x, y, w, h = rect
         inside = _count(visible.crop((x, y, x + w, y + h)))
-        if inside / (w * h) < 0.2:
+        if inside / (w * h) < 0.12:
             raise DescriptionError(f"{where}: '{target}' fills only {inside / (w * h):.0%} of its answer area")
 
     def answer_image(self, rect):

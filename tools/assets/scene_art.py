@@ -371,18 +371,38 @@ def o_panda(c, x, y, w, h, p, rng):
     c.circle(cx + hr * 0.62, hy + hr * 0.36, hr * 0.1, (250, 170, 180), None)
 
 
+def leaf(c, bx, by, length, width, angle, colour, vein=True):
+    """A pointed leaf growing from (bx, by) in the direction of angle (degrees)."""
+    a = math.radians(angle)
+    ux, uy = math.cos(a), math.sin(a)
+    vx, vy = -uy, ux
+    pts = []
+    for i in range(13):
+        t = i / 12
+        half = math.sin(math.pi * t) * width / 2 * (1.15 - 0.3 * t)
+        pts.append((bx + ux * length * t + vx * half, by + uy * length * t + vy * half))
+    for i in range(11, 0, -1):
+        t = i / 12
+        half = math.sin(math.pi * t) * width / 2 * (1.15 - 0.3 * t)
+        pts.append((bx + ux * length * t - vx * half, by + uy * length * t - vy * half))
+    c.polygon(pts, colour, INK, W)
+    if vein:
+        c.line([(bx + ux * length * 0.12, by + uy * length * 0.12), (bx + ux * length * 0.8, by + uy * length * 0.8)],
+               shade(colour, 0.75), 2.5)
+
+
 @obj("plant_pot")
 def o_plant_pot(c, x, y, w, h, p, rng):
     pot = col(p.get("colour"), (214, 112, 70))
     pot_top = y + h * 0.58
     leaves = col(p.get("leaves"), LEAF)
-    for k in range(7):
-        a = math.radians(-160 + k * 23)
-        lx = x + w / 2 + math.cos(a) * w * 0.42
-        ly = pot_top + math.sin(a) * h * 0.56
-        c.line([(x + w / 2, pot_top), ((x + w / 2 + lx) / 2, (pot_top + ly) / 2 + 6), (lx, ly)], INK, 5)
-        c.ellipse((lx - w * 0.13, ly - h * 0.07, lx + w * 0.13, ly + h * 0.07), leaves if k % 2 else shade(leaves, 1.2),
-                  INK, W)
+    cx = x + w / 2
+    stems = [(-128, 0.52), (-100, 0.6), (-72, 0.56), (-150, 0.4), (-40, 0.44), (-88, 0.3)]
+    for k, (angle, reach) in enumerate(stems):
+        a = math.radians(angle)
+        sx, sy = cx + math.cos(a) * h * reach * 0.35, pot_top + math.sin(a) * h * reach * 0.5
+        c.line([(cx, pot_top), (sx, sy)], (80, 130, 70), 4)
+        leaf(c, sx, sy, h * 0.3, h * 0.16, angle + (8 if angle < -90 else -8), leaves if k % 2 else shade(leaves, 1.18))
     c.polygon([(x + w * 0.12, pot_top), (x + w * 0.88, pot_top), (x + w * 0.76, y + h), (x + w * 0.24, y + h)],
               pot, INK, W)
     c.rect((x + w * 0.06, pot_top - 4, x + w * 0.94, pot_top + h * 0.09), shade(pot, 1.1), INK, W, 4)
@@ -401,14 +421,17 @@ def o_low_table(c, x, y, w, h, p, rng):
 
 @obj("newspaper")
 def o_newspaper(c, x, y, w, h, p, rng):
+    paper = (238, 236, 228)
     c.polygon([(x + w * 0.04, y + h * 0.2), (x + w * 0.96, y), (x + w, y + h * 0.8), (x + w * 0.08, y + h)],
-              (236, 236, 226), INK, W)
-    c.line([(x + w * 0.52, y + h * 0.1), (x + w * 0.55, y + h * 0.9)], shade(GREY, 0.9), 2)
-    for k in range(4):
-        t = 0.28 + k * 0.16
-        c.line([(x + w * 0.12, y + h * (t + 0.02)), (x + w * 0.44, y + h * (t - 0.04))], GREY, 3)
-        c.line([(x + w * 0.6, y + h * (t - 0.05)), (x + w * 0.9, y + h * (t - 0.11))], GREY, 3)
-    c.rect((x + w * 0.14, y + h * 0.12, x + w * 0.3, y + h * 0.24), (150, 150, 160), None, 0)
+              paper, INK, W)
+    c.polygon([(x + w * 0.12, y + h * 0.24), (x + w * 0.56, y + h * 0.14), (x + w * 0.57, y + h * 0.36),
+               (x + w * 0.13, y + h * 0.46)], (70, 70, 80), None)
+    c.polygon([(x + w * 0.64, y + h * 0.14), (x + w * 0.88, y + h * 0.09), (x + w * 0.9, y + h * 0.5),
+               (x + w * 0.66, y + h * 0.55)], (150, 170, 200), INK, 1.5)
+    for k in range(3):
+        t = 0.58 + k * 0.13
+        c.line([(x + w * 0.14, y + h * (t + 0.02)), (x + w * 0.56, y + h * (t - 0.08))], GREY, 2.5)
+        c.line([(x + w * 0.66, y + h * (t + 0.05)), (x + w * 0.9, y + h * t)], GREY, 2.5)
 
 
 @obj("floor_lamp")
@@ -693,7 +716,7 @@ def o_kite(c, x, y, w, h, p, rng):
     c.line([(x + w * 0.05, y), (x + w * 0.95, y + kh)], shade(colour, 0.8), 2, caps=False)
     c.line([(x + w * 0.95, y), (x + w * 0.05, y + kh)], shade(colour, 0.8), 2, caps=False)
     c.circle(x + w / 2, y + kh * 0.48, w * 0.26, RED, INK, W)
-    c.text(x + w / 2, y + kh * 0.48, "凧", w * 0.3, WHITE, bold=1)
+    c.star(x + w / 2, y + kh * 0.49, w * 0.15, YELLOW, INK, 2)
     tail_y = y + kh
     for s in (-1, 1):
         pts = [(x + w / 2 + s * w * 0.12, tail_y)]
@@ -839,12 +862,16 @@ def o_swing(c, x, y, w, h, p, rng):
 @obj("bench")
 def o_bench(c, x, y, w, h, p, rng):
     wood = col(p.get("colour"), (200, 130, 80))
+    iron = (80, 80, 90)
     ground_shadow(c, x + w / 2, y + h - 3, w * 0.52, 7)
-    for lx in (x + w * 0.1, x + w * 0.82):
-        c.rect((lx, y + h * 0.2, lx + w * 0.08, y + h), (80, 80, 90), INK, W, 3)
+    for lx in (x + w * 0.12, x + w * 0.8):
+        c.rect((lx, y, lx + w * 0.08, y + h * 0.56), iron, INK, W, 3)
+        c.rect((lx - w * 0.02, y + h * 0.6, lx + w * 0.1, y + h), iron, INK, W, 3)
     for k in range(2):
-        c.rect((x, y + k * h * 0.2, x + w, y + k * h * 0.2 + h * 0.16), wood, INK, W, 4)
-    c.rect((x - 6, y + h * 0.5, x + w + 6, y + h * 0.66), shade(wood, 1.08), INK, W, 4)
+        c.rect((x + w * 0.02, y + h * (0.04 + k * 0.2), x + w * 0.98, y + h * (0.18 + k * 0.2)), wood, INK, W, 4)
+    c.polygon([(x + w * 0.04, y + h * 0.5), (x + w * 0.96, y + h * 0.5), (x + w + 4, y + h * 0.68), (x - 4, y + h * 0.68)],
+              shade(wood, 1.1), INK, W)
+    c.rect((x - 4, y + h * 0.68, x + w + 4, y + h * 0.76), shade(wood, 0.8), INK, 2.5, 2)
 
 
 @obj("pond")
@@ -1078,17 +1105,36 @@ def o_sunflower(c, x, y, w, h, p, rng):
 # ==== seaside =================================================================================
 @obj("dolphin")
 def o_dolphin(c, x, y, w, h, p, rng):
+    """A dolphin leaping in an arc from lower left (tail) to upper right (head)."""
     body = col(p.get("colour"), (110, 150, 210))
-    pts = [(x + w * 0.02, y + h * 0.86), (x + w * 0.2, y + h * 0.42), (x + w * 0.5, y + h * 0.12),
-           (x + w * 0.8, y + h * 0.1), (x + w, y + h * 0.22), (x + w * 0.82, y + h * 0.26),
-           (x + w * 0.6, y + h * 0.36), (x + w * 0.36, y + h * 0.62), (x + w * 0.2, y + h * 0.96)]
-    c.polygon([(x + w * 0.44, y + h * 0.2), (x + w * 0.52, y), (x + w * 0.62, y + h * 0.14)], body, INK, W)
-    c.polygon(pts, body, INK, W)
-    c.polygon([(x + w * 0.36, y + h * 0.5), (x + w * 0.5, y + h * 0.26), (x + w * 0.78, y + h * 0.22),
-               (x + w * 0.6, y + h * 0.34)], shade(body, 1.4), None)
-    c.polygon([(x + w * 0.06, y + h * 0.86), (x - w * 0.04, y + h), (x + w * 0.2, y + h * 0.94)], body, INK, W)
-    c.polygon([(x + w * 0.46, y + h * 0.32), (x + w * 0.44, y + h * 0.5), (x + w * 0.56, y + h * 0.36)], body, INK, 2.5)
-    c.circle(x + w * 0.8, y + h * 0.17, 3.5, INK, None)
+    cx, cy = x + w * 0.58, y + h * 1.02
+    rx, ry = w * 0.5, h * 0.84
+    top, bottom = [], []
+    steps = 24
+    for i in range(steps + 1):
+        t = i / steps
+        a = math.radians(200 + t * 118)
+        thick = h * 0.17 * math.sin(math.pi * min(1, t * 1.15)) + h * 0.02
+        px, py = cx + math.cos(a) * rx, cy + math.sin(a) * ry
+        nx, ny = math.cos(a), math.sin(a)
+        top.append((px + nx * thick * 0.5, py + ny * thick * 0.5))
+        bottom.append((px - nx * thick * 0.5, py - ny * thick * 0.5))
+    hx, hy = top[-1]
+    bx, by = bottom[-1]
+    mid_a = math.radians(200 + 0.45 * 118)
+    fx, fy = cx + math.cos(mid_a) * (rx + h * 0.08), cy + math.sin(mid_a) * (ry + h * 0.08)
+    c.polygon([(fx - w * 0.08, fy + h * 0.06), (fx + w * 0.02, fy - h * 0.16), (fx + w * 0.1, fy + h * 0.04)], body, INK, W)
+    tx, ty = (top[0][0] + bottom[0][0]) / 2, (top[0][1] + bottom[0][1]) / 2
+    c.polygon([(tx + 4, ty - 4), (tx - w * 0.14, ty + h * 0.02), (tx - w * 0.02, ty + h * 0.16)], body, INK, W)
+    beak = (hx + w * 0.1, (hy + by) / 2 + h * 0.06)
+    c.polygon(top + [beak] + bottom[::-1], body, INK, W)
+    belly = [(px + (qx - px) * 0.55, py + (qy - py) * 0.55) for (px, py), (qx, qy) in zip(top[6:20], bottom[6:20])]
+    c.line(belly, shade(body, 1.45), h * 0.05)
+    pa = math.radians(200 + 0.62 * 118)
+    px0, py0 = cx + math.cos(pa) * rx, cy + math.sin(pa) * ry
+    c.polygon([(px0, py0), (px0 - w * 0.02, py0 + h * 0.16), (px0 + w * 0.08, py0 + h * 0.04)], shade(body, 0.85), INK, 2.5)
+    c.circle(hx - w * 0.04, hy + h * 0.07, 3.5, INK, None)
+    c.arc((hx - w * 0.02, hy + h * 0.1, beak[0], beak[1] + h * 0.04), 20, 80, INK, 2)
 
 
 @obj("splash")
@@ -1293,15 +1339,31 @@ def o_icicles(c, x, y, w, h, p, rng):
 # ==== night town =============================================================================
 @obj("moon")
 def o_moon(c, x, y, w, h, p, rng):
+    """A crescent moon in a soft halo."""
     r = min(w, h) / 2
     cx, cy = x + w / 2, y + h / 2
-    c.circle(cx, cy, r * 1.35, (255, 246, 190, 40), None)
-    layer = c.layer()
-    layer.circle(cx, cy, r, (255, 232, 130), INK, W)
-    layer.circle(cx + r * 0.55, cy - r * 0.3, r * 0.86, (0, 0, 0, 0), None)
-    c.composite(layer)
-    c.arc((cx - r, cy - r, cx + r, cy + r), 60, 300, INK, W)
-    for fx, fy, fr in ((-0.5, 0.2, 0.12), (-0.3, 0.55, 0.08)):
+    c.circle(cx, cy, r * 1.3, (255, 246, 190, 36), None)
+    ccx, ccy, cr = cx + r * 0.48, cy - r * 0.28, r * 0.82
+
+    def run(points, keep):
+        """The contiguous run of kept points of a closed loop, in loop order."""
+        start = next(i for i in range(len(points)) if keep[i] and not keep[i - 1])
+        out = []
+        for k in range(len(points)):
+            i = (start + k) % len(points)
+            if not keep[i]:
+                break
+            out.append(points[i])
+        return out
+    outer = [(cx + r * math.cos(math.radians(a)), cy + r * math.sin(math.radians(a))) for a in range(0, 360, 2)]
+    arc1 = run(outer, [(px - ccx) ** 2 + (py - ccy) ** 2 >= cr ** 2 for px, py in outer])
+    ring = [(ccx + cr * math.cos(math.radians(a)), ccy + cr * math.sin(math.radians(a))) for a in range(0, 360, 2)]
+    inner = run(ring, [(px - cx) ** 2 + (py - cy) ** 2 < r ** 2 for px, py in ring])
+    end = arc1[-1]
+    if (inner[0][0] - end[0]) ** 2 + (inner[0][1] - end[1]) ** 2 > (inner[-1][0] - end[0]) ** 2 + (inner[-1][1] - end[1]) ** 2:
+        inner.reverse()
+    c.polygon(arc1 + inner, (255, 232, 130), INK, W)
+    for fx, fy, fr in ((-0.55, 0.15, 0.1), (-0.3, 0.55, 0.07)):
         c.circle(cx + r * fx, cy + r * fy, r * fr, (240, 210, 110), None)
 
 

@@ -1,0 +1,389 @@
+#include "desktop/desktop_host.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <tuple>
+
+#include "desktop/analytics_log.h"
+#include "desktop/reward_video_layer.h"
+#include "desktop/url_opener.h"
+#include "engine/backend/application.h"
+#include "engine/backend/command_line.h"
+#include "engine/core/director.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/scheduler.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/host_channel.h"
+#include "engine/platform/wall_clock.h"
+#include "engine/render/renderer.h"
+#include "engine/widgets/label.h"
+#include "host/native_callbacks.h"
+#include "remote/app_info.h"
+#include "util/singleton.h"
+
+namespace desktop {
+
+namespace {
+
+const char* const kActivity = "jp/quorvane/enazo/AppActivity";
+const char* const kReachability = "jp/quorvane/enazo/Reachability";
+const char* const kPlaceholderFont = "Arial";
+
+// Placeholder boxes in design space: a banner strip along the bottom, a rectangle slot in the
+// middle (a 300 x 250 ad at twice the size, as on a 640-wide phone screen).
+const engine::Rect kBannerBox(0, 0, 640, 100);
+const engine::Rect kRectangleBox(20, 318, 600, 500);
+
+std::string textArg(const std::vector<engine::HostArg>& args, size_t i) {
+    return i < args.size() && std::holds_alternative<std::string>(args[i]) ? std::get<std::string>(args[i])
+                                                                          : std::string();
+}
+
+int intArg(const std::vector<engine::HostArg>& args, size_t i) {
+    return i < args.size() && std::holds_alternative<int>(args[i]) ? std::get<int>(args[i]) : 0;
+}
+
+engine::Director& director() {
+    return engine::Director::getInstance();
+}
+
+// The engine's window, so the dialog sits on it and SDL picks that window's system for it
+// (with no parent, SDL may try a Wayland helper first and give up).
+SDL_Window* gameWindow() {
+    for (Uint32 id = 1; id < 16; ++id) {
+        if (SDL_Window* window = SDL_GetWindowFromID(id)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// A two-button dialog; false when no dialog could be shown.
+bool askWithMessageBox(const std::string& message, const std::string& positive, const std::string& negative,
+                       bool& answer) {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, negative.c_str()},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, positive.c_str()},
+    };
+    const SDL_MessageBoxData data = {SDL_MESSAGEBOX_INFORMATION, gameWindow(), "Enazo", message.c_str(), 2, buttons,
+                                     nullptr};
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+        engine::log("desktop host: no dialog (%s)", SDL_GetError());
+        return false;
+    }
+    answer = pressed == 1;  // closing the dialog (-1) counts as the negative button
+    return true;
+}
+
+void drawPlaceholder(engine::Renderer& renderer, const engine::Rect& box, const engine::Color4B& fill,
+                     engine::Label& label) {
+    const engine::Color4B border(255, 255, 255, 160);
+    const float edge = 3;
+    renderer.fillRect(box, fill);
+    renderer.fillRect(engine::Rect(box.getMinX(), box.getMinY(), box.size.width, edge), border);
+    renderer.fillRect(engine::Rect(box.getMinX(), box.getMaxY() - edge, box.size.width, edge), border);
+    renderer.fillRect(engine::Rect(box.getMinX(), box.getMinY(), edge, box.size.height), border);
+    renderer.fillRect(engine::Rect(box.getMaxX() - edge, box.getMinY(), edge, box.size.height), border);
+    label.setPosition(box.getMidX(), box.getMidY());
+    label.visit(renderer, engine::Transform(), 255);
+}
+
+}  // namespace
+
+struct DesktopHost::State : std::enable_shared_from_this<DesktopHost::State> {
+    using Handler = std::function<engine::HostValue(State&, const std::vector<engine::HostArg>&)>;
+
+    HostOptions options;
+    bool bannerShown = true;  // a phone shows its footer banner from launch
+    int preparedRectangles = 0;
+    bool rectangleShown = false;
+    std::weak_ptr<engine::Scene> rectangleScene;  // the scene the rectangle slot belongs to
+    std::weak_ptr<RewardVideoLayer> video;
+    std::string clipboard;
+    std::vector<std::string> opened;
+    std::shared_ptr<engine::Label> bannerLabel;
+    std::shared_ptr<engine::Label> rectangleLabel;
+    std::shared_ptr<int> frameOwner = std::make_shared<int>(0);  // keeps the per-frame check alive
+    std::vector<std::tuple<std::string, std::string, std::string>> registered;
+
+    std::string languageCode() const {
+        return options.language.empty() ? languageFromLocale() : options.language;
+    }
+    void open(const std::string& url) {
+        if (openAddress(options.opener, url)) {
+            opened.push_back(url);
+        }
+    }
+    void logEvent(const char* kind, const std::string& name) {
+        const int64_t now = engine::wallClockMicros() / 1000000;
+        appendLine(analyticsPath(), analyticsLine(now, kind, name));
+    }
+    void hideBanner() {
+        bannerShown = false;
+        if (preparedRectangles > 0) {
+            rectangleShown = true;
+            rectangleScene = director().getRunningScene();
+        }
+    }
+    void showVideo();
+    void draw(engine::Renderer& renderer);
+};
+
+void DesktopHost::State::showVideo() {
+    const auto scene = director().getRunningScene();
+    if (!options.videoReady || !video.expired() || !scene) {
+        engine::log("desktop host: no reward video to show; answering adstirFailed");
+        director().runOnEngineThread([] { NativeCallbacks::adstirFailed(); });
+        return;
+    }
+    std::weak_ptr<State> weak = shared_from_this();
+    auto layer = RewardVideoLayer::create([weak](bool watched) {
+        if (const auto state = weak.lock()) {
+            state->video.reset();  // over before anyone hears of it
+        }
+        engine::log("desktop host: reward video %s", watched ? "watched" : "closed early");
+        if (watched) {
+            NativeCallbacks::adstirSuccess();
+        } else {
+            NativeCallbacks::adstirFailed();
+        }
+    });
+    scene->addChild(layer, RewardVideoLayer::kZOrder);
+    video = layer;
+}
+
+void DesktopHost::State::draw(engine::Renderer& renderer) {
+    if (!video.expired()) {
+        return;  // a video covers the whole screen, ads included
+    }
+    if (rectangleShown && rectangleLabel) {
+        drawPlaceholder(renderer, kRectangleBox, engine::Color4B(40, 90, 160, 150), *rectangleLabel);
+    }
+    if (bannerShown && bannerLabel) {
+        drawPlaceholder(renderer, kBannerBox, engine::Color4B(40, 40, 40, 190), *bannerLabel);
+    }
+}
+
+DesktopHost::DesktopHost(HostOptions options) : state_(std::make_shared<State>()) {
+    state_->options = std::move(options);
+}
+
+DesktopHost::~DesktopHost() {
+    engine::Application::setOverlayDrawer(nullptr);
+    engine::HostChannel& channel = director().getHostChannel();
+    for (const auto& [className, method, signature] : state_->registered) {
+        channel.unregisterMethod(className, method, signature);
+    }
+}
+
+void DesktopHost::install() {
+    State& s = *state_;
+    std::weak_ptr<State> weak = state_;
+    engine::HostChannel& channel = director().getHostChannel();
+    const auto on = [&channel, &s, weak](const char* className, const char* method, const char* signature,
+                                         State::Handler handler) {
+        channel.registerMethod(className, method, signature,
+                               [weak, handler](const std::vector<engine::HostArg>& args) {
+                                   const auto state = weak.lock();
+                                   return state ? handler(*state, args) : engine::HostValue();
+                               });
+        s.registered.emplace_back(className, method, signature);
+    };
+    const auto logged = [](const char* what) {
+        return [what](State&, const std::vector<engine::HostArg>&) {
+            engine::log("desktop host: %s", what);
+            return engine::HostValue();
+        };
+    };
+
+    on(kActivity, "checkGDPR", "()V", [](State& state, const std::vector<engine::HostArg>&) {
+        const bool inEea = state.options.inEea;
+        // A host answers later, never inside the call.
+        director().runOnEngineThread([inEea] {
+            if (inEea) {
+                NativeCallbacks::isLocationInEEA();
+            } else {
+                NativeCallbacks::statusNone();
+            }
+        });
+        return engine::HostValue();
+    });
+    on(kActivity, "setupRectangle", "(I)V", [](State& state, const std::vector<engine::HostArg>& args) {
+        state.preparedRectangles = intArg(args, 0);
+        engine::log("desktop host: setupRectangle(%d), other rectangle id: %s", state.preparedRectangles,
+                    NativeCallbacks::useOtherRectangleId() ? "yes" : "no");
+        return engine::HostValue();
+    });
+    on(kActivity, "setupAdgRectangle", "(I)V", logged("setupAdgRectangle: Ad Generation views prepared"));
+    on(kActivity, "showAdSilicon", "()V", logged("showAdSilicon: no interstitial on the desktop"));
+    on(kActivity, "hideFooterBanner", "()V", [](State& state, const std::vector<engine::HostArg>&) {
+        state.hideBanner();
+        return engine::HostValue();
+    });
+    on(kActivity, "showFooterBanner", "()V", [](State& state, const std::vector<engine::HostArg>&) {
+        state.bannerShown = true;
+        state.rectangleShown = false;
+        return engine::HostValue();
+    });
+    on(kActivity, "hideRectangle", "(I)V", [](State& state, const std::vector<engine::HostArg>&) {
+        state.rectangleShown = false;
+        return engine::HostValue();
+    });
+    on(kActivity, "shareTwitter", "(Ljava/lang/String;Ljava/lang/String;)V",
+       [](State& state, const std::vector<engine::HostArg>& args) {
+           // The web share address carries no picture; the image path only shows in the log.
+           engine::log("desktop host: sharing (image %s not attached on the desktop)", textArg(args, 1).c_str());
+           state.open(twitterShareUrl(textArg(args, 0)));
+           return engine::HostValue();
+       });
+    on(kActivity, "openURL", "(Ljava/lang/String;)V", [](State& state, const std::vector<engine::HostArg>& args) {
+        state.open(textArg(args, 0));
+        return engine::HostValue();
+    });
+    on(kActivity, "isReadyVideo", "()Z", [](State& state, const std::vector<engine::HostArg>&) {
+        return engine::HostValue(state.options.videoReady);
+    });
+    on(kActivity, "showVideoReward", "()V", [](State& state, const std::vector<engine::HostArg>&) {
+        state.showVideo();
+        return engine::HostValue();
+    });
+    on(kActivity, "confirmMessage", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+       [weak](State&, const std::vector<engine::HostArg>& args) {
+           const std::string message = textArg(args, 0), positive = textArg(args, 1), negative = textArg(args, 2);
+           director().runOnEngineThread([weak, message, positive, negative] {
+               const auto state = weak.lock();
+               bool answer = state ? state->options.confirmYes : false;
+               if (state && !state->options.headless) {
+                   askWithMessageBox(message, positive, negative, answer);
+               }
+               if (answer) {
+                   NativeCallbacks::confirmPositive();
+               } else {
+                   NativeCallbacks::confirmNegative();
+               }
+           });
+           return engine::HostValue();
+       });
+    on(kActivity, "sendScreen", "(Ljava/lang/String;)V", [](State& state, const std::vector<engine::HostArg>& args) {
+        state.logEvent("screen", textArg(args, 0));
+        return engine::HostValue();
+    });
+    on(kActivity, "sendRetention", "(Ljava/lang/String;)V",
+       [](State& state, const std::vector<engine::HostArg>& args) {
+           state.logEvent("retention", textArg(args, 0));
+           return engine::HostValue();
+       });
+    on(kActivity, "getLanguageCode", "()Ljava/lang/String;", [](State& state, const std::vector<engine::HostArg>&) {
+        return engine::HostValue(state.languageCode());
+    });
+    on(kActivity, "copyToClipBoard", "(Ljava/lang/String;)V",
+       [](State& state, const std::vector<engine::HostArg>& args) {
+           state.clipboard = textArg(args, 0);
+           if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(state.clipboard.c_str()) == 0) {
+               engine::log("desktop host: copied to the clipboard");
+           } else {
+               engine::log("desktop host: no system clipboard; the text is kept by the host");
+           }
+           return engine::HostValue();
+       });
+    on(kReachability, "checkNetwork", "()V", logged("checkNetwork: the desktop is taken to be online"));
+
+    s.bannerLabel = engine::Label::createWithTTF("Footer banner (desktop stand-in)", kPlaceholderFont, 28);
+    s.rectangleLabel = engine::Label::createWithTTF("Rectangle ad (desktop stand-in)", kPlaceholderFont, 32);
+    engine::Application::setOverlayDrawer([weak](engine::Renderer& renderer) {
+        if (const auto state = weak.lock()) {
+            state->draw(renderer);
+        }
+    });
+    // A rectangle slot belongs to the screen that made way for it.
+    director().getScheduler().schedule(
+        [weak](float) {
+            const auto state = weak.lock();
+            if (state && state->rectangleShown && state->rectangleScene.lock() != director().getRunningScene()) {
+                state->rectangleShown = false;
+            }
+        },
+        s.frameOwner, 0, UINT32_MAX, 0, "desktop_host_slots");
+}
+
+const HostOptions& DesktopHost::options() const {
+    return state_->options;
+}
+
+bool DesktopHost::isBannerShown() const {
+    return state_->bannerShown;
+}
+
+bool DesktopHost::isRectangleShown() const {
+    return state_->rectangleShown;
+}
+
+int DesktopHost::preparedRectangles() const {
+    return state_->preparedRectangles;
+}
+
+bool DesktopHost::isVideoPlaying() const {
+    return !state_->video.expired();
+}
+
+const std::string& DesktopHost::clipboard() const {
+    return state_->clipboard;
+}
+
+const std::vector<std::string>& DesktopHost::openedAddresses() const {
+    return state_->opened;
+}
+
+std::string DesktopHost::languageCode() const {
+    return state_->languageCode();
+}
+
+std::string DesktopHost::analyticsPath() {
+    return director().getFileUtils().getWritablePath() + "analytics.log";
+}
+
+int runWithDesktopHost(int argc, char** argv, const std::string& windowTitle,
+                       const std::function<bool(DesktopHost&)>& onLaunched) {
+    const char* program = argc > 0 && argv[0] ? argv[0] : "enazo";
+    const auto usage = [program](FILE* to) {
+        std::fprintf(to, "usage: %s [flags]\n%s%s", program, engine::commonFlagsUsage().c_str(),
+                     hostFlagsUsage().c_str());
+    };
+    engine::AppConfig config;
+    config.windowTitle = windowTitle;
+    const engine::CommandLine common = engine::parseCommonFlags(argc, argv, config);
+    HostOptions options;
+    HostFlags flags = common.ok ? parseHostFlags(common.rest, options) : HostFlags{false, common.error, {}};
+    if (flags.ok && flags.rest.size() == 1 && (flags.rest[0] == "--help" || flags.rest[0] == "-h")) {
+        usage(stdout);
+        return 0;
+    }
+    if (flags.ok && !flags.rest.empty()) {
+        flags.ok = false;
+        flags.error = "unknown argument \"" + flags.rest[0] + "\"";
+    }
+    if (!flags.ok) {
+        std::fprintf(stderr, "%s: %s\n", program, flags.error.c_str());
+        usage(stderr);
+        return 2;
+    }
+    options.headless = config.headless;
+    AppInfo& info = Singleton<AppInfo>::getInstance();
+    if (!options.configHost.empty()) {
+        info.configHost = options.configHost;
+    }
+    if (!options.consentHost.empty()) {
+        info.consentHost = options.consentHost;
+    }
+    DesktopHost host(options);
+    return engine::Application::run(config, [&host, &onLaunched] {
+        host.install();
+        return onLaunched(host);
+    });
+}
+
+}  // namespace desktop
