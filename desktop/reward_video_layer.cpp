@@ -82,11 +82,16 @@ void RewardVideoLayer::onEnter() {
 void RewardVideoLayer::onExit() {
     LayerColor::onExit();
     if (!finished_) {
-        // The scene went away under the video: that is not a watched video. The report waits
-        // for the next frame so no listener runs in the middle of a scene change.
+        // The scene went away (or was covered) under the video: that is not a watched video.
+        // The layer goes too, so a covered scene does not come back under a dead video. Both
+        // wait for the next frame so nothing changes in the middle of a scene change.
         finished_ = true;
-        auto report = onFinish_;
-        engine::Director::getInstance().runOnEngineThread([report] {
+        const auto report = onFinish_;
+        const std::weak_ptr<engine::Node> self = weak();
+        engine::Director::getInstance().runOnEngineThread([self, report] {
+            if (const auto node = self.lock()) {
+                node->removeFromParent();
+            }
             if (report) {
                 report(false);
             }

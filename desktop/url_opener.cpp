@@ -1,6 +1,7 @@
 #include "desktop/url_opener.h"
 
 #include <spawn.h>
+#include <strings.h>
 #include <sys/wait.h>
 
 #include <cerrno>

@@ -21,15 +21,17 @@ LayerColor::LayerColor() = default;
 
 void LayerColor::setFillColor(const Color4B& color) {
     setColor(Color3B(color.r, color.g, color.b));
-    setOpacity(color.a);
+    fillAlpha_ = color.a;
 }
 
-Color4B LayerColor::getFillColor() const { return Color4B(color_.r, color_.g, color_.b, opacity_); }
+Color4B LayerColor::getFillColor() const { return Color4B(color_.r, color_.g, color_.b, fillAlpha_); }
 
 void LayerColor::draw(Renderer& renderer, const Transform& world, uint8_t opacity) {
-    if (opacity == 0) return;
+    const auto alpha = uint8_t(unsigned(fillAlpha_) * opacity / 255);
+    if (alpha == 0) return;
     const Size& size = getContentSize();
-    renderer.fillRect(world.apply(Rect(0, 0, size.width, size.height)), Color4B(color_.r, color_.g, color_.b, opacity));
+    renderer.fillRect(world.apply(Rect(0, 0, size.width, size.height)),
+                      Color4B(color_.r, color_.g, color_.b, alpha));
 }
 
 }  // namespace engine

@@ -19,6 +19,11 @@ public:
     Color4B getFillColor() const;
 
     void draw(Renderer& renderer, const Transform& world, uint8_t opacity) override;
+
+private:
+    // The fill's own alpha. NOTE: kept apart from the node's opacity, which cascades: a popup's
+    // translucent backdrop must not make the panel and buttons on it see-through.
+    uint8_t fillAlpha_ = 255;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "engine/render/renderer.h"
@@ -36,6 +37,40 @@ void blendOver(Image& dst, const Image& src, int x, int y) {
             d[3] = uint8_t(std::lround(oa * 255));
         }
     }
+}
+
+// A rendered line (or its outline) and where its top-left corner goes, in pixels from the
+// top-left corner of the label's box.
+struct Piece {
+    Image image;
+    int x, y;
+};
+
+// One canvas holding the box and every piece, in order (a line may overshoot the box by a
+// pixel or two of hinting). With clipTop, rows outside [*clipTop, clipBottom) are cut off:
+// a fixed box clips its overflow. left / top get the canvas's corner relative to the box.
+Image compose(const std::vector<Piece>& pieces, int boxW, int boxH, const int* clipTop, int clipBottom,
+              int& left, int& top) {
+    int minX = 0, maxX = boxW, minY = 0, maxY = boxH;
+    for (const Piece& p : pieces) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x + p.image.width);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y + p.image.height);
+    }
+    if (clipTop) {
+        minY = std::max(minY, *clipTop);
+        maxY = std::min(maxY, clipBottom);
+    }
+    Image canvas;
+    canvas.width = maxX - minX;
+    canvas.height = maxY - minY;
+    left = minX;
+    top = minY;
+    if (canvas.empty()) return Image();
+    canvas.rgba.assign(size_t(canvas.width) * canvas.height * 4, 0);
+    for (const Piece& p : pieces) blendOver(canvas, p.image, p.x - minX, p.y - minY);
+    return canvas;
 }
 
 }  // namespace
@@ -170,14 +205,10 @@ void Label::renderTexture(float scale) {
     const int outline = outlineWidth_ > 0 ? std::max(1, int(std::lround(outlineWidth_ * scale))) : 0;
     auto outlineFace = outline > 0 ? library.face(c.fontPath, pixels, outline) : nullptr;
 
-    struct Piece {
-        Image image;
-        int x, y;
-    };
     std::vector<Piece> outlines, glyphs;
-    const float step = (lineHeight_ > 0 ? lineHeight_ : c.lineSkip) * scale;
+    const float lineStep = lineHeight_ > 0 ? lineHeight_ : c.lineSkip;
     const float boxW = box.width * scale, boxH = box.height * scale;
-    const float blockH = ((c.lines.size() - 1) * (lineHeight_ > 0 ? lineHeight_ : c.lineSkip) + c.fontHeight) * scale;
+    const float blockH = ((c.lines.size() - 1) * lineStep + c.fontHeight) * scale;
     float top = 0;
     if (vAlign_ == TextVAlignment::Center) top = (boxH - blockH) / 2;
     if (vAlign_ == TextVAlignment::Bottom) top = boxH - blockH;
@@ -187,7 +218,7 @@ void Label::renderTexture(float scale) {
         float x = 0;
         if (hAlign_ == TextHAlignment::Center) x = (boxW - image.width) / 2;
         if (hAlign_ == TextHAlignment::Right) x = boxW - image.width;
-        const int px = int(std::lround(x)), py = int(std::lround(top + i * step));
+        const int px = int(std::lround(x)), py = int(std::lround(top + i * lineStep * scale));
         if (outlineFace) {
             Image ring = outlineFace->renderLine(c.lines[i], outlineColor_);
             if (!ring.empty()) outlines.push_back({std::move(ring), px - outline, py - outline});
@@ -195,32 +226,15 @@ void Label::renderTexture(float scale) {
         glyphs.push_back({std::move(image), px, py});
     }
     if (glyphs.empty()) return;
-
-    // The canvas holds the box and every line (a line may overshoot the box by a pixel or
-    // two of hinting); a fixed box cuts off lines that fall below or above it.
-    int minX = 0, maxX = int(std::ceil(boxW)), minY = 0, maxY = int(std::ceil(boxH));
-    for (const std::vector<Piece>* pieces : {&outlines, &glyphs}) {
-        for (const Piece& p : *pieces) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x + p.image.width);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y + p.image.height);
-        }
-    }
-    if (dimensions_.height > 0) {
-        minY = std::max(minY, -outline);
-        maxY = std::min(maxY, int(std::ceil(boxH)) + outline);
-    }
-    Image canvas;
-    canvas.width = maxX - minX;
-    canvas.height = maxY - minY;
+    // Every outline goes under every glyph, so a line's outline never covers its neighbour.
+    std::move(glyphs.begin(), glyphs.end(), std::back_inserter(outlines));
+    const int clipTop = -outline, clipBottom = int(std::ceil(boxH)) + outline;
+    int left = 0, topRow = 0;
+    Image canvas = compose(outlines, int(std::ceil(boxW)), int(std::ceil(boxH)),
+                           dimensions_.height > 0 ? &clipTop : nullptr, clipBottom, left, topRow);
     if (canvas.empty()) return;
-    canvas.rgba.assign(size_t(canvas.width) * canvas.height * 4, 0);
-    for (const Piece& p : outlines) blendOver(canvas, p.image, p.x - minX, p.y - minY);
-    for (const Piece& p : glyphs) blendOver(canvas, p.image, p.x - minX, p.y - minY);
-
     const float w = canvas.width / scale, h = canvas.height / scale;
-    c.textureRect = Rect(minX / scale, box.height - minY / scale - h, w, h);
+    c.textureRect = Rect(left / scale, box.height - topRow / scale - h, w, h);
     c.texture = std::make_shared<Texture>(std::move(canvas));
 }
 

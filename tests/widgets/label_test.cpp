@@ -189,4 +189,29 @@ TEST(Label, OutlineDrawsAroundTheGlyphsAndTextScalesWithItsParent) {
     EXPECT_LT(bigInk, smallInk * 5);
 }
 
+TEST(Label, OddSizesAndBrokenTextDrawWithoutFailing) {
+    Harness harness;
+    auto scene = widget_test::runScene(harness);
+    struct Case {
+        std::string text;
+        float size, scale;
+    };
+    const Case cases[] = {
+        {"zero", 0, 1}, {"negative", -12, 1}, {"huge", 600, 1}, {"tiny scale", 24, 0.001f},
+        {"zoomed far in", 24, 30}, {"\xE3\x81\xFF\xC0 broken", 24, 1}, {"   \n \n", 24, 1}, {std::string(1500, 'x'), 24, 1},
+    };
+    for (const Case& c : cases) {
+        auto parent = Node::create();
+        parent->setScale(c.scale);
+        parent->setPosition(320, 568);
+        scene->addChild(parent);
+        auto label = Label::createWithTTF(c.text, "Arial", c.size, Size(300, 0));
+        label->enableOutline(Color4B::BLACK, 2);
+        parent->addChild(label);
+        EXPECT_TRUE(harness.screenshot(Director::getInstance().getFileUtils().getWritablePath() + "odd.png"));
+        EXPECT_GE(label->getContentSize().height, 0);
+        parent->removeFromParent();
+    }
+}
+
 }  // namespace

@@ -98,4 +98,24 @@ TEST(Sprite, SpritesAndColourLayersDrawWhereTheyAre) {
     EXPECT_EQ(widget_test::pixelAt(*shot, 450, 710), Color4B(0, 0, 255, 255));
 }
 
+TEST(Sprite, APopupsTranslucentBackdropLeavesItsPanelOpaque) {
+    Harness harness;
+    auto scene = widget_test::runScene(harness);
+    scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    auto popup = LayerColor::create(Color4B(0, 0, 0, 200));
+    scene->addChild(popup);
+    auto panel = Sprite::create(widget_test::writeImage("panel.png", 100, 100, Color4B(255, 0, 0, 255)));
+    panel->setPosition(320, 568);
+    popup->addChild(panel);
+
+    const std::string path = Director::getInstance().getFileUtils().getWritablePath() + "popup.png";
+    ASSERT_TRUE(harness.screenshot(path));
+    auto shot = loadImageFile(path);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(widget_test::pixelAt(*shot, 320, 568), Color4B(255, 0, 0, 255));
+    const Color4B dimmed = widget_test::pixelAt(*shot, 100, 100);
+    EXPECT_EQ(dimmed.r, 0);
+    EXPECT_NEAR(dimmed.b, 55, 2);
+}
+
 }  // namespace

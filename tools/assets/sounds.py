@@ -33,8 +33,11 @@ class Track:
 
     def add(self, start, samples, gain=1.0):
         i0 = int(start * RATE)
-        n = min(len(samples), len(self.buf) - i0)
-        for i in range(max(0, n)):
+        n = len(samples)
+        if i0 + n > len(self.buf):
+            # A note cut by the buffer's end would end in a click (and break the loop's seam).
+            raise ValueError(f"note at {start:.3f} s runs past the end of the track")
+        for i in range(n):
             self.buf[i0 + i] += samples[i] * gain
 
     def normalised(self, peak=0.89):
@@ -56,8 +59,8 @@ def voice(f, seconds, partials, attack=0.005, decay=0.5, vibrato=0.0):
             phase += w * vib
             env = min(1.0, t / attack) * math.exp(-t / d)
             out[i] += level * env * math.sin(phase)
-    # Every note ends at exact silence: a short ramp over its last 4 ms.
-    ramp = min(n, int(0.004 * RATE))
+    # Every note ends at exact silence: a ramp over its last 30 ms (a quarter of a short one).
+    ramp = max(1, min(n // 4, int(0.03 * RATE)))
     for i in range(ramp):
         out[n - 1 - i] *= i / ramp
     return out
@@ -85,18 +88,19 @@ def noise_tick(seconds, rng, brightness=0.6):
     for i in range(n):
         v = rng.uniform(-1, 1)
         prev = prev + brightness * (v - prev)
-        out[i] = (v - prev) * math.exp(-i / RATE / 0.012)
+        out[i] = (v - prev) * min(1.0, i / (0.002 * RATE)) * math.exp(-i / RATE / 0.012)
     return out
 
 
 # ---- the music -------------------------------------------------------------------------------
 BEAT = 0.5  # seconds (120 beats per minute)
-CHORDS = [  # one per bar (the last two bars change on beat 3)
+TAIL = 0.1  # silence before the loop's seam
+CHORDS = [  # one per bar (bar 11 changes on beat 3; the last bar rests after beat 2)
     ["C3", "E4", "G4", "C5"], ["A2", "E4", "A4", "C5"], ["F2", "F4", "A4", "C5"], ["G2", "D4", "G4", "B4"],
     ["C3", "E4", "G4", "C5"], ["A2", "E4", "A4", "C5"], ["D3", "D4", "F4", "A4"], ["G2", "D4", "G4", "B4"],
     ["F2", "F4", "A4", "C5"], ["G2", "D4", "G4", "B4"], ["E2", "E4", "G4", "B4"], ["D3", "D4", "F4", "A4"],
 ]
-SECOND_HALF = {10: ["A2", "E4", "A4", "C5"], 11: ["G2", "D4", "G4", "B4"]}
+SECOND_HALF = {10: ["A2", "E4", "A4", "C5"]}
 # Melody as (bar, beat, note, length in beats).
 MELODY = [
     (0, 0, "E5", 1), (0, 1, "G5", 1), (0, 2, "C6", 1.5), (0, 3.5, "G5", 0.5),
@@ -142,7 +146,10 @@ def bgm():
                 break
             t.add(start + k * BEAT / 2, noise_tick(0.06, rng), 0.05 if k % 2 else 0.08)
     for bar, beat, note, beats in MELODY:
-        t.add((bar * 4 + beat) * BEAT, marimba(freq(note), beats * BEAT + 0.25), 0.42)
+        when = (bar * 4 + beat) * BEAT
+        # A marimba note rings past its written length, but never into the loop's seam.
+        ring = min(beats * BEAT + 0.6, length - when - TAIL)
+        t.add(when, marimba(freq(note), ring), 0.42)
     return t.normalised(0.8)
 
 
@@ -214,7 +221,8 @@ def generate(out_dir):
             write_wav(raw, make())
             # sox evens out the level (peak at -1 dBFS); lame writes the encoder-delay tag that
             # lets decoders play the loop gaplessly.
-            subprocess.run(["sox", raw, levelled, "gain", "-n", "-1"], check=True)
+            # -R: repeatable output; -D: no dither, so silence stays exact zeros.
+            subprocess.run(["sox", "-R", "-D", raw, levelled, "gain", "-n", "-1"], check=True)
             target = os.path.join(out_dir, name)
             subprocess.run(["lame", "--quiet", "-m", "m", "-V", "4", "--noreplaygain", levelled, target], check=True)
             written.append(target)

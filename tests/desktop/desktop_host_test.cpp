@@ -157,6 +157,19 @@ TEST_F(DesktopHostTest, TheVideoSwallowsTouchesAndAnswersFailureWhenItCannotFini
     harness.stepFrames(2);
     EXPECT_EQ(received, Names{"adstir_callback_failed"});
     EXPECT_FALSE(host->isVideoPlaying());
+
+    // A scene pushed over the video ends it too, and going back finds no dead video.
+    received.clear();
+    NativeManager::showVideoReward();
+    engine::Director::getInstance().pushScene(engine::Scene::create());
+    harness.stepFrames(2);
+    engine::Director::getInstance().popScene();
+    harness.step(desktop::RewardVideoLayer::kSeconds);
+    EXPECT_EQ(received, Names{"adstir_callback_failed"});
+    EXPECT_FALSE(harness.find("desktop_reward_video"));
+
+    NativeManager::showVideoReward();  // left playing: the engine's teardown must cope
+    EXPECT_TRUE(host->isVideoPlaying());
 }
 
 TEST_F(DesktopHostTest, WithoutAVideoTheHostSaysNotReadyAndAnswersFailure) {
