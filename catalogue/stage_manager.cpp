@@ -210,32 +210,29 @@ int32_t StageManager::getBeforGroupStageCount(int32_t groupIndex) const {
     return static_cast<int32_t>(first - groupReached.begin());
 }
 
-int32_t StageManager::getAllGloupCount(int32_t groupIndex) const {
+template <class CountSections>
+int32_t StageManager::sumOverGroupStages(int32_t groupIndex, CountSections countSections) const {
+    // The group's stages are taken by id, the ids following the earlier groups' stages.
     auto group = stagesByGroup.find(groupIndex);
     if (group == stagesByGroup.end()) return 0;
     const int64_t before = getBeforGroupStageCount(groupIndex);
     const int64_t size = static_cast<int64_t>(group->second.size());
     int32_t count = 0;
     for (int64_t id = before + 1; id <= before + size; ++id) {
-        if (const StageData* stage = findStage(static_cast<int32_t>(id))) {
-            count += static_cast<int32_t>(stage->sections.size());
-        }
+        if (const StageData* stage = findStage(static_cast<int32_t>(id))) count += countSections(*stage);
     }
     return count;
 }
 
+int32_t StageManager::getAllGloupCount(int32_t groupIndex) const {
+    return sumOverGroupStages(groupIndex, [](const StageData& stage) {
+        return static_cast<int32_t>(stage.sections.size());
+    });
+}
+
 int32_t StageManager::getAllGloupClearCount(int32_t groupIndex) const {
-    auto group = stagesByGroup.find(groupIndex);
-    if (group == stagesByGroup.end()) return 0;
-    const int64_t before = getBeforGroupStageCount(groupIndex);
-    const int64_t size = static_cast<int64_t>(group->second.size());
-    int32_t count = 0;
-    for (int64_t id = before + 1; id <= before + size; ++id) {
-        if (const StageData* stage = findStage(static_cast<int32_t>(id))) {
-            count += clearedSectionCount(*stage);
-        }
-    }
-    return count;
+    return sumOverGroupStages(groupIndex,
+                              [this](const StageData& stage) { return clearedSectionCount(stage); });
 }
 
 int32_t StageManager::getAllStageCount() const {

@@ -110,6 +110,9 @@ private:
     void appendStage(StageData stage);
     // The stage a scan for this id would copy (the last match; the tutorial for 0), or null.
     const StageData* findStage(int32_t stageId) const;
+    // Sum of countSections over the stages of a group, found by id.
+    template <class CountSections>
+    int32_t sumOverGroupStages(int32_t groupIndex, CountSections countSections) const;
     // Number of sections of a stage whose stored status is Cleared.
     int32_t clearedSectionCount(const StageData& stage) const;
 

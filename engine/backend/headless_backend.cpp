@@ -15,16 +15,8 @@ namespace engine {
 
 int runHeadless(const AppConfig& config, const std::function<bool()>& onLaunched) {
     ScriptPlayer player;
-    bool hasScript = !config.scriptPath.empty();
-    if (hasScript) {
-        std::string error;
-        auto commands = loadInputScript(config.scriptPath, error);
-        if (!commands) {
-            log("input script: %s", error.c_str());
-            return 2;
-        }
-        player = ScriptPlayer(*commands);
-    }
+    const bool hasScript = !config.scriptPath.empty();
+    if (!ScriptPlayer::load(config.scriptPath, player)) return 2;
     if (!bootEngine(config.resourceRoot, config.writablePath)) return 1;
     Director& d = Director::getInstance();
     auto renderer = SdlRenderer::createOffscreen(640, 1136);

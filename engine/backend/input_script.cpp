@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/backend/application.h"
+#include "engine/core/log.h"
 #include "engine/events/event_dispatcher.h"
 
 namespace engine {
@@ -220,6 +221,21 @@ ScriptPlayer::ScriptPlayer(const std::vector<ScriptCommand>& commands) {
         auto steps = expandCommand(c);
         steps_.insert(steps_.end(), steps.begin(), steps.end());
     }
+}
+
+bool ScriptPlayer::load(const std::string& path, ScriptPlayer& player) {
+    if (path.empty()) {
+        player = ScriptPlayer();
+        return true;
+    }
+    std::string error;
+    auto commands = loadInputScript(path, error);
+    if (!commands) {
+        log("input script: %s", error.c_str());
+        return false;
+    }
+    player = ScriptPlayer(*commands);
+    return true;
 }
 
 }  // namespace engine

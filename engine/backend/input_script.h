@@ -57,6 +57,9 @@ class ScriptPlayer {
 public:
     ScriptPlayer() = default;
     explicit ScriptPlayer(const std::vector<ScriptCommand>& commands);
+    // The player of the script file at path (an empty one when path is empty). Returns false,
+    // with the reason logged, when the file cannot be read or has a bad line.
+    static bool load(const std::string& path, ScriptPlayer& player);
     // Runs the touch and screenshot steps due before the next frame (through the two
     // callbacks) and reports whether a frame follows. false: the script is over.
     template <class OnTouch, class OnScreenshot>

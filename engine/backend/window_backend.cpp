@@ -211,16 +211,8 @@ int runWindowLoop(const AppConfig& config, const std::function<bool()>& onLaunch
 
 int runWindow(const AppConfig& config, const std::function<bool()>& onLaunched) {
     ScriptPlayer player;
-    bool hasScript = !config.scriptPath.empty();
-    if (hasScript) {
-        std::string error;
-        auto commands = loadInputScript(config.scriptPath, error);
-        if (!commands) {
-            log("input script: %s", error.c_str());
-            return 2;
-        }
-        player = ScriptPlayer(*commands);
-    }
+    const bool hasScript = !config.scriptPath.empty();
+    if (!ScriptPlayer::load(config.scriptPath, player)) return 2;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log("no display to open a window on (%s); run with --headless to draw off-screen", SDL_GetError());
         return 1;

@@ -301,8 +301,10 @@ def popup_big_bg(lang, art):
     """popup/popup_big_bg.png — the question panel, 600 x 780, centred."""
     c = Canvas(600, 780)
     panel(c, (4, 4, 596, 776), PAPER, POPUP_BAND, 124, 36, 10)
-    for y in range(190, 700, 44):
-        c.line([(40, y), (560, y)], (240, 228, 206), 2, caps=False)
+    c.rect((30, 150, 570, 740), None, (240, 226, 200), 3, 24)
+    for x, y, r in ((80, 190, 12), (520, 200, 9), (90, 700, 9), (510, 690, 14)):
+        sparkle(c, x, y, r, (246, 200, 150))
+    icon_magnifier(c, 300, 640, 90, (250, 240, 222), (246, 200, 150), (236, 210, 176))
     return c.result()
 
 
@@ -360,12 +362,14 @@ def result_clear_bg(lang, art):
     c = Canvas(640, 1136)
     result_card(c, rng, 150, 612, RED)
     confetti(c, (60, 60, 580, 600), rng, 46, [ORANGE, PINK, YELLOW, TEAL, BLUE], (7, 14))
-    c.circle(320, 312, 118, None, INK, 30)
-    c.circle(320, 312, 118, None, RED, 24)
-    size = c.fit_size(t("correct", lang), 84, 440)
-    c.text(320, 318, t("correct", lang), size, WHITE, bold=2, stroke=7, stroke_fill=INK)
-    c.text(320, 318, t("correct", lang), size, RED, bold=2)
-    for x, y in ((150, 210), (500, 230), (170, 420), (480, 410)):
+    c.circle(320, 262, 88, None, INK, 30)
+    c.circle(320, 262, 88, None, RED, 24)
+    c.circle(320, 262, 50, None, INK, 18)
+    c.circle(320, 262, 50, None, RED, 12)
+    size = c.fit_size(t("correct", lang), 76, 460)
+    c.text(320, 408, t("correct", lang), size, WHITE, bold=2, stroke=7, stroke_fill=INK)
+    c.text(320, 408, t("correct", lang), size, RED, bold=2)
+    for x, y in ((170, 200), (470, 210), (190, 330), (450, 320)):
         sparkle(c, x, y, 18, YELLOW)
     return c.result()
 
@@ -375,19 +379,19 @@ def result_miss_bg(lang, art):
     rng = random.Random(6)
     c = Canvas(640, 1136)
     result_card(c, rng, 150, 612, BLUE)
-    for a, b in (((230, 190), (410, 370)), ((410, 190), (230, 370))):
+    for a, b in (((250, 190), (390, 330)), ((390, 190), (250, 330))):
         c.line([a, b], INK, 44)
         c.line([a, b], BLUE, 32)
     size = c.fit_size(t("miss", lang), 64, 460)
-    c.text(320, 405, t("miss", lang), size, WHITE, bold=1.5, stroke=6, stroke_fill=INK)
-    c.text(320, 405, t("miss", lang), size, BLUE, bold=1.5)
+    c.text(320, 408, t("miss", lang), size, WHITE, bold=1.5, stroke=6, stroke_fill=INK)
+    c.text(320, 408, t("miss", lang), size, BLUE, bold=1.5)
     return c.result()
 
 
-def result_btn(colour, key, size=32, w=280, h=90, icon=None):
+def result_btn(colour, key, size=32, w=280, h=90, icon=None, radius=None):
     def draw(lang, art):
         """result/*/btn_*.png."""
-        return pill_button(w, h, colour, t(key, lang), size, icon).result()
+        return pill_button(w, h, colour, t(key, lang), size, icon, radius=radius).result()
     return draw
 
 
@@ -597,9 +601,7 @@ def stage_frame(locked):
             c.stripes((8, 8, CARD_W - 8, CARD_H - 14), (226, 226, 232), 26, 8, 30, 20)
             icon_padlock(c, 486, 62, 56, GREY, False)
         else:
-            c.rect((10, 10, 118, CARD_H - 16), (255, 240, 214), None, 0, 18)
-            for y in range(18, CARD_H - 20, 14):
-                c.line([(122, y), (122, y + 6)], (230, 200, 160), 2.5)
+            c.rect((12, 14, 22, CARD_H - 22), ORANGE, None, 0, 5)
         return c.result()
     return draw
 
@@ -630,9 +632,9 @@ def stage_icon_clear(lang, art):
 
 
 def stage_popup(lang, art):
-    """stage/popup.png — the group popup's panel (600 x 820) inside the 640 x 870 list."""
-    c = Canvas(600, 820)
-    panel(c, (4, 4, 596, 816), (250, 246, 236), None, 0, 32, 8)
+    """stage/popup.png — the group popup's panel (600 x 740) inside the 640 x 870 list."""
+    c = Canvas(600, 740)
+    panel(c, (4, 4, 596, 736), (250, 246, 236), None, 0, 32, 8)
     return c.result()
 
 
@@ -696,9 +698,9 @@ def pictures(groups):
         "result/next/btn_share.png": (result_btn(BLUE, "share", 28, 170, 90, lambda c, x, y, s: icon_share(c, x, y, s)), True),
         "result/next/btn_list.png": (result_btn(GREEN, "list", 28, 170, 90, lambda c, x, y, s: icon_list(c, x, y, s)), True),
         "result/retry/bg.png": (retry_bg, True),
-        "result/retry/btn_again.png": (result_btn(ORANGE, "again", 30, 180, 100, lambda c, x, y, s: icon_retry(c, x, y, s)), True),
-        "result/retry/btn_list.png": (result_btn(GREEN, "to_list", 28, 160, 100), True),
-        "result/retry/btn_answer.png": (result_btn(PINK, "answer", 26, 160, 100), True),
+        "result/retry/btn_again.png": (result_btn(ORANGE, "again", 32, 200, 100, radius=28), True),
+        "result/retry/btn_list.png": (result_btn(GREEN, "to_list", 28, 160, 100, radius=28), True),
+        "result/retry/btn_answer.png": (result_btn(PINK, "answer", 28, 160, 100, radius=28), True),
         "line/input/base.png": (line_input_base, True),
         "line/input/btn_close.png": (corner_close, False),
         "line/input/word_link.png": (line_word_link, True),
