@@ -138,16 +138,35 @@ void SdlRenderer::popClip() {
 
 void SdlRenderer::drawTexture(const Texture& texture, const Rect& src, const Rect& dst, uint8_t opacity,
                               const Color3B& tint) {
-    if (clippedOut_ || opacity == 0 || !(dst.size.width > 0) || !(dst.size.height > 0)) return;
+    if (clippedOut_ || opacity == 0 || !(dst.size.width > 0) || !(dst.size.height > 0) || !(src.size.width > 0) ||
+        !(src.size.height > 0)) {
+        return;
+    }
     auto* tex = static_cast<SDL_Texture*>(texture.backendHandle(renderer_));
     if (!tex) return;
     SDL_SetTextureAlphaMod(tex, opacity);
     SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
-    SDL_Rect s{int(std::lround(src.origin.x)), int(std::lround(src.origin.y)), int(std::lround(src.size.width)),
-               int(std::lround(src.size.height))};
     float p[4];
     toPixels(dst, p);
-    SDL_FRect d{p[0], p[1], p[2], p[3]};
+    const Rect full(p[0], p[1], p[2], p[3]);
+    const Rect visible = intersectPixels(clips_.empty() ? Rect(0, 0, float(width_), float(height_)) : clips_.back(), full);
+    if (visible.size.width <= 0 || visible.size.height <= 0) return;
+    // NOTE: only the texels that land inside the clip are handed to SDL. Its software renderer
+    // scales the whole source before clipping, so a much magnified picture would otherwise cost
+    // seconds a frame. The source is cut at whole texels and the destination follows it exactly,
+    // so the picture does not shift; one texel more on each side keeps the filtering at the
+    // clip's edges as it would be.
+    const float perTexelX = full.size.width / src.size.width;
+    const float perTexelY = full.size.height / src.size.height;
+    const float x0 = std::max(0.0f, std::floor((visible.getMinX() - full.getMinX()) / perTexelX) - 1);
+    const float x1 = std::min(src.size.width, std::ceil((visible.getMaxX() - full.getMinX()) / perTexelX) + 1);
+    const float y0 = std::max(0.0f, std::floor((visible.getMinY() - full.getMinY()) / perTexelY) - 1);
+    const float y1 = std::min(src.size.height, std::ceil((visible.getMaxY() - full.getMinY()) / perTexelY) + 1);
+    if (x1 <= x0 || y1 <= y0) return;
+    SDL_Rect s{int(std::lround(src.origin.x + x0)), int(std::lround(src.origin.y + y0)), int(std::lround(x1 - x0)),
+               int(std::lround(y1 - y0))};
+    SDL_FRect d{full.getMinX() + x0 * perTexelX, full.getMinY() + y0 * perTexelY, (x1 - x0) * perTexelX,
+                (y1 - y0) * perTexelY};
     SDL_RenderCopyF(renderer_, tex, &s, &d);
 }
 
@@ -156,7 +175,8 @@ void SdlRenderer::fillRect(const Rect& dst, const Color4B& color) {
     float p[4];
     toPixels(dst, p);
     SDL_FRect d{p[0], p[1], p[2], p[3]};
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // An opaque fill needs no blending, which the software renderer does pixel by pixel.
+    SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     SDL_RenderFillRectF(renderer_, &d);
 }

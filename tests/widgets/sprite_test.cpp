@@ -98,6 +98,30 @@ TEST(Sprite, SpritesAndColourLayersDrawWhereTheyAre) {
     EXPECT_EQ(widget_test::pixelAt(*shot, 450, 710), Color4B(0, 0, 255, 255));
 }
 
+TEST(Sprite, AMagnifiedPictureKeepsItsTexelsInPlace) {
+    // Eight texels of rising red, magnified 500 times so that only texels 2 and 3 are on
+    // screen: their centres keep their exact colours at x 100 and 600, and the point between
+    // them blends the two.
+    Harness harness;
+    auto scene = widget_test::runScene(harness);
+    Image image;
+    image.width = 8;
+    image.height = 1;
+    for (uint8_t k = 0; k < 8; ++k) image.rgba.insert(image.rgba.end(), {uint8_t(30 * k), 0, 0, 255});
+    auto sprite = Sprite::createWithTexture(Director::getInstance().getTextureCache().addImage(image, "ramp"));
+    sprite->setScale(500);
+    sprite->setPosition(850, 568);  // left edge at -1150
+    scene->addChild(sprite);
+
+    const std::string path = Director::getInstance().getFileUtils().getWritablePath() + "magnified.png";
+    ASSERT_TRUE(harness.screenshot(path));
+    auto shot = loadImageFile(path);
+    ASSERT_TRUE(shot);
+    EXPECT_NEAR(widget_test::pixelAt(*shot, 100, 568).r, 60, 1);
+    EXPECT_NEAR(widget_test::pixelAt(*shot, 600, 568).r, 90, 1);
+    EXPECT_NEAR(widget_test::pixelAt(*shot, 350, 568).r, 75, 2);
+}
+
 TEST(Sprite, APopupsTranslucentBackdropLeavesItsPanelOpaque) {
     Harness harness;
     auto scene = widget_test::runScene(harness);

@@ -301,7 +301,6 @@ def popup_big_bg(lang, art):
     """popup/popup_big_bg.png — the question panel, 600 x 780, centred."""
     c = Canvas(600, 780)
     panel(c, (4, 4, 596, 776), PAPER, POPUP_BAND, 124, 36, 10)
-    c.rect((30, 150, 570, 740), None, (240, 226, 200), 3, 24)
     for x, y, r in ((80, 190, 12), (520, 200, 9), (90, 700, 9), (510, 690, 14)):
         sparkle(c, x, y, r, (246, 200, 150))
     icon_magnifier(c, 300, 640, 90, (250, 240, 222), (246, 200, 150), (236, 210, 176))
@@ -349,10 +348,10 @@ def review_btn(colour, key, icon=None):
 
 
 # ==== result screens ========================================================================
-def result_card(c, rng, top, bottom, colour):
+def result_card(c, rng, top, bottom, colour, left=40):
     backdrop(c)
-    panel(c, (40, top, 600, bottom), PAPER, None, 0, 40, 10, 4)
-    c.dots((60, top + 20, 580, bottom - 30), mix(colour, WHITE, 0.88), 34, 5, 30)
+    panel(c, (left, top, 640 - left, bottom), PAPER, None, 0, 40, 10, 4)
+    c.dots((left + 20, top + 20, 620 - left, bottom - 30), mix(colour, WHITE, 0.88), 34, 5, 30)
 
 
 def result_clear_bg(lang, art):
@@ -441,7 +440,7 @@ def retry_bg(lang, art):
     row 60 above the middle."""
     rng = random.Random(7)
     c = Canvas(640, 1136)
-    result_card(c, rng, 150, 618, ORANGE)
+    result_card(c, rng, 150, 618, ORANGE, 30)
     icon_magnifier(c, 320, 258, 170)
     c.text(306, 246, "?", 64, ORANGE, bold=2, stroke=3, stroke_fill=INK)
     size = c.fit_size(t("retry_title", lang), 44, 500)
@@ -698,9 +697,9 @@ def pictures(groups):
         "result/next/btn_share.png": (result_btn(BLUE, "share", 28, 170, 90, lambda c, x, y, s: icon_share(c, x, y, s)), True),
         "result/next/btn_list.png": (result_btn(GREEN, "list", 28, 170, 90, lambda c, x, y, s: icon_list(c, x, y, s)), True),
         "result/retry/bg.png": (retry_bg, True),
-        "result/retry/btn_again.png": (result_btn(ORANGE, "again", 32, 200, 100, radius=28), True),
-        "result/retry/btn_list.png": (result_btn(GREEN, "to_list", 28, 160, 100, radius=28), True),
-        "result/retry/btn_answer.png": (result_btn(PINK, "answer", 28, 160, 100, radius=28), True),
+        "result/retry/btn_again.png": (result_btn(ORANGE, "again", 32, 190, 100, radius=28), True),
+        "result/retry/btn_list.png": (result_btn(GREEN, "to_list", 28, 150, 100, radius=28), True),
+        "result/retry/btn_answer.png": (result_btn(PINK, "answer", 28, 150, 100, radius=28), True),
         "line/input/base.png": (line_input_base, True),
         "line/input/btn_close.png": (corner_close, False),
         "line/input/word_link.png": (line_word_link, True),
