@@ -17,6 +17,7 @@
 #include "engine/core/scheduler.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/host_channel.h"
+#include "engine/platform/http_client.h"
 #include "engine/platform/wall_clock.h"
 #include "engine/render/renderer.h"
 #include "engine/widgets/label.h"
@@ -380,7 +381,9 @@ int runWithDesktopHost(int argc, char** argv, const std::string& windowTitle,
         info.consentHost = options.consentHost;
     }
     DesktopHost host(options);
-    return engine::Application::run(config, [&host, &onLaunched] {
+    return engine::Application::run(config, [&host, &onLaunched, &options] {
+        // The HTTP client is made anew at boot, so the extra authority is given after it.
+        if (!options.caFile.empty()) engine::Director::getInstance().getHttpClient().setExtraCaFile(options.caFile);
         host.install();
         return onLaunched(host);
     });

@@ -35,7 +35,7 @@ HostFlags parseHostFlags(const std::vector<std::string>& args, HostOptions& opti
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         const bool takesValue = flag == "--region" || flag == "--confirm" || flag == "--lang" ||
-                                flag == "--config-host" || flag == "--consent-host";
+                                flag == "--config-host" || flag == "--consent-host" || flag == "--ca-file";
         if (flag == "--no-video") {
             options.videoReady = false;
             continue;
@@ -63,6 +63,8 @@ HostFlags parseHostFlags(const std::vector<std::string>& args, HostOptions& opti
                 return fail("--lang takes a code of letters, digits, '_' or '-', not \"" + value + "\"");
             }
             options.language = value;
+        } else if (flag == "--ca-file") {
+            options.caFile = value;
         } else {
             if (!isWebAddress(value)) {
                 return fail(flag + " takes an http:// or https:// address, not \"" + value + "\"");
@@ -79,7 +81,8 @@ std::string hostFlagsUsage() {
            "  --no-video          no reward video is ready\n"
            "  --lang CODE         the language code the host reports (default: from the locale)\n"
            "  --config-host URL   base address of the configuration document\n"
-           "  --consent-host URL  base address of the consent texts\n";
+           "  --consent-host URL  base address of the consent texts\n"
+           "  --ca-file FILE      one more certificate authority to trust (the content server's)\n";
 }
 
 std::string languageFromLocale() {

@@ -5,6 +5,7 @@
 //   --lang CODE             the language code the host reports (default: from the locale)
 //   --config-host URL       where the configuration document comes from (default: build setting)
 //   --consent-host URL      where the consent texts come from (default: build setting)
+//   --ca-file FILE          one more certificate authority to trust (the content server's)
 // Depends on the standard library only.
 #pragma once
 
@@ -20,6 +21,7 @@ struct HostOptions {
     std::string language;     // empty: languageFromLocale()
     std::string configHost;   // empty: keep the build setting
     std::string consentHost;  // empty: keep the build setting
+    std::string caFile;       // empty: the system's authorities only
     bool headless = false;    // set from the engine's --headless
     // The program that opens addresses, found on PATH and started without a shell.
     std::string opener = "xdg-open";

@@ -493,7 +493,8 @@ TEST(HostFlagsTest, FlagsSetTheOptionsAndLeaveTheRest) {
     desktop::HostOptions options;
     const desktop::HostFlags flags = desktop::parseHostFlags(
         {"--region", "eea", "--headless", "--confirm", "no", "--no-video", "--lang", "en", "--config-host",
-         "https://127.0.0.1:8443", "--consent-host", "http://localhost:9000/", "--frames", "3"},
+         "https://127.0.0.1:8443", "--consent-host", "http://localhost:9000/", "--ca-file", "/tmp/ca.pem",
+         "--frames", "3"},
         options);
     ASSERT_TRUE(flags.ok) << flags.error;
     EXPECT_TRUE(options.inEea);
@@ -502,6 +503,7 @@ TEST(HostFlagsTest, FlagsSetTheOptionsAndLeaveTheRest) {
     EXPECT_EQ(options.language, "en");
     EXPECT_EQ(options.configHost, "https://127.0.0.1:8443");
     EXPECT_EQ(options.consentHost, "http://localhost:9000/");
+    EXPECT_EQ(options.caFile, "/tmp/ca.pem");
     EXPECT_EQ(flags.rest, (Names{"--headless", "--frames", "3"}));
 
     desktop::HostOptions defaults;
@@ -523,6 +525,7 @@ TEST(HostFlagsTest, BadValuesAreErrors) {
         {"--config-host", "ftp://example.com"},
         {"--consent-host", "127.0.0.1:8443"},
         {"--config-host", "https://a b"},
+        {"--ca-file"},
     };
     for (const Names& args : bad) {
         desktop::HostOptions options;
