@@ -83,7 +83,9 @@ bool AudioEngine::openDevice() {
         log("no audio (%s); sound stays silent", SDL_GetError());
         return false;
     }
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+    // A buffer of 1024 frames (about 23 ms) keeps a tap's click within a frame or two of the
+    // touch; larger buffers are heard late.
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         log("no audio device (%s); sound stays silent", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

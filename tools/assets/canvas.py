@@ -289,12 +289,8 @@ class Canvas:
         return self.img.resize((round(self.w), round(self.h)), Image.LANCZOS)
 
 
-def save_png(image, path, palette=True):
-    """Writes an optimised PNG; palette mode when the picture survives 256 colours."""
+def save_png(image, path):
+    """Writes an optimised 256-colour PNG. libimagequant keeps gradients free of banding and
+    alpha edges smooth, at a fraction of the size of a true-colour file."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    image = image.convert("RGBA")
-    if palette:
-        q = image.quantize(colors=256, method=Image.FASTOCTREE, dither=Image.Dither.NONE)
-        q.save(path, optimize=True)
-    else:
-        image.save(path, optimize=True)
+    image.convert("RGBA").quantize(colors=256, method=Image.LIBIMAGEQUANT).save(path, optimize=True)

@@ -95,20 +95,30 @@ class Scene:
             raise DescriptionError(f"{where}: '{target}' fills only {inside / (w * h):.0%} of its answer area")
 
     def answer_image(self, rect):
-        """A close-up of the answer with a ring around it, ANSWER_W x ANSWER_H."""
+        """A close-up of the answer with a ring around it, ANSWER_W x ANSWER_H. The close-up
+        keeps the answer at about 60 % of the picture (90 % of its height for a tall answer); when
+        that is wider than the illustration, it widens onto plain paper rather than cut the
+        answer."""
         x, y, w, h = rect
         aspect = ANSWER_W / ANSWER_H
-        cw = max(w / 0.6, h / 0.6 * aspect, ANSWER_W / 2)
-        cw = min(cw, ILLUST_W)
+        fill = 0.62 if h / 0.62 * aspect <= ILLUST_W else 0.9
+        cw = max(w / 0.62, h / fill * aspect, ANSWER_W / 2)
         ch = cw / aspect
-        if ch > ILLUST_H:
-            ch, cw = ILLUST_H, ILLUST_H * aspect
-        cx, cy = x + w / 2, y + h / 2
-        left = min(max(0, cx - cw / 2), ILLUST_W - cw)
-        top = min(max(0, cy - ch / 2), ILLUST_H - ch)
-        big = self.canvas.img.crop((round(left * SS), round(top * SS), round((left + cw) * SS), round((top + ch) * SS)))
+
+        def start(centre, size, total):
+            if size >= total:
+                return (total - size) / 2
+            return min(max(0, centre - size / 2), total - size)
+        left = start(x + w / 2, cw, ILLUST_W)
+        top = start(y + h / 2, ch, ILLUST_H)
+        big = Image.new("RGBA", (round(cw * SS), round(ch * SS)), (250, 244, 230, 255))
+        big.paste(self.canvas.img, (round(-left * SS), round(-top * SS)))
         pic = Canvas(ANSWER_W, ANSWER_H)
         pic.img.paste(big.resize(pic.img.size, Image.LANCZOS), (0, 0))
+        if left < 0:
+            edge = -left * ANSWER_W / cw
+            pic.line([(edge, 0), (edge, ANSWER_H)], INK, 3, caps=False)
+            pic.line([(ANSWER_W - edge, 0), (ANSWER_W - edge, ANSWER_H)], INK, 3, caps=False)
         k = ANSWER_W / cw
         rx0, ry0 = (x - left) * k, (y - top) * k
         rx1, ry1 = (x + w - left) * k, (y + h - top) * k

@@ -192,12 +192,13 @@ def tap():
     return t.normalised(0.6)
 
 
+# File name -> (synthesiser, peak level in dBFS). The music sits under the effects.
 SOUNDS = {
-    "bgm.mp3": bgm,
-    "correct_answer.mp3": correct_answer,
-    "incorrect_answer.mp3": incorrect_answer,
-    "play_tap.mp3": play_tap,
-    "tap.mp3": tap,
+    "bgm.mp3": (bgm, -6),
+    "correct_answer.mp3": (correct_answer, -1),
+    "incorrect_answer.mp3": (incorrect_answer, -1),
+    "play_tap.mp3": (play_tap, -2),
+    "tap.mp3": (tap, -2),
 }
 
 
@@ -215,14 +216,13 @@ def generate(out_dir):
     os.makedirs(out_dir, exist_ok=True)
     written = []
     with tempfile.TemporaryDirectory() as tmp:
-        for name, make in SOUNDS.items():
+        for name, (make, peak) in SOUNDS.items():
             raw = os.path.join(tmp, "raw.wav")
             levelled = os.path.join(tmp, "levelled.wav")
             write_wav(raw, make())
-            # sox evens out the level (peak at -1 dBFS); lame writes the encoder-delay tag that
-            # lets decoders play the loop gaplessly.
-            # -R: repeatable output; -D: no dither, so silence stays exact zeros.
-            subprocess.run(["sox", "-R", "-D", raw, levelled, "gain", "-n", "-1"], check=True)
+            # sox sets the peak level (-R: repeatable output; -D: no dither, so silence stays
+            # exact zeros); lame writes the encoder-delay tag that lets decoders loop gaplessly.
+            subprocess.run(["sox", "-R", "-D", raw, levelled, "gain", "-n", str(peak)], check=True)
             target = os.path.join(out_dir, name)
             subprocess.run(["lame", "--quiet", "-m", "m", "-V", "4", "--noreplaygain", levelled, target], check=True)
             written.append(target)

@@ -606,27 +606,27 @@ def stage_frame(locked):
 
 
 def stage_new_icon(lang, art):
-    """stage/new_icon.png — 72 x 40, centred at (72, 70) of a card."""
-    c = Canvas(72, 40)
-    raised(c, (2, 2, 70, 38), RED, 15, 4)
-    c.text(36, 18, "NEW", 20, WHITE, bold=1, stroke=1.5, stroke_fill=shade(RED, 0.5))
+    """stage/new_icon.png — 72 x 36, centred at (72, 70) of a card, clear of the name below."""
+    c = Canvas(72, 36)
+    raised(c, (2, 2, 70, 34), RED, 14, 4)
+    c.text(36, 16, "NEW", 19, WHITE, bold=1, stroke=1.5, stroke_fill=shade(RED, 0.5))
     return c.result()
 
 
 def stage_lock_open(lang, art):
     """stage/lock_open.png — 56 x 64, centred 56 in from a card's right end."""
     c = Canvas(56, 64)
-    icon_padlock(c, 28, 34, 56, YELLOW, True)
+    icon_padlock(c, 28, 39, 50, YELLOW, True)
     return c.result()
 
 
 def stage_icon_clear(lang, art):
-    """stage/icon_clear.png — 100 x 56, centred 90 in from a card's right end."""
-    c = Canvas(100, 56)
-    raised(c, (2, 2, 98, 54), GREEN, 16, 5)
-    size = c.fit_size(t("clear", lang), 24, 70)
-    c.star(18, 24, 10, YELLOW, INK, 2)
-    label(c, 58, 25, t("clear", lang), size, WHITE, shade(GREEN, 0.5), 0.8, 2)
+    """stage/icon_clear.png — 112 x 56, centred 96 in from a card's right end."""
+    c = Canvas(112, 56)
+    raised(c, (2, 2, 110, 54), GREEN, 16, 5)
+    size = c.fit_size(t("clear", lang), 24, 72)
+    c.star(20, 25, 10, YELLOW, INK, 2)
+    label(c, 66, 25, t("clear", lang), size, WHITE, shade(GREEN, 0.5), 0.8, 2)
     return c.result()
 
 

@@ -129,17 +129,16 @@ def icon_cross(c, cx, cy, s, colour=WHITE, ink=INK):
 
 def icon_padlock(c, cx, cy, s, colour, open_, ink=INK):
     u = s / 10
-    shackle = (cx - 2.6 * u, cy - 5.0 * u, cx + 2.6 * u, cy + 0.4 * u)
-    if open_:
-        shackle = (cx - 0.6 * u, cy - 5.6 * u, cx + 4.6 * u, cy - 0.2 * u)
-    c.arc(shackle, 180, 360, ink, 2.2 * u)
-    c.arc(shackle, 182, 358, GREY if not open_ else shade(colour, 1.4), 0.9 * u)
-    if open_:
-        c.line([(shackle[2] - 1.1 * u, cy - 2.9 * u), (shackle[2] - 1.1 * u, cy - 1.0 * u)], ink, 2.2 * u)
-    else:
-        for x in (shackle[0] + 1.1 * u, shackle[2] - 1.1 * u):
-            c.line([(x, cy - 2.4 * u), (x, cy - 0.6 * u)], ink, 2.2 * u)
-    c.rect((cx - 3.6 * u, cy - 1.4 * u, cx + 3.6 * u, cy + 4.6 * u), colour, ink, OUTLINE * 0.8, 1.1 * u)
+    r = 2.3 * u
+    body_top = cy - 1.4 * u
+    arc_y = cy - (5.2 if open_ else 3.6) * u
+    left_end = arc_y + 1.6 * u if open_ else body_top
+    path = [(cx - r, left_end), (cx - r, arc_y)]
+    path += [(cx + r * math.cos(math.radians(a)), arc_y + r * math.sin(math.radians(a))) for a in range(180, 361, 10)]
+    path += [(cx + r, arc_y), (cx + r, body_top)]
+    c.line(path, ink, 2.3 * u)
+    c.line(path, GREY if not open_ else shade(colour, 1.3), 0.9 * u)
+    c.rect((cx - 3.6 * u, body_top, cx + 3.6 * u, cy + 4.6 * u), colour, ink, OUTLINE * 0.8, 1.1 * u)
     c.circle(cx, cy + 1.2 * u, 0.9 * u, ink, None)
     c.line([(cx, cy + 1.4 * u), (cx, cy + 3.0 * u)], ink, 0.8 * u)
 
