@@ -17,7 +17,6 @@ sys.path.insert(0, HERE)
 
 from PIL import Image, ImageDraw, ImageFont  # noqa: E402
 
-import canvas  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 RES = os.path.join(ROOT, "resources")

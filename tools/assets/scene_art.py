@@ -5,10 +5,9 @@ illustration) so that a stage description can place it, and the catalogue can ta
 as the answer area. Depends on canvas.py.
 """
 import math
-import random
 
-from canvas import (INK, WHITE, CREAM, YELLOW, ORANGE, CORAL, TEAL, BLUE, SKY, PINK, RED, GREEN,
-                    LEAF, BROWN, WOOD, PURPLE, GREY, shade, mix)
+from canvas import (INK, WHITE, YELLOW, ORANGE, TEAL, BLUE, PINK, RED, GREEN, LEAF, BROWN, WOOD,
+                    PURPLE, GREY, shade)
 
 W = 3  # outline width of every drawn object
 
@@ -135,19 +134,12 @@ def bd_snow(c, p, rng):
 # ==== shared pieces ===========================================================================
 @obj("window")
 def o_window(c, x, y, w, h, p, rng):
-    night = p.get("night", False)
     c.rect((x, y, x + w, y + h), WHITE, INK, W, 8)
     inner = (x + 12, y + 12, x + w - 12, y + h - 12)
-    if night:
-        c.gradient(inner, (34, 40, 96), (90, 80, 150))
-        for _ in range(6):
-            c.circle(rng.uniform(inner[0] + 8, inner[2] - 8), rng.uniform(inner[1] + 8, inner[3] - 8), 1.8,
-                     (255, 246, 200), None)
-    else:
-        c.gradient(inner, (120, 196, 244), (210, 238, 252))
-        cx, cy = inner[0] + (inner[2] - inner[0]) * 0.62, inner[1] + (inner[3] - inner[1]) * 0.35
-        for dx, dy, r in ((-16, 4, 16), (4, -6, 20), (24, 4, 15)):
-            c.circle(cx + dx, cy + dy, r, WHITE, None)
+    c.gradient(inner, (120, 196, 244), (210, 238, 252))
+    cx, cy = inner[0] + (inner[2] - inner[0]) * 0.62, inner[1] + (inner[3] - inner[1]) * 0.35
+    for dx, dy, r in ((-16, 4, 16), (4, -6, 20), (24, 4, 15)):
+        c.circle(cx + dx, cy + dy, r, WHITE, None)
     c.rect(inner, None, INK, W)
     c.line([((inner[0] + inner[2]) / 2, inner[1]), ((inner[0] + inner[2]) / 2, inner[3])], WHITE, 7, caps=False)
     c.line([(inner[0], (inner[1] + inner[3]) / 2), (inner[2], (inner[1] + inner[3]) / 2)], WHITE, 7, caps=False)
@@ -205,18 +197,13 @@ def o_rug(c, x, y, w, h, p, rng):
 @obj("cat")
 def o_cat(c, x, y, w, h, p, rng):
     fur = col(p.get("colour"), (244, 164, 90))
-    pose = p.get("pose", "sleep")
-    flip = p.get("flip", False)
-
-    def fx(v):
-        return x + w - (v - x) if flip else v
-    if pose == "sleep":
+    if p.get("pose", "sleep") == "sleep":
         ground_shadow(c, x + w / 2, y + h * 0.92, w * 0.48, h * 0.1)
         c.ellipse((x, y + h * 0.3, x + w * 0.8, y + h * 0.95), fur, INK, W)
-        tail = [(fx(x + w * 0.05), y + h * 0.8), (fx(x - w * 0.02), y + h * 0.55), (fx(x + w * 0.12), y + h * 0.4)]
+        tail = [(x + w * 0.05, y + h * 0.8), (x - w * 0.02, y + h * 0.55), (x + w * 0.12, y + h * 0.4)]
         c.line(tail, INK, 13)
         c.line(tail, fur, 7)
-        hx, hy, hr = fx(x + w * 0.78), y + h * 0.58, h * 0.3
+        hx, hy, hr = x + w * 0.78, y + h * 0.58, h * 0.3
         c.circle(hx, hy, hr, fur, INK, W)
         for s in (-1, 1):
             ex = hx + s * hr * 0.55
@@ -227,11 +214,11 @@ def o_cat(c, x, y, w, h, p, rng):
         for k in (0, 1):
             c.line([(x + w * (0.2 + k * 0.18), y + h * 0.42), (x + w * (0.26 + k * 0.18), y + h * 0.5)],
                    shade(fur, 0.75), 4)
-        c.text(fx(x + w * 0.98), y + h * 0.18, "z", h * 0.22, (120, 120, 200), bold=0.5)
+        c.text(x + w * 0.98, y + h * 0.18, "z", h * 0.22, (120, 120, 200), bold=0.5)
     else:
         ground_shadow(c, x + w / 2, y + h * 0.96, w * 0.42, h * 0.05)
         c.ellipse((x + w * 0.16, y + h * 0.42, x + w * 0.84, y + h), fur, INK, W)
-        tail = [(fx(x + w * 0.8), y + h * 0.92), (fx(x + w * 1.0), y + h * 0.8), (fx(x + w * 0.95), y + h * 0.55)]
+        tail = [(x + w * 0.8, y + h * 0.92), (x + w * 1.0, y + h * 0.8), (x + w * 0.95, y + h * 0.55)]
         c.line(tail, INK, 13)
         c.line(tail, fur, 7)
         hx, hy, hr = x + w / 2, y + h * 0.34, w * 0.3
@@ -434,18 +421,6 @@ def o_newspaper(c, x, y, w, h, p, rng):
         c.line([(x + w * 0.66, y + h * (t + 0.05)), (x + w * 0.9, y + h * t)], GREY, 2.5)
 
 
-@obj("floor_lamp")
-def o_floor_lamp(c, x, y, w, h, p, rng):
-    shade_col = col(p.get("colour"), YELLOW)
-    cx = x + w / 2
-    c.ellipse((cx - w * 0.3, y + h - 12, cx + w * 0.3, y + h), (90, 80, 90), INK, W)
-    c.line([(cx, y + h * 0.3), (cx, y + h - 6)], INK, 7)
-    c.line([(cx, y + h * 0.3), (cx, y + h - 6)], (130, 120, 130), 3)
-    c.polygon([(cx - w * 0.28, y), (cx + w * 0.28, y), (cx + w * 0.5, y + h * 0.3), (cx - w * 0.5, y + h * 0.3)],
-              shade_col, INK, W)
-    c.line([(cx - w * 0.4, y + h * 0.22), (cx + w * 0.4, y + h * 0.22)], shade(shade_col, 0.85), 3)
-
-
 # ==== kitchen ================================================================================
 @obj("fridge")
 def o_fridge(c, x, y, w, h, p, rng):
@@ -512,18 +487,6 @@ def o_frying_pan(c, x, y, w, h, p, rng):
     c.circle(cx, cy, h * 0.08, YELLOW, INK, 1.5)
 
 
-@obj("kettle")
-def o_kettle(c, x, y, w, h, p, rng):
-    body = col(p.get("colour"), (230, 90, 80))
-    c.arc((x + w * 0.2, y, x + w * 0.8, y + h * 0.5), 180, 360, INK, 8)
-    c.arc((x + w * 0.2, y, x + w * 0.8, y + h * 0.5), 182, 358, shade(body, 0.7), 4)
-    c.polygon([(x + w * 0.1, y + h * 0.55), (x - w * 0.08, y + h * 0.35), (x + w * 0.0, y + h * 0.3),
-               (x + w * 0.2, y + h * 0.5)], body, INK, W)
-    c.chord((x + w * 0.06, y + h * 0.22, x + w * 0.94, y + h * 1.5), 180, 360, body, INK, W)
-    c.line([(x + w * 0.08, y + h - 1), (x + w * 0.92, y + h - 1)], INK, W)
-    c.circle(x + w / 2, y + h * 0.3, 6, shade(body, 0.8), INK, 2)
-
-
 @obj("cutting_board")
 def o_cutting_board(c, x, y, w, h, p, rng):
     c.rect((x, y, x + w, y + h), (236, 206, 150), INK, W, 12)
@@ -532,7 +495,7 @@ def o_cutting_board(c, x, y, w, h, p, rng):
 
 @obj("tomato")
 def o_tomato(c, x, y, w, h, p, rng):
-    cx, cy = x + w / 2, y + h * 0.56
+    cx = x + w / 2
     c.ellipse((x, y + h * 0.14, x + w, y + h), RED, INK, W)
     c.ellipse((x + w * 0.2, y + h * 0.3, x + w * 0.42, y + h * 0.5), shade(RED, 1.4), None)
     for k in range(5):
@@ -726,21 +689,6 @@ def o_kite(c, x, y, w, h, p, rng):
         c.line(pts, ORANGE if s < 0 else BLUE, 3)
 
 
-@obj("trumpet")
-def o_trumpet(c, x, y, w, h, p, rng):
-    gold = (240, 196, 70)
-    cy = y + h * 0.55
-    c.rect((x + w * 0.1, cy - h * 0.1, x + w * 0.72, cy + h * 0.1), gold, INK, W, 4)
-    c.rect((x + w * 0.28, cy - h * 0.42, x + w * 0.62, cy - h * 0.06), None, INK, W, h * 0.14)
-    c.rect((x + w * 0.28, cy - h * 0.42, x + w * 0.62, cy - h * 0.06), None, gold, 2, h * 0.14)
-    for k in range(3):
-        vx = x + w * (0.34 + k * 0.1)
-        c.rect((vx - 5, cy - h * 0.5, vx + 5, cy - h * 0.08), gold, INK, 2, 2)
-    c.polygon([(x + w * 0.7, cy - h * 0.1), (x + w, cy - h * 0.42), (x + w, cy + h * 0.42), (x + w * 0.7, cy + h * 0.1)],
-              gold, INK, W)
-    c.rect((x, cy - h * 0.14, x + w * 0.1, cy + h * 0.14), shade(gold, 0.8), INK, 2, 3)
-
-
 @obj("ball")
 def o_ball(c, x, y, w, h, p, rng):
     r = min(w, h) / 2
@@ -797,17 +745,11 @@ def o_tree(c, x, y, w, h, p, rng):
     ground_shadow(c, cx, y + h - 4, w * 0.4, 9)
     c.polygon([(cx - trunk_w / 2, y + h * 0.5), (cx + trunk_w / 2, y + h * 0.5), (cx + trunk_w * 0.7, y + h - 2),
                (cx - trunk_w * 0.7, y + h - 2)], BROWN, INK, W)
-    branch = p.get("branch")
-    if branch:
-        bx0, by0 = cx, y + h * branch[0]
-        bx1 = x + w * branch[1]
-        c.line([(bx0, by0), (bx1, by0 - 16)], INK, 16)
-        c.line([(bx0, by0), (bx1, by0 - 16)], BROWN, 10)
     blobs = [(0.5, 0.26, 0.3), (0.26, 0.38, 0.24), (0.74, 0.38, 0.24), (0.38, 0.14, 0.22), (0.64, 0.16, 0.22)]
     for fx, fy, fr in blobs:
-        c.circle(x + w * fx, y + h * fy * (1 if not branch else 0.9), w * fr, leaves, INK, W)
+        c.circle(x + w * fx, y + h * fy, w * fr, leaves, INK, W)
     for fx, fy, fr in blobs:
-        c.circle(x + w * fx, y + h * fy * (1 if not branch else 0.9), w * fr - 3, leaves, None)
+        c.circle(x + w * fx, y + h * fy, w * fr - 3, leaves, None)
     for fx, fy in ((0.3, 0.3), (0.55, 0.18), (0.7, 0.4), (0.45, 0.42)):
         c.arc((x + w * fx - 14, y + h * fy - 10, x + w * fx + 14, y + h * fy + 10), 200, 330, shade(leaves, 1.3), 3)
     for fx, fy, kind in p.get("fruit", []):
@@ -943,15 +885,6 @@ def o_fence(c, x, y, w, h, p, rng):
     while px < x + w - 10:
         c.polygon([(px, y + 12), (px + 10, y), (px + 20, y + 12), (px + 20, y + h), (px, y + h)], colour, INK, 2.5)
         px += step
-
-
-@obj("bush")
-def o_bush(c, x, y, w, h, p, rng):
-    leaves = col(p.get("colour"), (80, 164, 84))
-    for fx, fy, fr in ((0.25, 0.6, 0.28), (0.5, 0.45, 0.34), (0.75, 0.6, 0.28)):
-        c.circle(x + w * fx, y + h * fy, min(w, h * 1.6) * fr, leaves, INK, W)
-    c.rect((x + w * 0.05, y + h * 0.6, x + w * 0.95, y + h), leaves, INK, W, h * 0.2)
-    c.rect((x + w * 0.1, y + h * 0.55, x + w * 0.9, y + h * 0.9), leaves, None, 0, h * 0.2)
 
 
 @obj("house")
@@ -1289,12 +1222,6 @@ def o_gloves(c, x, y, w, h, p, rng):
         c.line([(gx + gw * 0.2, y + h * 0.8), (gx + gw * 0.8, y + h * 0.8)], (220, 220, 230), 3)
 
 
-@obj("post")
-def o_post(c, x, y, w, h, p, rng):
-    c.rect((x, y + 8, x + w, y + h), (170, 120, 80), INK, W, 4)
-    c.ellipse((x - 4, y, x + w + 4, y + 18), WHITE, INK, 2.5)
-
-
 @obj("pine")
 def o_pine(c, x, y, w, h, p, rng):
     green = col(p.get("colour"), (60, 140, 100))
@@ -1391,14 +1318,6 @@ def o_owl(c, x, y, w, h, p, rng):
         c.line([(x + w * fx, y + h - 2), (x + w * fx + 4, y + h + 6)], (250, 200, 40), 4)
 
 
-@obj("branch")
-def o_branch(c, x, y, w, h, p, rng):
-    c.line([(x, y + h * 0.7), (x + w * 0.5, y + h * 0.5), (x + w, y + h * 0.3)], INK, 18)
-    c.line([(x, y + h * 0.7), (x + w * 0.5, y + h * 0.5), (x + w, y + h * 0.3)], BROWN, 12)
-    for fx in (0.7, 0.9):
-        c.ellipse((x + w * fx - 16, y + h * 0.05, x + w * fx + 16, y + h * 0.35), (70, 120, 80), INK, 2.5)
-
-
 @obj("streetlamp")
 def o_streetlamp(c, x, y, w, h, p, rng):
     cx = x + w / 2
@@ -1456,13 +1375,6 @@ def o_cat_silhouette(c, x, y, w, h, p, rng):
                   dark, None)
         c.circle(x + w / 2 + s * w * 0.09, y + h * 0.32, 2.5, (250, 220, 80), None)
     c.line([(x + w * 0.78, y + h * 0.9), (x + w, y + h * 0.6), (x + w * 0.94, y + h * 0.4)], dark, 6)
-
-
-@obj("roof_line")
-def o_roof_line(c, x, y, w, h, p, rng):
-    c.rect((x, y, x + w, y + h), (70, 64, 100), INK, W, 4)
-    for k in range(int(w // 24)):
-        c.line([(x + 12 + k * 24, y + 3), (x + 12 + k * 24, y + h - 3)], (90, 84, 120), 3)
 
 
 # ==== zoo ===================================================================================

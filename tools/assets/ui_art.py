@@ -10,11 +10,11 @@ import random
 
 from PIL import Image
 
-from canvas import (Canvas, INK, WHITE, CREAM, PAPER, ORANGE, CORAL, YELLOW, TEAL, BLUE, SKY,
-                    PINK, RED, GREEN, PURPLE, GREY, LINE_GREEN, BROWN, shade, mix, text_width)
+from canvas import (Canvas, INK, WHITE, PAPER, ORANGE, YELLOW, TEAL, BLUE, PINK, RED, GREEN, PURPLE,
+                    GREY, LINE_GREEN, shade, mix, text_width)
 from widgets import (pill_button, round_button, tile_button, raised, panel, label, confetti, sparkle,
                      backdrop, icon_speaker, icon_star, icon_gear, icon_bulb, icon_question,
-                     icon_arrow_left, icon_share, icon_list, icon_play, icon_retry, icon_chat,
+                     icon_arrow_left, icon_share, icon_list, icon_chat,
                      icon_copy, icon_cross, icon_padlock, icon_magnifier)
 
 TEXT = {

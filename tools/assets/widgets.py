@@ -3,8 +3,7 @@ under every raised shape). Depends on canvas.py.
 """
 import math
 
-from canvas import (Canvas, INK, WHITE, CREAM, PAPER, YELLOW, ORANGE, CORAL, GREY, shade, mix,
-                    text_width)
+from canvas import Canvas, INK, WHITE, PAPER, YELLOW, ORANGE, CORAL, GREY, shade, mix, text_width
 
 OUTLINE = 3.5
 
@@ -84,22 +83,6 @@ def icon_list(c, cx, cy, s, colour=WHITE, ink=INK):
         c.circle(cx - 3.2 * u, cy + k * u, 1.0 * u, colour, ink, OUTLINE * 0.6)
         c.rect((cx - 1.4 * u, cy + (k - 0.9) * u, cx + 4.4 * u, cy + (k + 0.9) * u), colour, ink, OUTLINE * 0.6,
                0.9 * u)
-
-
-def icon_play(c, cx, cy, s, colour=WHITE, ink=INK):
-    u = s / 10
-    c.rect((cx - 4.6 * u, cy - 3.4 * u, cx + 4.6 * u, cy + 3.4 * u), colour, ink, OUTLINE * 0.8, 1.2 * u)
-    c.polygon([(cx - 1.2 * u, cy - 1.8 * u), (cx + 2.2 * u, cy), (cx - 1.2 * u, cy + 1.8 * u)], ink, None)
-
-
-def icon_retry(c, cx, cy, s, colour=WHITE, ink=INK):
-    u = s / 10
-    box = (cx - 3.4 * u, cy - 3.4 * u, cx + 3.4 * u, cy + 3.4 * u)
-    c.arc(box, 40, 330, ink, 2.6 * u)
-    c.arc(box, 42, 328, colour, 1.2 * u)
-    ax, ay = cx + 3.4 * u * math.cos(math.radians(330)), cy + 3.4 * u * math.sin(math.radians(330))
-    c.polygon([(ax - 2.2 * u, ay - 0.6 * u), (ax + 1.8 * u, ay - 1.4 * u), (ax + 0.6 * u, ay + 2.4 * u)], colour,
-              ink, OUTLINE * 0.6)
 
 
 def icon_chat(c, cx, cy, s, colour=WHITE, ink=INK):
