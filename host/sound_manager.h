@@ -12,7 +12,7 @@ class SoundManager {
 public:
     enum class SeType : int32_t { CorrectAnswer = 0, IncorrectAnswer = 1, PlayTap = 2, Tap = 3 };
 
-    // Takes the engine's audio engine; preloads "bgm.mp3" and the four effects.
+    // Preloads "bgm.mp3", then the four effects in SeType order, into the engine's audio engine.
     void initialize();
     // Plays "bgm.mp3" looping when sound is on; otherwise stops the music (data kept).
     void playBgm();

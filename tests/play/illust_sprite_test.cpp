@@ -4,9 +4,12 @@
 #include "engine/events/event_dispatcher.h"
 #include "engine/events/touch.h"
 #include "engine/platform/image.h"
+#include "engine/render/texture.h"
+#include "engine/widgets/sprite.h"
 #include "play/illust_sprite.h"
 #include "play/swallowing_scroll_view.h"
 #include "tests/play/play_fixture.h"
+#include "util/localize.h"
 
 namespace {
 
@@ -203,6 +206,44 @@ TEST_F(IllustSpriteTest, FlashLastsOnePointFourSecondsAndJudgesItsTapOnce) {
     tapNode(400, 600);
     settle();
     EXPECT_EQ(answers, (std::vector<bool>{true, false})) << "taps are judged again after the flash";
+}
+
+TEST_F(IllustSpriteTest, FlashShowsItsSevenFramesTwiceAtTheTapPointWhateverTheZoom) {
+    showWorkedExample();
+    harness->pinch(world(300, 400), 2.5f);
+    settle();
+    illust->getScrollView()->setContentOffset(engine::Vec2(-100, -200));
+    auto& textures = engine::Director::getInstance().getTextureCache();
+    auto frameNumber = [&](const std::shared_ptr<engine::Texture>& shown) {
+        for (int i = 1; i <= 7; ++i) {
+            const std::string path = Localize::getImagePath("play/touch_" + std::to_string(i) + ".png");
+            if (textures.addImage(path) == shown) {
+                return i;
+            }
+        }
+        return 0;
+    };
+
+    tapNode(200, 400);
+    std::shared_ptr<engine::Sprite> flash;
+    for (const auto& child : illust->getChildren()) {
+        if (child->getName() == "tap_flash") {
+            flash = std::dynamic_pointer_cast<engine::Sprite>(child);
+        }
+    }
+    ASSERT_TRUE(flash);
+    EXPECT_EQ(flash->getPosition(), engine::Vec2(200, 400)) << "node space, not scaled by the zoom";
+    std::vector<int> shown;
+    while (flash->getParent()) {
+        const int frame = frameNumber(flash->getTexture());
+        if (shown.empty() || shown.back() != frame) {
+            shown.push_back(frame);
+        }
+        harness->stepFrames(1);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6, 7}));
+    settle();
+    EXPECT_EQ(answers, std::vector<bool>{true});
 }
 
 TEST_F(IllustSpriteTest, PanDuringTheFlashDoesNotMoveTheJudgedPoint) {

@@ -166,8 +166,8 @@ std::shared_ptr<IllustSprite> PlayFixture::showIllust(const std::string& illustN
 int PlayFixture::effectCount(const std::string& file) {
     const auto& history = engine::Director::getInstance().getAudioEngine().history();
     return int(std::count_if(history.begin(), history.end(), [&](const engine::AudioEngine::PlayRecord& r) {
-        return r.kind == engine::AudioEngine::PlayRecord::Kind::Effect && r.path.size() >= file.size() &&
-               r.path.compare(r.path.size() - file.size(), file.size(), file) == 0;
+        return r.kind == engine::AudioEngine::PlayRecord::Kind::Effect &&
+               std::filesystem::path(r.path).filename() == file;
     }));
 }
 

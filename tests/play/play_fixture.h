@@ -50,7 +50,7 @@ protected:
     // Waits out a running flash and its answer.
     void settle() { harness->step(1.5); }
 
-    // Effects played so far whose path ends in `file`.
+    // Effects played so far whose file name is `file` ("tap.mp3" is not "play_tap.mp3").
     static int effectCount(const std::string& file);
     // Flash sprites currently shown by the illustration.
     int flashCount() const;

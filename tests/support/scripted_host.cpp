@@ -20,13 +20,6 @@ std::string ScriptedHost::Call::text(size_t i) const {
     return std::string();
 }
 
-int ScriptedHost::Call::integer(size_t i) const {
-    if (i < args.size() && std::holds_alternative<int>(args[i])) {
-        return std::get<int>(args[i]);
-    }
-    return 0;
-}
-
 const std::vector<ScriptedHost::Method>& ScriptedHost::methods() {
     // Written out from the bridge table on purpose, not shared with the game's code: a typo on
     // either side then shows up as a missing method.

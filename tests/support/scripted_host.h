@@ -42,9 +42,8 @@ public:
         std::string signature;
         std::vector<engine::HostArg> args;
 
-        // Argument i as a string / int ("" or 0 when it is not one).
+        // Argument i as a string ("" when it is not one).
         std::string text(size_t i) const;
-        int integer(size_t i) const;
     };
 
     // Every method of the activity and of the reachability class.
