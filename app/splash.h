@@ -1,5 +1,6 @@
 // splash.h — the splash scene shown while the remote configuration is fetched, and the
-// consent check that follows it.
+// consent check that follows it. Depends on AppInfo (the fetch), the catalogue, NativeManager
+// and the host events (consent region), the consent popup, the top screen and the play scene.
 #pragma once
 
 #include <memory>
@@ -19,4 +20,21 @@ public:
     void standbyGDPR();
     // Opens the consent popup over the splash layer.
     void openGDPRPopup();
+
+    // The key that says the first consent has already led into the tutorial section.
+    static constexpr const char* kPlayedTutorialKey = "playedTutorial";
+    // Where the first consent leads: the tutorial stage's first section.
+    static constexpr int kTutorialStageId = 0;
+    static constexpr int kTutorialSectionId = 1;
+
+private:
+    // Listeners, the splash picture and the configuration request (call once, held by a
+    // shared_ptr).
+    void init();
+    // Runs once the configuration attempt has ended: loads the catalogue, then the top screen
+    // or the host's consent check.
+    static void onConfigured(const std::weak_ptr<Splash>& weakSplash);
+    // What the consent popup's "Consent" does: banner, store the consent, then the tutorial
+    // section on the first consent, else the top screen.
+    static void onConsent();
 };

@@ -25,6 +25,12 @@ void FiveAd::initialize(const FiveAdConfig& config) {
 }
 
 void FiveAd::enableLoading(bool enable) {
+    // As with the real kit, loading can only be switched on an initialised kit; so a set-up
+    // that enables before it initialises ends with loading off, where tests can see it.
+    if (record().initializeCount == 0) {
+        engine::log("five ad kit (stand-in): loading change ignored, kit not initialised");
+        return;
+    }
     record().loadingEnabled = enable;
     engine::log("five ad kit (stand-in): loading %s", enable ? "enabled" : "disabled");
 }

@@ -22,7 +22,7 @@ public:
 
     // Records the configuration (the real kit starts here).
     static void initialize(const FiveAdConfig& config);
-    // Records whether ads may be loaded.
+    // Records whether ads may be loaded; ignored (and logged) before initialize.
     static void enableLoading(bool enable);
 
     // What the stand-in was told so far.

@@ -9,8 +9,14 @@
 #include "engine/core/node.h"
 
 namespace engine {
+class Button;
+class Label;
 class Scene;
-}
+class Sprite;
+}  // namespace engine
+
+class SectionSelectLayer;
+class StageSelectLayer;
 
 class Stage : public engine::Layer {
 public:
@@ -19,8 +25,30 @@ public:
     // Replaces every scene with a fresh stage scene inside a 0.5 s fade through black, so the
     // stage scene left under a pushed play scene is released rather than piling up.
     static void open();
+    // Builds the layer (call once, right after make_shared).
+    void init();
 
     // Shows the section list of a stage / the stage list.
     void moveView(int stageId);
     void backView();
+
+    // Each time the scene is shown: fresh lists and counter, back on the stage view.
+    void onBecameVisible() override;
+
+    // --- state, read by tests --------------------------------------------------------------
+    std::shared_ptr<engine::Sprite> background;
+    std::shared_ptr<engine::Label> counterLabel;
+    std::shared_ptr<engine::Button> backButton;
+    std::shared_ptr<StageSelectLayer> stageSelect;
+    std::shared_ptr<SectionSelectLayer> sectionSelect;
+    // What the back button does in the current view.
+    std::function<void()> backAction;
+
+private:
+    // Rebuilds the stage list and sets the counter from the current progress.
+    void refresh();
+    // Moves both lists over 0.5 s so the stage list's x is stageListX (y kept).
+    void slideTo(float stageListX);
+    // Parks backAction on leaving for the top screen.
+    void setBackToTop();
 };

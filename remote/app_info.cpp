@@ -1,7 +1,5 @@
 #include "remote/app_info.h"
 
-#include <memory>
-
 #include <rapidjson/document.h>
 
 #include "catalogue/game_manager.h"

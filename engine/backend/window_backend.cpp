@@ -24,8 +24,9 @@ namespace {
 
 // Wheel events closer together than this form one pinch gesture.
 constexpr Uint32 kWheelGestureIdleMs = 150;
-// Half the distance between the two synthetic fingers when a wheel pinch begins.
-constexpr float kWheelHalfSpread = 50;
+// Half the distance between the two synthetic fingers when a wheel pinch begins. Kept small so
+// that both fingers land on the view under the pointer, even near its edge.
+constexpr float kWheelHalfSpread = 8;
 // Spread factor per wheel notch.
 constexpr float kWheelStep = 1.1f;
 
@@ -153,7 +154,7 @@ void WindowInput::wheel(float notches, Uint32 now) {
         queueTouch(TouchPhase::Began, 1, pinchCentre_ - Vec2(pinchSpread_, 0));
         queueTouch(TouchPhase::Began, 2, pinchCentre_ + Vec2(pinchSpread_, 0));
     }
-    pinchSpread_ = std::clamp(pinchSpread_ * std::pow(kWheelStep, notches), 5.0f, 2000.0f);
+    pinchSpread_ = std::clamp(pinchSpread_ * std::pow(kWheelStep, notches), 1.0f, 4000.0f);
     queueTouch(TouchPhase::Moved, 1, pinchCentre_ - Vec2(pinchSpread_, 0));
     queueTouch(TouchPhase::Moved, 2, pinchCentre_ + Vec2(pinchSpread_, 0));
     lastWheel_ = now;

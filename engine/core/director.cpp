@@ -61,7 +61,7 @@ struct ActionEntry {
 
 struct Transition {
     std::shared_ptr<Scene> incoming;
-    bool push = false;
+    Director::StackChange change = Director::StackChange::Replace;
     double duration = 0;
     double elapsed = 0;
     bool switched = false;
@@ -195,16 +195,36 @@ void Director::runWithScene(const std::shared_ptr<Scene>& scene) {
 }
 
 void Director::replaceScene(const std::shared_ptr<Scene>& scene, float fadeSeconds) {
-    startScene(scene, false, fadeSeconds);
+    startScene(scene, StackChange::Replace, fadeSeconds);
 }
 
 void Director::pushScene(const std::shared_ptr<Scene>& scene, float fadeSeconds) {
-    startScene(scene, true, fadeSeconds);
+    startScene(scene, StackChange::Push, fadeSeconds);
 }
 
-void Director::startScene(const std::shared_ptr<Scene>& scene, bool push, float fadeSeconds) {
+void Director::replaceAllScenes(const std::shared_ptr<Scene>& scene, float fadeSeconds) {
+    startScene(scene, StackChange::ReplaceAll, fadeSeconds);
+}
+
+namespace {
+
+const char* changeName(Director::StackChange change) {
+    switch (change) {
+        case Director::StackChange::Push:
+            return "pushScene";
+        case Director::StackChange::ReplaceAll:
+            return "replaceAllScenes";
+        case Director::StackChange::Replace:
+            break;
+    }
+    return "replaceScene";
+}
+
+}  // namespace
+
+void Director::startScene(const std::shared_ptr<Scene>& scene, StackChange change, float fadeSeconds) {
     if (!scene) {
-        log("%s: no scene", push ? "pushScene" : "replaceScene");
+        log("%s: no scene", changeName(change));
         return;
     }
     // A scene change asked for while a fade runs: the fade ends at once, then this one starts.
@@ -214,32 +234,39 @@ void Director::startScene(const std::shared_ptr<Scene>& scene, bool push, float 
         return;
     }
     if (inStack(impl_->stack, scene)) {
-        log("%s: the scene is already shown or kept below; ignored", push ? "pushScene" : "replaceScene");
+        log("%s: the scene is already shown or kept below; ignored", changeName(change));
         return;
     }
     if (!(fadeSeconds > 0)) {
-        switchScene(scene, push);
+        switchScene(scene, change);
         scene->onBecameVisible();
         return;
     }
     auto t = std::make_unique<Transition>();
     t->incoming = scene;
-    t->push = push;
+    t->change = change;
     t->duration = fadeSeconds;
     t->startFrame = impl_->frameCount;
     impl_->transition = std::move(t);
     getEventDispatcher().setTouchEnabled(false);
 }
 
-void Director::switchScene(const std::shared_ptr<Scene>& scene, bool push) {
+void Director::switchScene(const std::shared_ptr<Scene>& scene, StackChange change) {
     auto& stack = impl_->stack;
     if (!stack.empty()) {
         auto old = stack.back();
         if (old->isRunning()) old->onExit();
-        if (!push) {
+        if (change != StackChange::Push) {
             stack.pop_back();
             old->cleanup();
         }
+    }
+    // The scenes kept below already had their onExit when they were covered.
+    while (change == StackChange::ReplaceAll && !stack.empty()) {
+        auto below = stack.back();
+        stack.pop_back();
+        if (below->isRunning()) below->onExit();
+        below->cleanup();
     }
     stack.push_back(scene);
     getEventDispatcher().setRunningScene(scene);
@@ -249,7 +276,7 @@ void Director::switchScene(const std::shared_ptr<Scene>& scene, bool push) {
 void Director::finishTransition() {
     if (!impl_->transition) return;
     auto t = std::move(impl_->transition);
-    if (!t->switched) switchScene(t->incoming, t->push);
+    if (!t->switched) switchScene(t->incoming, t->change);
     getEventDispatcher().setTouchEnabled(true);
     if (getRunningScene() == t->incoming) t->incoming->onBecameVisible();
 }
@@ -261,7 +288,7 @@ void Director::updateTransition(double dt) {
     t->elapsed += dt;
     if (!t->switched && t->elapsed + kEpsilon >= t->duration / 2) {
         t->switched = true;
-        switchScene(t->incoming, t->push);
+        switchScene(t->incoming, t->change);
     }
     if (impl_->transition.get() == t && t->elapsed + kEpsilon >= t->duration) finishTransition();
 }

@@ -9,6 +9,8 @@
 // Transitions: replaceScene / pushScene with a fade duration fade the old scene out to black
 // and the new one in (half the duration each); touches are off until it ends. The new scene's
 // onBecameVisible runs when its transition ends; a scene uncovered by popScene gets it again.
+// replaceAllScenes drops the whole stack at the switch, so scenes kept under pushed ones do
+// not pile up when the way back builds a fresh scene instead of popping.
 #pragma once
 
 #include <functional>
@@ -73,11 +75,17 @@ public:
     bool hasView() const;
 
     // --- scenes ----------------------------------------------------------------------------
+    // How an incoming scene takes its place on the stack (replaceScene, pushScene,
+    // replaceAllScenes).
+    enum class StackChange { Replace, Push, ReplaceAll };
     void runWithScene(const std::shared_ptr<Scene>& scene);
     // Replaces the running scene; fadeSeconds > 0 fades through black.
     void replaceScene(const std::shared_ptr<Scene>& scene, float fadeSeconds = 0);
     // Shows scene over the running one, which is kept (and gets onExit).
     void pushScene(const std::shared_ptr<Scene>& scene, float fadeSeconds = 0);
+    // Replaces every scene of the stack with this one; fadeSeconds > 0 fades through black.
+    // At the switch the running scene gets onExit and every scene is cleaned up and released.
+    void replaceAllScenes(const std::shared_ptr<Scene>& scene, float fadeSeconds = 0);
     // Drops the running scene and shows the one below it (which gets onEnter and
     // onBecameVisible). Does nothing when only one scene is left.
     void popScene();
@@ -117,8 +125,8 @@ public:
 private:
     Director();
     ~Director();
-    void startScene(const std::shared_ptr<Scene>& scene, bool push, float fadeSeconds);
-    void switchScene(const std::shared_ptr<Scene>& scene, bool push);
+    void startScene(const std::shared_ptr<Scene>& scene, StackChange change, float fadeSeconds);
+    void switchScene(const std::shared_ptr<Scene>& scene, StackChange change);
     void finishTransition();
     void updateTransition(double dt);
     void updateActions(double dt);

@@ -103,6 +103,15 @@ TEST_F(StageQueries, LastSectionOfAnOddCatalogue) {
     loadStages({{1, 1, 0}});
     EXPECT_FALSE(manager.isLastSection(1, 0));
     EXPECT_EQ(manager.getNextStage(1, 0), at(2, 1));
+
+    // A tutorial at the end of the document is not where play wraps around.
+    load(R"({"data":[{"stageId":1,"group":1,"section":[{"sectionId":1,"answer":"a"}]},
+                     {"stageId":2,"group":1,"section":[{"sectionId":1,"answer":"a"}]},
+                     {"stageId":0,"section":[{"sectionId":1,"answer":"t"}]}]})");
+    EXPECT_TRUE(manager.isLastSection(2, 1));
+    EXPECT_FALSE(manager.isLastSection(0, 1));
+    EXPECT_EQ(manager.getNextStage(2, 1), at(1, 1));
+    EXPECT_EQ(manager.getNextStage(0, 1), at(1, 1));
 }
 
 TEST_F(StageQueries, StageStatusCombinesItsSections) {

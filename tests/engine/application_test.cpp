@@ -198,7 +198,7 @@ TEST(Application, TheWindowMapsTheMouseThroughTheLetterboxAndTheWheelToAPinch) {
     ASSERT_EQ(points.size(), 3u);
     EXPECT_NEAR(points[0].x, 320, 0.01);
     EXPECT_NEAR(points[0].y, 568, 0.01);
-    EXPECT_NEAR(points[2].x - points[1].x, 100, 0.01);  // two fingers 100 units apart
+    EXPECT_NEAR(points[2].x - points[1].x, 16, 0.01);  // two fingers close about the pointer
     // The wheel gesture ends cancelled, so nothing takes it for a tap.
     EXPECT_EQ(log, (Log{"began 0", "ended 0", "began 1", "began 2", "cancelled 1", "cancelled 2"}));
 }

@@ -28,6 +28,10 @@ TEST(FiveRectangleManagerTest, TheKitGetsTheLocalizedAppIdAndTheRectangleFormatT
         ScriptedHost host;
         Localize::clearCache();
         FiveAd::reset();
+        // The kit takes no loading switch before it is initialised, so a set-up in the wrong
+        // order would leave loading off below.
+        FiveAd::enableLoading(true);
+        EXPECT_FALSE(FiveAd::isLoadingEnabled());
 
         FiveRectangleManager::setupFIVEAd();
         EXPECT_EQ(FiveAd::initializeCount(), 1);

@@ -1,0 +1,58 @@
+#include "app/app_delegate.h"
+
+#include "app/splash.h"
+#include "catalogue/game_manager.h"
+#include "catalogue/stage_manager.h"
+#include "engine/core/director.h"
+#include "engine/core/node.h"
+#include "engine/platform/file_utils.h"
+#include "host/native_manager.h"
+#include "host/sound_manager.h"
+#include "util/singleton.h"
+
+namespace {
+
+constexpr float kDesignWidth = 640;
+constexpr float kDesignHeight = 1136;
+constexpr double kFrameInterval = 1.0 / 60.0;
+
+// Section 1 of stage 1 becomes playable and is where the start button leads. It writes only
+// keys, so it does not need the catalogue, which is loaded later.
+void seedFirstBoot() {
+    StageManager& stages = Singleton<StageManager>::getInstance();
+    stages.setSectionStatus(1, 1, StageManager::Open);
+    stages.setLastPlayedStage(1);
+    stages.setLastPlayedSection(1);
+    Singleton<GameManager>::getInstance().updateFirstBoot();
+}
+
+}  // namespace
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    engine::Director& director = engine::Director::getInstance();
+    // The backend has installed the view (window or off-screen) before launching finishes.
+    director.setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ShowAll);
+    director.setAnimationInterval(kFrameInterval);
+    engine::FileUtils& files = director.getFileUtils();
+    for (const char* path : {"sound", "data", "particle", "localizable"}) {
+        files.addSearchPath(path);
+    }
+
+    if (Singleton<GameManager>::getInstance().isFirstBoot()) {
+        seedFirstBoot();
+    } else {
+        NativeManager::showAdSilicon();
+    }
+
+    Singleton<SoundManager>::getInstance().initialize();
+    director.runWithScene(Splash::createScene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    engine::Director::getInstance().stopAnimation();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    engine::Director::getInstance().startAnimation();
+}

@@ -1,0 +1,121 @@
+#include "navigation/stage_cards.h"
+
+#include <cmath>
+
+#include "catalogue/stage_manager.h"
+#include "engine/core/node.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/sprite.h"
+#include "util/localize.h"
+#include "util/utility.h"
+
+namespace StageCards {
+
+const engine::Color4B kTextColor(10, 10, 10, 255);
+
+namespace {
+
+constexpr float kNumberFontSize = 30;
+constexpr float kNumberTopInset = 15;
+constexpr float kNameHeight = 50;
+constexpr float kClearIconInset = 40;
+
+std::shared_ptr<engine::Sprite> addIcon(engine::Node& card, const std::string& name) {
+    auto icon = engine::Sprite::create(Localize::getImagePath(name));
+    card.addChild(icon);
+    return icon;
+}
+
+}  // namespace
+
+std::string frameImage(int32_t status) {
+    const bool locked = status == StageManager::Locked;
+    return Localize::getImagePath(locked ? "stage/frame_lock.png" : "stage/frame_open.png");
+}
+
+void addStatusIcons(engine::Node& card, int32_t status) {
+    const engine::Size size = card.getContentSize();
+    if (status == StageManager::Open) {
+        auto fresh = addIcon(card, "stage/new_icon.png");
+        fresh->setPosition(fresh->getContentSize().width, size.height / 2);
+        auto unlocked = addIcon(card, "stage/lock_open.png");
+        unlocked->setPosition(size.width - unlocked->getContentSize().width, size.height / 2);
+    } else if (status == StageManager::Cleared) {
+        auto clear = addIcon(card, "stage/icon_clear.png");
+        clear->setPosition(size.width - clear->getContentSize().width / 2 - kClearIconInset, size.height / 2);
+    }
+}
+
+std::string fillNumber(const std::string& format, int number) {
+    std::string out;
+    bool placed = false;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size()) {
+            if (format[i + 1] == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (format[i + 1] == 'd' && !placed) {
+                out += std::to_string(number);
+                placed = true;
+                ++i;
+                continue;
+            }
+        }
+        out += format[i];
+    }
+    return out;
+}
+
+void addNumberLabel(engine::Node& card, const std::string& text) {
+    const engine::Size size = card.getContentSize();
+    auto label = Utility::createCustomLabel(text, kNumberFontSize, size.width / 2, kTextColor);
+    label->setPosition(size.width / 2, size.height - label->getContentSize().height / 2 - kNumberTopInset);
+    card.addChild(label);
+}
+
+void addNameLabel(engine::Node& card, const std::string& text, float fontSize, float inset, float shift) {
+    const engine::Size size = card.getContentSize();
+    const float width = size.width - inset;
+    auto label = Utility::createCustomLabel(text, fontSize, width, kTextColor);
+    label->setDimensions(width, kNameHeight);
+    label->setPosition(size.width / 2 + label->getContentSize().width / 2 - shift,
+                       label->getContentSize().height / 2);
+    card.addChild(label);
+}
+
+float imageHeight(const std::string& name) {
+    return engine::Sprite::create(Localize::getImagePath(name))->getContentSize().height;
+}
+
+bool containsPress(const engine::Node& node, const engine::Vec2& worldPoint) {
+    const engine::Size size = node.getContentSize();
+    return engine::Rect(0, 0, size.width, size.height).containsPoint(node.convertToNodeSpace(worldPoint));
+}
+
+void CardPress::begin(const std::shared_ptr<engine::Node>& card, bool locked, const engine::Vec2& at) {
+    card_.reset();
+    if (!locked) {
+        card_ = card;
+        lockedPresses_ = 0;
+    } else if (lockedPresses_++ >= kLockedPressesIgnored) {
+        card_ = card;
+        lockedPresses_ = 0;
+    }
+    start_ = at;
+}
+
+void CardPress::move(const engine::Vec2& at) {
+    if (std::fabs(at.y - start_.y) > kDragCancel) {
+        card_.reset();
+    }
+}
+
+std::shared_ptr<engine::Node> CardPress::end() {
+    auto card = card_.lock();
+    card_.reset();
+    return card;
+}
+
+}  // namespace StageCards

@@ -1,0 +1,65 @@
+// stage_cards.h — what the stage lists and the section list share: the card frame and status
+// icons, the card labels, the number format filled safely, and the press rule of a card list
+// (a vertical drag cancels a press; a locked card is taken only on the 40th press in a row).
+// Depends on the catalogue's status values, Localize, Utility and the engine's nodes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/geometry.h"
+
+namespace engine {
+class Label;
+class Node;
+}  // namespace engine
+
+namespace StageCards {
+
+// The colour of every card label and list count.
+extern const engine::Color4B kTextColor;
+
+// The localized card image of a status: the lock frame for Locked, the open frame otherwise.
+std::string frameImage(int32_t status);
+// Adds the status icons of an Open or Cleared card (nothing for any other value).
+void addStatusIcons(engine::Node& card, int32_t status);
+// format with its first "%d" replaced by number and "%%" by "%"; every other character, other
+// conversions included, is kept as text. NOTE: string tables are data, never printf formats.
+std::string fillNumber(const std::string& format, int number);
+// Adds the number line at the card's top centre (size 30, wrapping at half the card's width).
+void addNumberLabel(engine::Node& card, const std::string& text);
+// Adds the name box at the card's bottom: wrapping at (card width - inset), 50 high, its centre
+// offset by shift from where a box of that width starting at the card's middle would sit.
+void addNameLabel(engine::Node& card, const std::string& text, float fontSize, float inset, float shift);
+// Height of a localized image (0 when it is missing).
+float imageHeight(const std::string& name);
+// True when the press lies inside node's own rectangle (its content, wherever it is drawn).
+bool containsPress(const engine::Node& node, const engine::Vec2& worldPoint);
+
+// The press in progress on a list of cards, and the presses begun on locked cards.
+class CardPress {
+public:
+    // Locked presses before the one that goes through.
+    static constexpr int kLockedPressesIgnored = 39;
+    // Vertical travel beyond which a press becomes a scroll.
+    static constexpr float kDragCancel = 100;
+
+    // A press began on card: an unlocked card is taken and the locked count starts over; a
+    // locked one adds to the count and is taken only once 39 locked presses came before it.
+    void begin(const std::shared_ptr<engine::Node>& card, bool locked, const engine::Vec2& at);
+    // Forgets the card of an earlier press (a new press begins, or the touch was cancelled).
+    void forget() { card_.reset(); }
+    // Forgets the card once the press has moved more than kDragCancel vertically.
+    void move(const engine::Vec2& at);
+    // The card the press chose, forgotten now; null when there is none (or it is gone).
+    std::shared_ptr<engine::Node> end();
+    int lockedPressCount() const { return lockedPresses_; }
+
+private:
+    std::weak_ptr<engine::Node> card_;
+    engine::Vec2 start_;
+    int lockedPresses_ = 0;
+};
+
+}  // namespace StageCards

@@ -1,0 +1,134 @@
+#include "play/play.h"
+
+#include <map>
+#include <string>
+
+#include "engine/core/action.h"
+#include "engine/core/director.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/key_value_store.h"
+#include "host/native_manager.h"
+#include "navigation/stage.h"
+#include "play/result_layers.h"
+#include "remote/app_info.h"
+#include "util/localize.h"
+#include "util/singleton.h"
+
+namespace {
+
+const char* const kRetentionSentKey = "RetentionSended";
+constexpr float kResultRectangleOffset = 20;
+
+std::string sectionLabel(const char* prefix, int stageId, int sectionId) {
+    return prefix + std::to_string(stageId) + "_" + std::to_string(sectionId);
+}
+
+// The "stage" / "section" pair of a getNextStage answer (0 for a missing key).
+int nextValue(const std::map<std::string, int32_t>& next, const std::string& key) {
+    const auto it = next.find(key);
+    return it == next.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+void Play::openMiss() {
+    NativeManager::sendScreen(sectionLabel("不正解", stageRecord.stageId, sectionId));
+
+    auto popup = MissLayer::create();
+    popup->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
+    const std::weak_ptr<engine::Node> weakPopup = popup;
+    popup->onClose = [self, weakPopup] {
+        auto play = self.lock();
+        auto shown = weakPopup.lock();
+        if (!play || !shown) return;
+        play->measurementTiming();
+        if (play->pendingTrap) {
+            play->stopAction(play->pendingTrap);
+            play->pendingTrap.reset();
+        }
+        play->openRetry(shown);
+    };
+    addChild(popup);
+
+    NativeManager::showRectangle(NativeManager::ResultScreen, kResultRectangleOffset);
+    runPacingStep();
+}
+
+void Play::openClear() {
+    auto& stages = Singleton<StageManager>::getInstance();
+    const int stageId = stageRecord.stageId;
+    stages.setSectionStatus(stageId, sectionId, StageManager::Cleared);
+    const auto next = stages.getNextStage(stageId, sectionId);
+    const int nextStage = nextValue(next, "stage");
+    const int nextSection = nextValue(next, "section");
+    if (stages.getSectionStatus(nextStage, nextSection) != StageManager::Cleared) {
+        stages.setSectionStatus(nextStage, nextSection, StageManager::Open);
+    }
+    NativeManager::sendScreen(sectionLabel("正解", stageId, sectionId));
+
+    auto popup = ClearLayer::create(sectionId);
+    popup->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
+    const std::weak_ptr<engine::Node> weakPopup = popup;
+    popup->onClose = [self, weakPopup] {
+        auto play = self.lock();
+        auto shown = weakPopup.lock();
+        if (!play || !shown) return;
+        play->measurementTiming();
+        if (play->pendingTrap) {
+            play->stopAction(play->pendingTrap);
+            play->pendingTrap.reset();
+        }
+        play->openNext(shown);
+    };
+    addChild(popup);
+
+    NativeManager::showRectangle(NativeManager::ResultScreen, kResultRectangleOffset);
+    runPacingStep();
+}
+
+void Play::openNext(const std::shared_ptr<engine::Node>& clearPopup) {
+    const AppInfo& info = Singleton<AppInfo>::getInstance();
+    auto& store = engine::Director::getInstance().getKeyValueStore();
+    // A cpe_stage_id of 0 or less names no milestone: it would otherwise fire on a catalogue
+    // that lacks the cleared section, where the count stays 0.
+    if (info.cpe_stage_id > 0 &&
+        Singleton<StageManager>::getInstance().getStageCount(StageManager::Cleared) == info.cpe_stage_id &&
+        !store.getBool(kRetentionSentKey, false)) {
+        NativeManager::sendRetention(std::to_string(info.cpe_stage_id) + "clear");
+        store.setBool(kRetentionSentKey, true);
+    }
+
+    if (clearPopup) {
+        clearPopup->removeFromParent();
+    }
+
+    auto nextLayer = NextLayer::create(stageRecord, stageRecord.getSectionData(sectionId));
+    nextLayer->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
+    nextLayer->onShare = [self] {
+        auto play = self.lock();
+        if (!play) return;
+        const StageManager::SectionData section = play->stageRecord.getSectionData(play->sectionId);
+        const std::string message =
+            NextLayer::formatShareText(Localize::getString("share_text_clear"), play->stageRecord.stageName,
+                                       section.sectionName) +
+            Singleton<AppInfo>::getInstance().share_link;
+        const std::string image = engine::Director::getInstance().getFileUtils().fullPathForFilename(
+            Localize::getImagePath("illust/" + play->stageRecord.illust));
+        NativeManager::shareTwitter(message, image, [] {});
+    };
+    nextLayer->onNext = [self] {
+        auto play = self.lock();
+        if (!play) return;
+        const auto next = Singleton<StageManager>::getInstance().getNextStage(play->stageRecord.stageId,
+                                                                              play->sectionId);
+        play->setIllust(nextValue(next, "stage"), nextValue(next, "section"), false);
+    };
+    nextLayer->onList = [] {
+        NativeManager::hideRectangle(NativeManager::ResultScreen);
+        Stage::open();
+    };
+    addChild(nextLayer);
+}

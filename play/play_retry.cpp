@@ -1,0 +1,113 @@
+// The retry screen's wiring into the play scene: replaying, leaving, and the answer reveal by
+// keyword or reward video.
+#include <string>
+
+#include "engine/core/director.h"
+#include "host/native_callbacks.h"
+#include "host/native_manager.h"
+#include "navigation/stage.h"
+#include "play/play.h"
+#include "play/retry_layer.h"
+#include "util/localize.h"
+
+namespace {
+
+constexpr float kRectangleOffset = 20;
+
+std::string screenName(const std::string& prefix, int stageId, const std::string& separator, int sectionId) {
+    return prefix + std::to_string(stageId) + separator + std::to_string(sectionId);
+}
+
+// A reveal acts only while its retry screen is still up: once the screen has gone (replayed,
+// revealed already, scene left) a late answer of the host must not clear the section.
+bool stillShown(const std::shared_ptr<RetryLayer>& layer) {
+    return layer && layer->getParent() != nullptr;
+}
+
+}  // namespace
+
+void Play::openRetry(const std::shared_ptr<engine::Node>& missPopup) {
+    if (missPopup) {
+        missPopup->removeFromParent();
+    }
+    NativeManager::showRectangle(NativeManager::RetryScreen, kRectangleOffset);
+    auto retry = RetryLayer::create();
+    retry->setName("retry_layer");
+    const engine::Size size = getContentSize();
+    retry->setPosition(size.width / 2, size.height / 2);
+
+    const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
+    const std::weak_ptr<RetryLayer> weakRetry = retry;
+    retry->onRetry = [self] {
+        NativeManager::hideRectangle(NativeManager::RetryScreen);
+        if (auto play = self.lock()) {
+            play->setIllust(play->stageRecord.stageId, play->sectionId, true);
+        }
+    };
+    retry->onBackToStages = [] {
+        NativeManager::hideRectangle(NativeManager::RetryScreen);
+        Stage::open();
+    };
+    retry->onRevealAnswer = [self, weakRetry] {
+        auto play = self.lock();
+        auto layer = weakRetry.lock();
+        if (!play || !stillShown(layer)) {
+            return;
+        }
+        NativeManager::sendScreen(screenName("答えを見る", play->stageRecord.stageId, "_", play->sectionId));
+        NativeManager::hideRectangle(NativeManager::RetryScreen);
+        engine::Director::getInstance().runOnEngineThread([self] {
+            if (auto shown = self.lock()) {
+                shown->openClear();
+            }
+        });
+        layer->removeFromParent();
+    };
+    retry->onOpenLine = [] { NativeManager::openURL(Localize::getString("line_url")); };
+    retry->onVideoAnswer = [self, weakRetry] {
+        if (!NativeManager::isReadyVideo() || !weakRetry.lock()) {
+            return;
+        }
+        HostEvents::awaitFirst(weakRetry, {{HostEvents::kConfirmPositive,
+                                            [self, weakRetry] {
+                                                auto play = self.lock();
+                                                auto layer = weakRetry.lock();
+                                                if (play && layer) {
+                                                    play->showVideoFromRetry(layer);
+                                                }
+                                            }},
+                                           {HostEvents::kConfirmNegative, nullptr}});
+        NativeManager::confirmMessage(Localize::getString("movie_answer"), Localize::getString("yes"),
+                                      Localize::getString("no"));
+    };
+    addChild(retry);
+}
+
+void Play::showVideoFromRetry(const std::shared_ptr<RetryLayer>& retryLayer) {
+    if (!retryLayer) {
+        return;
+    }
+    const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
+    const std::weak_ptr<RetryLayer> weakRetry = retryLayer;
+    HostEvents::awaitFirst(weakRetry, {{HostEvents::kAdstirSuccess,
+                                        [self, weakRetry] {
+                                            auto play = self.lock();
+                                            if (!play) {
+                                                return;
+                                            }
+                                            NativeManager::sendScreen(screenName(
+                                                "動画で答え", play->stageRecord.stageId, "-", play->sectionId));
+                                            engine::Director::getInstance().runOnEngineThread([self, weakRetry] {
+                                                auto shown = self.lock();
+                                                auto layer = weakRetry.lock();
+                                                if (!shown || !stillShown(layer)) {
+                                                    return;
+                                                }
+                                                layer->removeFromParent();
+                                                NativeManager::hideRectangle(NativeManager::ResultScreen);
+                                                shown->openClear();
+                                            });
+                                        }},
+                                       {HostEvents::kAdstirFailed, nullptr}});
+    NativeManager::showVideoReward();
+}

@@ -1,0 +1,249 @@
+#include "play/play.h"
+
+#include <string>
+
+#include "catalogue/game_manager.h"
+#include "engine/core/action.h"
+#include "engine/core/director.h"
+#include "engine/events/touch.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/color_layer.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/sprite.h"
+#include "host/native_manager.h"
+#include "host/reachability_manager.h"
+#include "host/sound_manager.h"
+#include "navigation/stage.h"
+#include "play/illust_sprite.h"
+#include "play/question_layer.h"
+#include "remote/app_info.h"
+#include "settings/config_layer.h"
+#include "util/localize.h"
+#include "util/singleton.h"
+#include "util/utility.h"
+
+namespace {
+
+// Where the 600 x 800 illustration frame sits on the background.
+const engine::Vec2 kFramePosition(20, 150);
+const engine::Color4B kReviewMessageColor(32, 23, 21, 255);
+
+void playTap() { Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap); }
+
+// A button on parent that plays the tap sound and then runs action on the play layer, if it
+// is still there.
+std::shared_ptr<engine::Button> headerButton(const std::string& image, const std::weak_ptr<Play>& play,
+                                             void (*action)(Play&)) {
+    auto button = engine::Button::create(Localize::getImagePath(image));
+    button->setOnTouchEnded([play, action] {
+        auto self = play.lock();
+        if (!self) return;
+        playTap();
+        action(*self);
+    });
+    return button;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Scene> Play::createScene(int stageId, int sectionId) {
+    auto scene = engine::Scene::create();
+    auto layer = std::make_shared<Play>();
+    layer->setName("main_layer");
+    layer->init(stageId, sectionId);
+    scene->addChild(layer);
+    return scene;
+}
+
+void Play::init(int stageId, int sectionIdToOpen) {
+    ReachabilityManager::checkNetwork();
+    stageRecord = Singleton<StageManager>::getInstance().getStageData(stageId);
+    sectionId = sectionIdToOpen;
+
+    background = engine::Sprite::create(Localize::getImagePath("play/bg.png"));
+    background->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    addChild(background);
+
+    createHeader();
+    setIllust(stageId, sectionIdToOpen, false);
+}
+
+void Play::createHeader() {
+    auto header = engine::Sprite::create(Localize::getImagePath("play/header.png"));
+    const engine::Size bg = background->getContentSize();
+    const engine::Size size = header->getContentSize();
+    header->setPosition(bg.width / 2, bg.height - size.height / 2);
+    background->addChild(header);
+
+    const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
+    backButton = headerButton("play/btn_back.png", self, [](Play&) { Stage::open(); });
+    configButton = headerButton("play/btn_config.png", self, [](Play& play) { play.openConfig(); });
+    questionButton = headerButton("play/btn_question.png", self, [](Play& play) { play.openQuestion(false); });
+    hintButton = headerButton("play/btn_hint.png", self, [](Play& play) { play.openHintDialog(); });
+
+    const engine::Size back = backButton->getContentSize();
+    backButton->setPosition(back.width / 2 + 10, size.height - 50);
+    const float y = backButton->getPositionY();
+
+    const engine::Size config = configButton->getContentSize();
+    configButton->setPosition(size.width - config.width / 2 - 10, y);
+
+    const engine::Size question = questionButton->getContentSize();
+    questionButton->setPosition(configButton->getPositionX() - config.width / 2 - 10 - question.width / 2, y - 3);
+
+    const engine::Size hint = hintButton->getContentSize();
+    hintButton->setPosition(questionButton->getPositionX() - question.width / 2 - 10 - hint.width / 2, y);
+
+    for (const auto& button : {backButton, configButton, questionButton, hintButton}) {
+        header->addChild(button);
+    }
+}
+
+void Play::setHeaderTouchEnabled(bool enabled) {
+    for (const auto& button : {backButton, configButton, questionButton, hintButton}) {
+        if (button) button->setTouchEnabled(enabled);
+    }
+}
+
+void Play::setIllust(int stageId, int sectionIdToOpen, bool isRetry) {
+    auto& stages = Singleton<StageManager>::getInstance();
+    stages.setLastPlayedStage(stageId);
+    stages.setLastPlayedSection(sectionIdToOpen);
+    NativeManager::sendScreen("ステージ" + std::to_string(stageId) + "_" + std::to_string(sectionIdToOpen));
+
+    if (illustSprite) {
+        illustSprite->removeFromParent();
+        illustSprite.reset();
+    }
+    if (choiceBackground) {
+        choiceBackground->removeFromParent();
+        choiceBackground.reset();
+    }
+
+    stageRecord = stages.getStageData(stageId);
+    sectionRecord = stageRecord.getSectionData(sectionIdToOpen);
+    sectionId = sectionIdToOpen;
+
+    if (sectionRecord.sectionId == CHOICE_SECTION_ID && sectionRecord.question.empty()) {
+        setQuestion();
+    } else {
+        illustSprite = IllustSprite::create(stageRecord, sectionRecord);
+        const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
+        illustSprite->onAnswer = [self] {
+            auto play = self.lock();
+            if (!play || !play->illustSprite) return;
+            if (play->illustSprite->answerCheck()) {
+                play->openClear();
+            } else {
+                play->openMiss();
+            }
+        };
+        illustSprite->setPosition(kFramePosition);
+        background->addChild(illustSprite);
+    }
+
+    openQuestion(!isRetry);
+
+    auto& game = Singleton<GameManager>::getInstance();
+    // The counter is asked only while the review is still wanted: asking it counts the opening.
+    if (game.notWriteReview() && game.reachedToThreshold()) {
+        showReviewDialog(Localize::getString("review_fivestar_normal"), [] {}, false);
+    }
+}
+
+void Play::setQuestion() {
+    if (choiceBackground) {
+        choiceBackground->removeFromParent();
+    }
+    choiceBackground = engine::Sprite::create(Localize::getImagePath("play/bg_choice.png"));
+    choiceBackground->setPosition(getContentSize().width / 2, choiceBackground->getContentSize().height / 2 + 10);
+    choiceBackground->setScale(0.9f);
+    background->addChild(choiceBackground);
+}
+
+void Play::openQuestion(bool flag) {
+    auto panel = QuestionLayer::create(stageRecord, stageRecord.getSectionData(sectionId), flag);
+    panel->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    panel->onClose = [] {};
+    addChild(panel);
+}
+
+void Play::openConfig() {
+    auto config = ConfigLayer::create();
+    config->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    config->onShare = [] {
+        NativeManager::shareTwitter(
+            Localize::getString("share_text_config") + Singleton<AppInfo>::getInstance().share_link,
+            Localize::getImagePath("icon.png"), [] {});
+    };
+    config->onClose = [] {};
+    addChild(config);
+}
+
+void Play::showReviewDialog(const std::string& text, std::function<void()> onReview, bool /*flag*/) {
+    setHeaderTouchEnabled(false);
+    const engine::Size size = getContentSize();
+
+    auto overlay = engine::LayerColor::create(engine::Color4B(0, 0, 0, 150), size.width, size.height);
+    overlay->setName("review_dialog");
+    addChild(overlay);
+
+    auto bg = engine::Sprite::create(Localize::getImagePath("review/bg_review.png"));
+    bg->setPosition(size.width / 2, size.height / 2);
+    bg->setScale(0.1f);
+    bg->runAction(engine::scaleTo(0.1, 1.0f));
+    overlay->addChild(bg);
+    const engine::Size bgSize = bg->getContentSize();
+
+    auto message = Utility::createCustomLabel(text, 26, bgSize.width - 140, kReviewMessageColor);
+    message->setDimensions(400, 240);
+    message->setHorizontalAlignment(engine::TextHAlignment::Left);
+    message->setVerticalAlignment(engine::TextVAlignment::Center);
+    message->setLineHeight(27);
+    message->setPosition(bgSize.width / 2 + 10, bgSize.height / 2 - 50);
+    bg->addChild(message);
+
+    auto noThanks = engine::Button::create(Localize::getImagePath("review/btn_nothanks.png"));
+    const engine::Size noThanksSize = noThanks->getContentSize();
+    noThanks->setPosition(noThanksSize.width / 2 + 25, noThanksSize.height / 2 + 30);
+    bg->addChild(noThanks);
+
+    auto review = engine::Button::create(Localize::getImagePath("review/btn_review.png"));
+    const engine::Size reviewSize = review->getContentSize();
+    review->setPosition(bgSize.width - reviewSize.width / 2 - 25, reviewSize.height / 2 + 30);
+    bg->addChild(review);
+
+    const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
+    const std::weak_ptr<engine::Node> weakOverlay = overlay;
+    const std::weak_ptr<engine::Node> weakBg = bg;
+    const std::weak_ptr<engine::Button> weakNoThanks = noThanks, weakReview = review;
+    // Either answer ends the dialog: the other button must not act while it shrinks away.
+    auto disableAnswers = [weakNoThanks, weakReview] {
+        for (const auto& weakButton : {weakNoThanks, weakReview}) {
+            if (auto button = weakButton.lock()) button->setEnabled(false);
+        }
+    };
+
+    noThanks->setOnTouchEnded([self, weakOverlay, weakBg, disableAnswers] {
+        disableAnswers();
+        if (auto play = self.lock()) play->setHeaderTouchEnabled(true);
+        auto dialog = weakBg.lock();
+        if (!dialog) return;
+        dialog->runAction(engine::sequence({engine::scaleTo(0.1, 0.0f), engine::callFunc([weakOverlay] {
+                                                if (auto layer = weakOverlay.lock()) layer->removeFromParent();
+                                            })}));
+    });
+    review->setOnTouchEnded([self, weakOverlay, onReview, disableAnswers] {
+        disableAnswers();
+        if (onReview) onReview();
+        NativeManager::openURL(Singleton<AppInfo>::getInstance().share_link);
+        if (auto play = self.lock()) play->setHeaderTouchEnabled(true);
+        if (auto layer = weakOverlay.lock()) layer->removeFromParent();
+        Singleton<GameManager>::getInstance().haveWriteReview();
+    });
+
+    auto swallow = engine::TouchListener::create();
+    swallow->setSwallowTouches(true);
+    swallow->onTouchBegan = [](const engine::Touch&) { return true; };
+    overlay->addTouchListener(swallow);
+}

@@ -1,0 +1,135 @@
+#include "settings/config_layer.h"
+
+#include "catalogue/game_manager.h"
+#include "engine/core/director.h"
+#include "engine/events/touch.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/sprite.h"
+#include "host/native_manager.h"
+#include "host/sound_manager.h"
+#include "remote/app_info.h"
+#include "util/localize.h"
+#include "util/singleton.h"
+#include "util/utility.h"
+
+namespace {
+
+const engine::Color4B kOverlayColor(0, 0, 0, 200);
+const engine::Color4B kTitleColor(1, 0, 0, 255);
+constexpr float kTitleFontSize = 35;
+constexpr float kTitleTopMargin = 40;
+constexpr float kButtonGap = 20;
+
+void playTap() {
+    Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap);
+}
+
+}  // namespace
+
+std::shared_ptr<ConfigLayer> ConfigLayer::create() {
+    auto layer = std::make_shared<ConfigLayer>();
+    layer->build();
+    return layer;
+}
+
+ConfigLayer::ConfigLayer() = default;
+
+std::string ConfigLayer::soundImagePath(bool soundEnabled) {
+    return Localize::getImagePath(soundEnabled ? "popup/btn_music_on" : "popup/btn_music_off") + ".png";
+}
+
+void ConfigLayer::build() {
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
+    setFillColor(kOverlayColor);
+    setContentSize(visible);
+    setIgnoreAnchorPointForPosition(false);
+    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+
+    background_ = engine::Sprite::create(Localize::getImagePath("popup/popup_bg.png"));
+    background_->setPosition(visible.width / 2, visible.height / 2);
+    addChild(background_);
+    const engine::Size bg = background_->getContentSize();
+
+    titleLabel_ = Utility::createCustomLabel(Localize::getString("setting"), kTitleFontSize, bg.width, kTitleColor);
+    titleLabel_->setHorizontalAlignment(engine::TextHAlignment::Center);
+    titleLabel_->setPosition(bg.width / 2, bg.height - titleLabel_->getContentSize().height / 2 - kTitleTopMargin);
+    background_->addChild(titleLabel_);
+
+    std::weak_ptr<ConfigLayer> self = std::static_pointer_cast<ConfigLayer>(shared());
+    const auto makeButton = [this, self](const std::string& path, void (ConfigLayer::*action)()) {
+        auto button = engine::Button::create(path);
+        button->setOnTouchEnded([self, action] {
+            if (auto layer = self.lock()) {
+                ((*layer).*action)();
+            }
+        });
+        background_->addChild(button);
+        return button;
+    };
+
+    shareButton_ = makeButton(Localize::getImagePath("popup/btn_share.png"), &ConfigLayer::share);
+    shareButton_->setPosition(bg.width / 2, bg.height / 2);
+    const engine::Vec2 share = shareButton_->getPosition();
+
+    soundButton_ = makeButton(soundImagePath(Singleton<GameManager>::getInstance().isSoundEnable()),
+                              &ConfigLayer::switchSound);
+    soundButton_->setPosition(share.x + soundButton_->getContentSize().width + kButtonGap, share.y);
+
+    reviewButton_ = makeButton(Localize::getImagePath("popup/btn_review.png"), &ConfigLayer::review);
+    reviewButton_->setPosition(share.x - reviewButton_->getContentSize().width - kButtonGap, share.y);
+    reviewButton_->setScale(1);
+
+    closeButton_ = makeButton(Localize::getImagePath("popup/btn_close.png"), &ConfigLayer::close);
+    closeButton_->setPosition(bg.width / 2, share.y - reviewButton_->getContentSize().height / 2 -
+                                                closeButton_->getContentSize().height / 2 - kButtonGap);
+
+    // Modal: whatever the touch lands on, nothing below the popup sees it.
+    touchListener_ = engine::TouchListener::create();
+    touchListener_->setSwallowTouches(true);
+    touchListener_->onTouchBegan = [](const engine::Touch&) { return true; };
+}
+
+void ConfigLayer::onEnter() {
+    engine::LayerColor::onEnter();
+    // Removal from the tree drops a node's listeners, so it is attached on every entry.
+    addTouchListener(touchListener_);
+}
+
+void ConfigLayer::share() {
+    playTap();
+    // NOTE: every opener must set onShare; a missing one makes the button do nothing but click.
+    if (onShare) {
+        onShare();
+    }
+}
+
+void ConfigLayer::switchSound() {
+    // The click sounds under the old setting: switching off still clicks, switching on is silent.
+    playTap();
+    GameManager& game = Singleton<GameManager>::getInstance();
+    const bool enabled = !game.isSoundEnable();
+    game.setSoundEnable(enabled);
+    SoundManager& sound = Singleton<SoundManager>::getInstance();
+    if (enabled) {
+        sound.playBgm();
+    } else {
+        sound.stopBgm();
+    }
+    soundButton_->loadTextureNormal(soundImagePath(enabled));
+}
+
+void ConfigLayer::review() {
+    playTap();
+    NativeManager::openURL(Singleton<AppInfo>::getInstance().share_link);
+}
+
+void ConfigLayer::close() {
+    playTap();
+    const auto keepAlive = shared();
+    const auto callback = onClose;
+    if (callback) {
+        callback();
+    }
+    removeFromParent();
+}

@@ -1,0 +1,256 @@
+// Start-up: the launch sequence, first-boot seeding, the splash, the configuration
+// continuation with and without consent or network, the consent step and the app going to
+// the background.
+#include <string>
+#include <vector>
+
+#include "app/splash.h"
+#include "app/top.h"
+#include "catalogue/game_manager.h"
+#include "engine/platform/file_utils.h"
+#include "engine/widgets/sprite.h"
+#include "host/native_callbacks.h"
+#include "play/play.h"
+#include "remote/gdpr_layer.h"
+#include "tests/app/launch_fixture.h"
+
+namespace {
+
+using launch_test::jsonReply;
+using launch_test::kCatalogue;
+using launch_test::kConfigPath;
+using launch_test::kConsentDocument;
+using launch_test::kConsentPath;
+using launch_test::kDeadHost;
+
+class Launch : public launch_test::LaunchFixture {
+protected:
+    void serveAll() {
+        server->on(kConfigPath, jsonReply(kCatalogue));
+        server->on(kConsentPath, jsonReply(kConsentDocument));
+    }
+    // Consent stored, as after an earlier consent or on a launch outside the consent region.
+    static void giveConsent() { Singleton<GameManager>::getInstance().updateConsent(); }
+
+    // The consent popup over the splash, reached through the host's "in the consent region".
+    std::shared_ptr<GDPRLayer> reachConsentPopup() {
+        serveAll();
+        host->onCall("checkGDPR", [] { NativeCallbacks::isLocationInEEA(); });
+        launchAndConfigure();
+        auto splash = screen<Splash>();
+        if (!splash) {
+            ADD_FAILURE() << "the splash is not showing";
+            return nullptr;
+        }
+        for (const auto& child : splash->getChildren()) {
+            if (auto popup = std::dynamic_pointer_cast<GDPRLayer>(child)) return popup;
+        }
+        ADD_FAILURE() << "no consent popup on the splash";
+        return nullptr;
+    }
+};
+
+TEST_F(Launch, SetsUpTheViewAndSearchPathsAndShowsTheSplashWhileFetching) {
+    launch_test::Reply slow = jsonReply(kCatalogue);
+    slow.delayMs = 1500;
+    server->on(kConfigPath, slow);
+    launch();
+    engine::Director& director = engine::Director::getInstance();
+    EXPECT_EQ(director.getDesignResolutionSize(), engine::Size(640, 1136));
+    EXPECT_DOUBLE_EQ(director.getAnimationInterval(), 1.0 / 60.0);
+    const auto& paths = director.getFileUtils().getSearchPaths();
+    const std::vector<std::string> appended = {"sound", "data", "particle", "localizable"};
+    ASSERT_GE(paths.size(), appended.size());
+    EXPECT_EQ(std::vector<std::string>(paths.end() - 4, paths.end()), appended);
+    EXPECT_EQ(director.getAudioEngine().preloaded().size(), 5u);  // the music and four effects
+
+    harness->step(0.5);
+    auto splash = screen<Splash>();
+    ASSERT_NE(splash, nullptr);
+    ASSERT_EQ(splash->getChildrenCount(), 1u);
+    auto picture = std::dynamic_pointer_cast<engine::Sprite>(splash->getChildren()[0]);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getTexturePath(), "image/splash.png");
+    EXPECT_EQ(picture->getPosition(), engine::Vec2(320, 568));
+    EXPECT_EQ(host->count("hideFooterBanner"), 0u);  // still waiting for the configuration
+    screenshot("app_splash.png");
+}
+
+TEST_F(Launch, FirstBootSeedsTheFirstSectionWithoutTheLaunchInterstitial) {
+    launch();
+    EXPECT_EQ(stages().getSectionStatus(1, 1), StageManager::Open);
+    EXPECT_EQ(stages().getLastPlayedStage(), 1);
+    EXPECT_EQ(stages().getLastPlayedSection(), 1);
+    EXPECT_FALSE(Singleton<GameManager>::getInstance().isFirstBoot());
+    EXPECT_EQ(host->count("showAdSilicon"), 0u);
+}
+
+TEST_F(Launch, LaterBootsKeepProgressAndShowTheLaunchInterstitialOnce) {
+    launch();
+    stages().setSectionStatus(1, 1, StageManager::Cleared);
+    stages().setLastPlayedSection(3);
+
+    boot();
+    launch();
+    EXPECT_EQ(stages().getSectionStatus(1, 1), StageManager::Cleared);
+    EXPECT_EQ(stages().getLastPlayedSection(), 3);
+    EXPECT_EQ(host->count("showAdSilicon"), 1u);
+}
+
+TEST_F(Launch, StoredConsentGoesStraightToTheTopScreen) {
+    serveAll();
+    giveConsent();
+    launch();
+    ASSERT_TRUE(harness->stepUntil([this] { return host->count("hideFooterBanner") > 0; }));
+    // The top screen comes inside a 0.5 s fade.
+    harness->step(0.2);
+    EXPECT_EQ(screen<Top>(), nullptr);
+    harness->step(0.5);
+    EXPECT_NE(screen<Top>(), nullptr);
+    EXPECT_EQ(host->count("checkGDPR"), 0u);
+    EXPECT_EQ(server->hits(kConsentPath), 0);
+    EXPECT_EQ(stages().getAllStageCount(), 5);  // the catalogue came before the top screen
+}
+
+TEST_F(Launch, WithoutConsentTheHostIsAskedAndItsAnswerLeads) {
+    struct Case {
+        const char* name;
+        void (*answer)();
+        bool topScreen;
+        bool consentPopup;
+    };
+    const std::vector<Case> cases = {
+        {"no consent needed", &NativeCallbacks::statusNone, true, false},
+        {"in the consent region", &NativeCallbacks::isLocationInEEA, false, true},
+        {"no answer", nullptr, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boot();
+        store().remove("is_consent");
+        serveAll();
+        if (c.answer) host->onCall("checkGDPR", c.answer);
+        const int consentFetches = server->hits(kConsentPath);
+        launchAndConfigure();
+        EXPECT_EQ(host->count("checkGDPR"), 1u);
+        EXPECT_EQ(server->hits(kConsentPath), consentFetches + 1);
+        EXPECT_EQ(screen<Top>() != nullptr, c.topScreen);
+        auto splash = screen<Splash>();
+        EXPECT_EQ(splash != nullptr, !c.topScreen);
+        if (splash) {
+            bool popup = false;
+            for (const auto& child : splash->getChildren()) popup |= std::dynamic_pointer_cast<GDPRLayer>(child) != nullptr;
+            EXPECT_EQ(popup, c.consentPopup);
+        }
+    }
+}
+
+TEST_F(Launch, ListenersActOnceAndNotAfterTheSplashIsGone) {
+    serveAll();
+    host->onCall("checkGDPR", [] {
+        NativeCallbacks::statusNone();
+        NativeCallbacks::isLocationInEEA();  // a second answer finds nobody
+    });
+    launchAndConfigure();
+    ASSERT_NE(screen<Top>(), nullptr);
+    const size_t scenes = engine::Director::getInstance().getSceneStackSize();
+    auto top = screen<Top>();
+    // A late "status_none" must not send the player to a new top screen.
+    NativeCallbacks::statusNone();
+    settle();
+    EXPECT_EQ(screen<Top>(), top);
+    EXPECT_EQ(engine::Director::getInstance().getSceneStackSize(), scenes);
+}
+
+TEST_F(Launch, SplashLeftWithStoredConsentKeepsNoListenerAlive) {
+    serveAll();
+    giveConsent();
+    launchAndConfigure();
+    auto top = screen<Top>();
+    ASSERT_NE(top, nullptr);
+    NativeCallbacks::statusNone();
+    settle();
+    EXPECT_EQ(screen<Top>(), top);
+}
+
+TEST_F(Launch, NoNetworkUsesTheCatalogueOfTheLastSuccessfulLaunch) {
+    serveAll();
+    giveConsent();
+    launchAndConfigure();
+    ASSERT_EQ(stages().getAllStageCount(), 5);
+
+    boot();
+    pointHostsAt(kDeadHost);
+    launchAndConfigure();
+    EXPECT_EQ(stages().getAllStageCount(), 5);
+    EXPECT_NE(screen<Top>(), nullptr);
+}
+
+TEST_F(Launch, FirstLaunchWithoutNetworkStillReachesTheTopScreen) {
+    pointHostsAt(kDeadHost);
+    host->onCall("checkGDPR", [] { NativeCallbacks::statusNone(); });
+    launchAndConfigure();
+    EXPECT_EQ(stages().getAllStageCount(), 0);
+    EXPECT_NE(screen<Top>(), nullptr);
+    screenshot("app_top_empty_catalogue.png");
+}
+
+TEST_F(Launch, ABrokenDocumentLeavesTheSavedCatalogueAndGoesOn) {
+    serveAll();
+    giveConsent();
+    launchAndConfigure();
+
+    boot();
+    server->on(kConfigPath, jsonReply("{\"data\": [ {\"stageId\": 1,"));
+    launchAndConfigure();
+    EXPECT_EQ(stages().getAllStageCount(), 5);
+    EXPECT_NE(screen<Top>(), nullptr);
+}
+
+TEST_F(Launch, FirstConsentLeadsIntoTheTutorialSection) {
+    auto popup = reachConsentPopup();
+    ASSERT_NE(popup, nullptr);
+    screenshot("app_consent_popup.png");
+    ASSERT_TRUE(popup->onConsent);
+    popup->onConsent();
+    EXPECT_EQ(host->count("showFooterBanner"), 1u);
+    EXPECT_TRUE(Singleton<GameManager>::getInstance().isConsent());
+    EXPECT_TRUE(store().getBool(Splash::kPlayedTutorialKey, false));
+    settle();
+    auto play = screen<Play>();
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->stageRecord.stageId, 0);
+    EXPECT_EQ(play->sectionId, 1);
+}
+
+TEST_F(Launch, ConsentAfterTheTutorialWasPlayedLeadsToTheTopScreen) {
+    store().setBool(Splash::kPlayedTutorialKey, true);
+    auto popup = reachConsentPopup();
+    ASSERT_NE(popup, nullptr);
+    popup->onConsent();
+    settle();
+    EXPECT_NE(screen<Top>(), nullptr);
+    EXPECT_TRUE(Singleton<GameManager>::getInstance().isConsent());
+}
+
+TEST_F(Launch, BackgroundOnlyStopsTheFrameLoop) {
+    launchAndConfigure();  // nothing left in flight that could call the host meanwhile
+    engine::Director& director = engine::Director::getInstance();
+    const auto sounds = director.getAudioEngine().history().size();
+    const size_t calls = host->calls().size();
+    const unsigned frames = director.getFrameCount();
+
+    AppDelegate app;
+    app.applicationDidEnterBackground();
+    EXPECT_FALSE(director.isAnimating());
+    director.stepFrame(1.0 / 60.0);
+    EXPECT_EQ(director.getFrameCount(), frames);
+    app.applicationWillEnterForeground();
+    EXPECT_TRUE(director.isAnimating());
+    director.stepFrame(1.0 / 60.0);
+    EXPECT_EQ(director.getFrameCount(), frames + 1);
+    EXPECT_EQ(director.getAudioEngine().history().size(), sounds);
+    EXPECT_EQ(host->calls().size(), calls);
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The top screen: what it reports and plays on entry, its four buttons, the 40 presses on the
+// background, and the host's consent event.
+#include <string>
+#include <vector>
+
+#include "app/top.h"
+#include "catalogue/game_manager.h"
+#include "engine/events/event_dispatcher.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/sprite.h"
+#include "host/native_callbacks.h"
+#include "play/play.h"
+#include "settings/config_layer.h"
+#include "tests/app/launch_fixture.h"
+
+namespace {
+
+using launch_test::jsonReply;
+using launch_test::kCatalogue;
+using launch_test::kConfigPath;
+
+// Button centres in design space: the background fills the design area.
+const engine::Vec2 kStart(320, 200);
+const engine::Vec2 kBackgroundSpot(320, 700);
+
+class TopScreen : public launch_test::LaunchFixture {
+protected:
+    // The catalogue loaded and a top screen running.
+    void openTop() {
+        server->on(kConfigPath, jsonReply(kCatalogue));
+        Singleton<GameManager>::getInstance().updateConsent();
+        launchAndConfigure();
+        top = screen<Top>();
+        ASSERT_NE(top, nullptr);
+        background = std::dynamic_pointer_cast<engine::Sprite>(top->getChildren().at(0));
+        ASSERT_NE(background, nullptr);
+        host->clearCalls();
+        engine::Director::getInstance().getAudioEngine().clearHistory();
+    }
+    // The background's button child whose picture is `name`.
+    std::shared_ptr<engine::Button> button(const std::string& name) const {
+        for (const auto& child : background->getChildren()) {
+            auto b = std::dynamic_pointer_cast<engine::Button>(child);
+            if (b && b->getNormalSprite() && b->getNormalSprite()->getTexturePath().find(name) != std::string::npos) {
+                return b;
+            }
+        }
+        return nullptr;
+    }
+    engine::Vec2 centreOf(const std::string& name) const {
+        auto b = button(name);
+        return b ? b->convertToWorldSpace(engine::Vec2(b->getContentSize().width / 2, b->getContentSize().height / 2))
+                 : engine::Vec2(-100, -100);
+    }
+    std::string soundPicture() const {
+        for (const char* name : {"btn_music_on", "btn_music_off"}) {
+            if (button(name)) return name;
+        }
+        return "";
+    }
+    static bool musicPlaying() { return engine::Director::getInstance().getAudioEngine().isBackgroundMusicPlaying(); }
+
+    std::shared_ptr<Top> top;
+    std::shared_ptr<engine::Sprite> background;
+};
+
+TEST_F(TopScreen, EntryChecksTheNetworkPlaysMusicAndReportsItsName) {
+    server->on(kConfigPath, jsonReply(kCatalogue));
+    Singleton<GameManager>::getInstance().updateConsent();
+    launchAndConfigure();
+    ASSERT_NE(screen<Top>(), nullptr);
+    EXPECT_EQ(host->count("checkNetwork"), 1u);
+    EXPECT_EQ(host->last("sendScreen").text(0), "トップ");
+    EXPECT_TRUE(musicPlaying());
+    screenshot("app_top.png");
+}
+
+TEST_F(TopScreen, ButtonsSitWhereTheLayoutPutsThem) {
+    openTop();
+    const engine::Size bg = background->getContentSize();
+    auto info = button("btn_i.png");
+    auto start = button("btn_start.png");
+    auto sound = button("btn_music_on.png");
+    auto review = button("btn_review.png");
+    ASSERT_TRUE(info && start && sound && review);
+    EXPECT_EQ(background->getPosition(), engine::Vec2(320, 568));
+    const engine::Size i = info->getContentSize();
+    EXPECT_EQ(info->getPosition(), engine::Vec2(bg.width - i.width / 2 - 15, bg.height - i.height / 2 - 15));
+    EXPECT_FLOAT_EQ(info->getScale(), 0.9f);
+    EXPECT_EQ(info->getLocalZOrder(), 100);
+    EXPECT_EQ(start->getPosition(), engine::Vec2(bg.width / 2, 200));
+    const float startHalf = start->getContentSize().width / 2;
+    EXPECT_FLOAT_EQ(sound->getPositionX(), bg.width / 2 - startHalf - sound->getContentSize().width / 2 - 20);
+    EXPECT_FLOAT_EQ(review->getPositionX(), bg.width / 2 + startHalf + review->getContentSize().width / 2 + 20);
+    EXPECT_FLOAT_EQ(sound->getPositionY(), 200);
+    EXPECT_FLOAT_EQ(review->getPositionY(), 200);
+}
+
+TEST_F(TopScreen, InformationAndReviewOpenTheirAddressesAndStay) {
+    openTop();
+    struct Case {
+        const char* button;
+        const char* url;
+    };
+    for (const Case& c : {Case{"btn_i.png", "https://enazo.example.com/privacy"},
+                          Case{"btn_review.png", "https://enazo.example.com/app"}}) {
+        SCOPED_TRACE(c.button);
+        host->clearCalls();
+        engine::Director::getInstance().getAudioEngine().clearHistory();
+        harness->tap(centreOf(c.button));
+        EXPECT_EQ(host->count("openURL"), 1u);
+        EXPECT_EQ(host->last("openURL").text(0), c.url);
+        EXPECT_EQ(effectCount("tap.mp3"), 1);
+        settle();
+        EXPECT_EQ(screen<Top>(), top);
+    }
+}
+
+TEST_F(TopScreen, FortiethBackgroundPressClearsAllButTheLastSectionOnce) {
+    openTop();
+    // Presses on buttons do not count.
+    harness->tap(centreOf("btn_i.png"));
+    harness->tap(centreOf("btn_review.png"));
+    for (int press = 1; press <= 39; ++press) harness->tap(kBackgroundSpot);
+    EXPECT_EQ(top->getBackgroundPressCount(), 39);
+    EXPECT_EQ(effectCount("correct_answer.mp3"), 0);
+    EXPECT_EQ(stages().getStageCount(StageManager::Cleared), 0);
+
+    harness->tap(kBackgroundSpot);
+    EXPECT_EQ(effectCount("correct_answer.mp3"), 1);
+    EXPECT_EQ(stages().getStageCount(StageManager::Cleared), 4);
+    EXPECT_EQ(stages().getSectionStatus(2, 1), StageManager::Cleared);
+    EXPECT_NE(stages().getSectionStatus(2, 2), StageManager::Cleared);
+
+    stages().setSectionStatus(1, 1, StageManager::Open);
+    harness->tap(kBackgroundSpot);  // the 41st
+    EXPECT_EQ(effectCount("correct_answer.mp3"), 1);
+    EXPECT_EQ(stages().getSectionStatus(1, 1), StageManager::Open);
+}
+
+TEST_F(TopScreen, ANewTopScreenCountsAgainFromZero) {
+    openTop();
+    for (int press = 1; press <= 30; ++press) harness->tap(kBackgroundSpot);
+    Top::open();
+    settle();
+    auto fresh = screen<Top>();
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NE(fresh, top);
+    for (int press = 1; press <= 30; ++press) harness->tap(kBackgroundSpot);
+    EXPECT_EQ(fresh->getBackgroundPressCount(), 30);
+    EXPECT_EQ(effectCount("correct_answer.mp3"), 0);
+}
+
+TEST_F(TopScreen, SoundButtonSwitchesTheSettingMusicAndPicture) {
+    Singleton<GameManager>::getInstance().setSoundEnable(false);
+    openTop();
+    EXPECT_EQ(soundPicture(), "btn_music_off");
+    EXPECT_FALSE(musicPlaying());
+
+    const engine::Vec2 sound = centreOf("btn_music_off");
+    harness->tap(sound);  // on: no click, music starts
+    EXPECT_TRUE(Singleton<GameManager>::getInstance().isSoundEnable());
+    EXPECT_TRUE(musicPlaying());
+    EXPECT_EQ(soundPicture(), "btn_music_on");
+    EXPECT_EQ(effectCount("tap.mp3"), 0);
+
+    harness->tap(sound);  // off: still clicks, music stops
+    EXPECT_FALSE(Singleton<GameManager>::getInstance().isSoundEnable());
+    EXPECT_FALSE(musicPlaying());
+    EXPECT_EQ(soundPicture(), "btn_music_off");
+    EXPECT_EQ(effectCount("tap.mp3"), 1);
+    EXPECT_EQ(top->getBackgroundPressCount(), 0);
+}
+
+TEST_F(TopScreen, StartOpensThePlaySceneAtTheLastPlayedSection) {
+    openTop();
+    stages().setLastPlayedStage(2);
+    stages().setLastPlayedSection(2);
+    harness->tap(kStart);
+    EXPECT_EQ(effectCount("tap.mp3"), 1);
+    settle();
+    auto play = screen<Play>();
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->stageRecord.stageId, 2);
+    EXPECT_EQ(play->sectionId, 2);
+}
+
+TEST_F(TopScreen, ConsentEventOpensTheSettingsPopupOnTheNextFrameOnce) {
+    openTop();
+    auto popups = [this] {
+        int n = 0;
+        for (const auto& child : top->getChildren()) n += std::dynamic_pointer_cast<ConfigLayer>(child) != nullptr;
+        return n;
+    };
+    engine::Director::getInstance().getEventDispatcher().dispatchCustomEvent(HostEvents::kShowGdprPopup);
+    EXPECT_EQ(popups(), 0);  // not inside the dispatch
+    harness->stepFrames(1);
+    ASSERT_EQ(popups(), 1);
+    for (const auto& child : top->getChildren()) {
+        if (auto config = std::dynamic_pointer_cast<ConfigLayer>(child)) {
+            EXPECT_EQ(config->getPosition(), engine::Vec2(320, 568));
+            EXPECT_TRUE(config->onShare);
+        }
+    }
+    screenshot("app_top_settings_popup.png");
+    engine::Director::getInstance().getEventDispatcher().dispatchCustomEvent(HostEvents::kShowGdprPopup);
+    harness->stepFrames(2);
+    EXPECT_EQ(popups(), 1);
+}
+
+TEST_F(TopScreen, ConsentEventAfterTheScreenIsGoneReachesNobody) {
+    openTop();
+    std::weak_ptr<Top> gone = top;
+    top.reset();
+    background.reset();
+    harness->tap(kStart);
+    settle();
+    ASSERT_TRUE(gone.expired());
+    engine::Director::getInstance().getEventDispatcher().dispatchCustomEvent(HostEvents::kShowGdprPopup);
+    harness->stepFrames(2);
+    EXPECT_NE(screen<Play>(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The stage list and the group popup: first stages opened on build, card decorations and
+// counts, preview choices, title presses against drags, the locked-press rule of the popup,
+// and presses during a slide.
+#include "tests/navigation/nav_fixture.h"
+
+#include "engine/widgets/label.h"
+#include "navigation/stage_cards.h"
+
+namespace {
+
+class StageLists : public NavFixture {
+protected:
+    void SetUp() override {
+        NavFixture::SetUp();
+        loadSample();
+    }
+    StageSelectLayer& list() { return *stage->stageSelect; }
+    // The count label on a group title.
+    std::string titleCount(int group) {
+        for (const auto& child : list().titleSprites[size_t(group)]->getChildren()) {
+            if (auto label = std::dynamic_pointer_cast<engine::Label>(child)) {
+                return label->getString();
+            }
+        }
+        return "";
+    }
+    // Presses a node, drags vertically by dy and releases there.
+    void pressAndDrag(const engine::Node& node, float dy) {
+        const engine::Vec2 from = centreOf(node);
+        const engine::Vec2 to(from.x, from.y + dy);
+        harness->touchDown(0, from);
+        harness->stepFrames(1);
+        harness->touchMove(0, to);
+        harness->stepFrames(1);
+        harness->touchUp(0, to);
+        harness->stepFrames(1);
+    }
+};
+
+const Names kOpen{"frame_open.png", "new_icon.png", "lock_open.png"};
+const Names kLocked{"frame_lock.png"};
+const Names kCleared{"frame_open.png", "icon_clear.png"};
+
+TEST_F(StageLists, AFreshInstallOpensEveryGroupsFirstStageOnly) {
+    showStage();
+    ASSERT_EQ(list().previewCards.size(), 9u);
+    for (size_t i = 0; i < list().previewCards.size(); ++i) {
+        const auto& card = *list().previewCards[i];
+        const bool first = i % 3 == 0;
+        EXPECT_EQ(card.getTag(), int(i) + 1);
+        EXPECT_EQ(cardImages(card), first ? kOpen : kLocked) << "stage " << card.getTag();
+        EXPECT_EQ(stages().getSectionStatus(card.getTag(), 1), first ? StageManager::Open : StageManager::Locked);
+    }
+    // A cleared first section is left alone by the next build.
+    stages().setSectionStatus(4, 1, StageManager::Cleared);
+    list().resetScroll();
+    EXPECT_EQ(stages().getSectionStatus(4, 1), StageManager::Cleared);
+}
+
+TEST_F(StageLists, TitleCountsAndCardsFollowTheProgress) {
+    for (int section = 1; section <= 5; ++section) {
+        stages().setSectionStatus(1, section, StageManager::Cleared);
+    }
+    showStage();
+    EXPECT_EQ(titleCount(0), "5/14");
+    EXPECT_EQ(titleCount(1), "0/12");
+    EXPECT_EQ(cardImages(*list().previewCards[0]), kCleared);
+
+    for (int stageId = 4; stageId <= 6; ++stageId) {
+        for (int section = 1; section <= 4; ++section) {
+            stages().setSectionStatus(stageId, section, StageManager::Cleared);
+        }
+    }
+    list().resetScroll();
+    EXPECT_EQ(titleCount(1), "12/12");
+}
+
+TEST_F(StageLists, ALockedPreviewStillChoosesItsStage) {
+    showStage();
+    tapNode(*list().previewCards[1]);
+    harness->step(0.6);
+    EXPECT_EQ(stage->sectionSelect->stageId, 2);
+    ASSERT_EQ(stage->sectionSelect->cards.size(), 5u);
+    for (const auto& card : stage->sectionSelect->cards) {
+        EXPECT_EQ(cardImages(*card), kLocked);
+    }
+}
+
+TEST_F(StageLists, ATitlePressOpensItsGroupUnlessItMovedMoreThan100) {
+    struct Case {
+        float dy;
+        bool opens;
+    };
+    for (const Case c : {Case{0, true}, Case{100, true}, Case{-100, true}, Case{101, false}, Case{-101, false}}) {
+        showStage();
+        pressAndDrag(*list().titleSprites[1], c.dy);
+        auto shown = popup();
+        EXPECT_EQ(bool(shown), c.opens) << "moved " << c.dy;
+        if (shown) {
+            ASSERT_EQ(shown->cards.size(), 3u);
+            EXPECT_EQ(shown->cards[0]->getTag(), 4);
+        }
+    }
+}
+
+TEST_F(StageLists, TheOpenButtonShowsTheSameStagesAsThePreviewAndCloses) {
+    showStage();
+    tapNode(*list().openButtons[0]);
+    auto shown = popup();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->cards.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(shown->cards[i]->getTag(), list().previewCards[i]->getTag());
+        EXPECT_EQ(cardImages(*shown->cards[i]), cardImages(*list().previewCards[i]));
+    }
+    EXPECT_EQ(effectCount("tap.mp3"), 0) << "neither the open button nor the popup plays a sound";
+    tapNode(*shown->closeButton);
+    EXPECT_FALSE(popup());
+}
+
+TEST_F(StageLists, APopupCardChoosesItsStageAndGoes) {
+    showStage();
+    auto shown = list().openGroup(0);
+    harness->stepFrames(1);
+    tapNode(*shown->cards[0]);
+    EXPECT_FALSE(popup());
+    EXPECT_EQ(effectCount("tap.mp3"), 1);
+    harness->step(0.6);
+    EXPECT_EQ(stage->sectionSelect->stageId, 1);
+}
+
+TEST_F(StageLists, ALockedPopupCardGoesThroughOnlyOnThe40thLockedPressInARow) {
+    showStage();
+    auto shown = list().openGroup(0);
+    harness->stepFrames(1);
+    const auto& locked = *shown->cards[2];
+    for (int i = 0; i < 20; ++i) {
+        tapNode(locked);
+    }
+    // A press begun on an open card starts the count over, even when a drag cancels it.
+    pressAndDrag(*shown->cards[0], 150);
+    ASSERT_TRUE(popup());
+    EXPECT_EQ(shown->press.lockedPressCount(), 0);
+    for (int i = 0; i < 39; ++i) {
+        tapNode(locked);
+    }
+    ASSERT_TRUE(popup()) << "39 locked presses choose nothing";
+    EXPECT_EQ(stage->sectionSelect->stageId, 0);
+    tapNode(locked);
+    EXPECT_FALSE(popup());
+    harness->step(0.6);
+    EXPECT_EQ(stage->sectionSelect->stageId, 3);
+}
+
+TEST_F(StageLists, PressesBegunDuringASlideChooseNothing) {
+    showStage();
+    auto shown = list().openGroup(0);
+    stage->backView();  // a slide in place: the lists run their moves
+    harness->stepFrames(1);
+    tapNode(*shown->cards[0]);
+    EXPECT_TRUE(popup());
+    harness->step(0.6);
+    tapNode(*shown->closeButton);
+
+    stage->backView();
+    harness->stepFrames(1);
+    tapNode(*list().titleSprites[0]);
+    tapNode(*list().openButtons[0]);
+    tapNode(*list().previewCards[0]);
+    EXPECT_FALSE(popup());
+    harness->step(0.6);
+    EXPECT_EQ(stage->sectionSelect->stageId, 0);
+    EXPECT_EQ(screens(), (Names{"ステージ選択", "ステージ選択"}));
+}
+
+TEST_F(StageLists, AGroupOfFewerThanThreeStagesPreviewsOnlyItsOwn) {
+    stages().clearCatalogue();
+    loadDocument(R"({"data":[
+        {"stageId":1,"stageName":"a","group":1,"section":[{"sectionId":1,"answer":"a"}]},
+        {"stageId":2,"stageName":"b","group":2,"section":[{"sectionId":1,"answer":"a"}]},
+        {"stageId":3,"stageName":"c","group":2,"section":[{"sectionId":1,"answer":"a"}]},
+        {"stageId":4,"stageName":"d","group":2,"section":[{"sectionId":1,"answer":"a"}]}]})");
+    showStage();
+    std::vector<int> tags;
+    for (const auto& card : list().previewCards) {
+        tags.push_back(card->getTag());
+    }
+    EXPECT_EQ(tags, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(stages().getSectionStatus(2, 1), StageManager::Open);
+    EXPECT_EQ(list().openButtons.size(), 2u);
+}
+
+TEST_F(StageLists, AnEmptyCatalogueBuildsAnEmptyList) {
+    stages().clearCatalogue();
+    showStage();
+    EXPECT_TRUE(list().titleSprites.empty());
+    EXPECT_EQ(stage->counterLabel->getString(), "0/0");
+    harness->tap(engine::Vec2(320, 500));
+}
+
+TEST_F(StageLists, NumberFormatsAreFilledAsText) {
+    struct Case {
+        const char* format;
+        const char* expected;
+    };
+    for (const Case c : {Case{"No.%d", "No.7"}, Case{"ステージ%d", "ステージ7"}, Case{"%d%%", "7%"},
+                         Case{"%s %n %d", "%s %n 7"}, Case{"%d/%d", "7/%d"}, Case{"no number", "no number"},
+                         Case{"%", "%"}, Case{"", ""}}) {
+        EXPECT_EQ(StageCards::fillNumber(c.format, 7), c.expected) << c.format;
+    }
+}
+
+TEST_F(StageLists, GroupPopupScreenshot) {
+    stages().setSectionStatus(5, 1, StageManager::Cleared);
+    showStage();
+    tapNode(*list().openButtons[0]);
+    screenshot("group_popup.png");
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The stage scene: the counter, the two views and their back actions, the screen names sent
+// per slide, becoming visible again, choosing a section, and the stage scene left under play.
+#include "tests/navigation/nav_fixture.h"
+
+#include "app/top.h"
+#include "engine/widgets/label.h"
+#include "play/play.h"
+
+namespace {
+
+class StageScene : public NavFixture {
+protected:
+    void SetUp() override {
+        NavFixture::SetUp();
+        loadSample();
+    }
+    // Covers the stage scene with another one and takes it away again, as a pushed play scene
+    // that pops would.
+    void coverAndUncover() {
+        auto& director = engine::Director::getInstance();
+        director.pushScene(engine::Scene::create());
+        director.popScene();
+    }
+    float stageListX() const { return stage->stageSelect->getPositionX(); }
+    float sectionListX() const { return stage->sectionSelect->getPositionX(); }
+};
+
+TEST_F(StageScene, CounterReadsClearedOverAllSectionsAndRefreshesWhenShownAgain) {
+    showStage();
+    const int all = stages().getAllStageCount();
+    ASSERT_EQ(all, 38);
+    EXPECT_EQ(stage->counterLabel->getString(), "0/38");
+
+    stages().setSectionStatus(1, 1, StageManager::Cleared);
+    coverAndUncover();
+    EXPECT_EQ(stage->counterLabel->getString(), "1/38");
+}
+
+TEST_F(StageScene, ChoosingAStageSlidesToItsSectionsAndBackLeavesOnlyFromTheStageView) {
+    showStage();
+    EXPECT_FLOAT_EQ(stageListX(), 320);
+    EXPECT_FLOAT_EQ(sectionListX(), 960);
+
+    tapNode(*stage->stageSelect->previewCards[0]);
+    EXPECT_EQ(effectCount("tap.mp3"), 1);
+    EXPECT_EQ(screens(), (Names{"質問選択"}));
+    // Linear, 640 units in 0.5 s.
+    const float x0 = stageListX();
+    harness->step(0.1);
+    const float x1 = stageListX();
+    harness->step(0.1);
+    EXPECT_NEAR(x1 - x0, -128, 1);
+    EXPECT_NEAR(stageListX() - x1, -128, 1);
+    harness->step(0.4);
+    EXPECT_FLOAT_EQ(stageListX(), -320);
+    EXPECT_FLOAT_EQ(sectionListX(), 320);
+    EXPECT_EQ(stage->sectionSelect->stageId, 1);
+    EXPECT_FLOAT_EQ(stage->sectionSelect->getPositionY(), stage->stageSelect->getPositionY());
+
+    tapNode(*stage->backButton);  // first back: the stage list again, same scene
+    harness->step(0.6);
+    EXPECT_EQ(effectCount("tap.mp3"), 2);
+    EXPECT_EQ(screens(), (Names{"質問選択", "ステージ選択"}));
+    EXPECT_FLOAT_EQ(stageListX(), 320);
+    EXPECT_FLOAT_EQ(sectionListX(), 960);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Stage>(harness->find("main_layer")));
+
+    tapNode(*stage->backButton);  // second back: the top screen
+    harness->step(0.6);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Top>(harness->find("main_layer")));
+    const Names sent = screens();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "ステージ選択"), 1) << "leaving slides nothing";
+}
+
+TEST_F(StageScene, BecomingVisibleInTheSectionViewReturnsToTheStageViewOnce) {
+    showStage();
+    stage->moveView(4);
+    harness->step(0.6);
+    host->clearCalls();
+
+    coverAndUncover();
+    EXPECT_EQ(screens(), (Names{"ステージ選択"}));
+    harness->step(0.6);
+    EXPECT_FLOAT_EQ(stageListX(), 320);
+    EXPECT_FLOAT_EQ(sectionListX(), 960);
+    tapNode(*stage->backButton);  // the back action is the stage view's again
+    harness->step(0.6);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Top>(harness->find("main_layer")));
+}
+
+TEST_F(StageScene, ASlideAskedMidSlideEndsWhereTheLastOneGoes) {
+    showStage();
+    stage->moveView(1);
+    harness->step(0.2);
+    stage->backView();
+    harness->step(0.6);
+    EXPECT_FLOAT_EQ(stageListX(), 320);
+    EXPECT_FLOAT_EQ(sectionListX(), 960);
+    EXPECT_EQ(screens(), (Names{"質問選択", "ステージ選択"}));
+}
+
+TEST_F(StageScene, ChoosingASectionPushesPlayAndTheWayBackReleasesTheStageSceneBelow) {
+    showStage();
+    std::weak_ptr<engine::Node> firstStageScene = engine::Director::getInstance().getRunningScene();
+    tapNode(*stage->stageSelect->previewCards[0]);
+    harness->step(0.6);
+    tapNode(*stage->sectionSelect->cards[0]);  // stage 1 section 1 is open on a fresh install
+    EXPECT_EQ(effectCount("tap.mp3"), 2);
+    harness->step(0.6);
+    auto& director = engine::Director::getInstance();
+    EXPECT_EQ(director.getSceneStackSize(), 2u);
+    auto play = std::dynamic_pointer_cast<Play>(harness->find("main_layer"));
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->stageRecord.stageId, 1);
+    EXPECT_EQ(play->sectionId, 1);
+
+    stage.reset();
+    Stage::open();
+    harness->step(0.6);
+    EXPECT_EQ(director.getSceneStackSize(), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Stage>(harness->find("main_layer")));
+    EXPECT_TRUE(firstStageScene.expired());
+}
+
+TEST_F(StageScene, StageListScreenshot) {
+    stages().setSectionStatus(1, 1, StageManager::Cleared);
+    stages().setSectionStatus(1, 2, StageManager::Cleared);
+    showStage();
+    screenshot("stage_list.png");
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include "catalogue/game_manager.h"
+#include "catalogue/stage_manager.h"
+#include "engine/core/director.h"
+#include "engine/platform/key_value_store.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/sprite.h"
+#include "navigation/stage.h"
+#include "play/illust_sprite.h"
+#include "play/play.h"
+#include "play/question_layer.h"
+#include "play/result_layers.h"
+#include "remote/app_info.h"
+#include "settings/config_layer.h"
+#include "tests/play_scene/play_scene_fixture.h"
+#include "util/singleton.h"
+
+namespace {
+
+class PlaySceneTest : public PlaySceneFixture {
+protected:
+    int reviewDialogs() const {
+        int count = 0;
+        for (const auto& child : play->getChildren()) count += child->getName() == "review_dialog";
+        return count;
+    }
+    int illustrationsOnBackground() const {
+        int count = 0;
+        for (const auto& child : play->background->getChildren()) {
+            count += std::dynamic_pointer_cast<IllustSprite>(child) != nullptr;
+        }
+        return count;
+    }
+};
+
+TEST_F(PlaySceneTest, OpeningShowsTheIllustrationUnderTheQuestionPanel) {
+    openPlay(1, 1);
+    ASSERT_TRUE(play->illustSprite);
+    EXPECT_EQ(play->illustSprite->getParent(), play->background.get());
+    EXPECT_EQ(play->illustSprite->getPosition(), engine::Vec2(20, 150));
+    EXPECT_FALSE(play->choiceBackground);
+
+    ASSERT_EQ(popups<QuestionLayer>().size(), 1u);
+    EXPECT_EQ(top<QuestionLayer>()->getQuestionLabel()->getString(), "針があるのに、ぬいものをしないものは？");
+    EXPECT_EQ(Singleton<StageManager>::getInstance().getLastPlayedStage(), 1);
+    EXPECT_EQ(Singleton<StageManager>::getInstance().getLastPlayedSection(), 1);
+    EXPECT_EQ(host->last("sendScreen").text(0), "ステージ1_1");
+    EXPECT_GE(host->count("checkNetwork"), 1u);
+
+    // Back at the left; config, question and hint leftwards from the right, 10 apart; the
+    // question button alone 3 lower.
+    EXPECT_LT(play->backButton->getPositionX(), play->hintButton->getPositionX());
+    EXPECT_FLOAT_EQ(play->configButton->getPositionX() - play->questionButton->getPositionX(),
+                    (play->configButton->getContentSize().width + play->questionButton->getContentSize().width) / 2 + 10);
+    EXPECT_FLOAT_EQ(play->questionButton->getPositionY(), play->backButton->getPositionY() - 3);
+    EXPECT_FLOAT_EQ(play->hintButton->getPositionY(), play->backButton->getPositionY());
+    screenshot("play_scene_question.png");
+
+    closeQuestions();
+    screenshot("play_scene.png");
+    // The question button opens the panel again.
+    press(play->questionButton);
+    EXPECT_EQ(popups<QuestionLayer>().size(), 1u);
+}
+
+TEST_F(PlaySceneTest, ChoiceSectionNeedsSectionFourAndAnEmptyQuestion) {
+    struct Case {
+        int stage, section;
+        bool choice;
+    };
+    const Case cases[] = {{1, 4, true}, {3, 4, false}, {1, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stage << "-" << c.section);
+        openPlay(c.stage, c.section);
+        ASSERT_EQ(bool(play->choiceBackground), c.choice);
+        EXPECT_EQ(bool(play->illustSprite), !c.choice);
+        if (c.choice) {
+            EXPECT_FLOAT_EQ(play->choiceBackground->getScale(), 0.9f);
+            EXPECT_EQ(play->choiceBackground->getParent(), play->background.get());
+            EXPECT_EQ(illustrationsOnBackground(), 0);
+        }
+        // The question panel opens on a choice section too.
+        EXPECT_EQ(popups<QuestionLayer>().size(), 1u);
+    }
+}
+
+TEST_F(PlaySceneTest, ReopeningASectionReplacesTheIllustrationAndKeepsTheHeader) {
+    openPlay(1, 1);
+    const auto first = play->illustSprite;
+    const auto back = play->backButton;
+    play->setIllust(1, 4, false);
+    EXPECT_EQ(first->getParent(), nullptr);
+    EXPECT_FALSE(play->illustSprite);
+    ASSERT_TRUE(play->choiceBackground);
+    const auto choice = play->choiceBackground;
+    play->setIllust(2, 1, true);
+    EXPECT_EQ(choice->getParent(), nullptr);
+    EXPECT_FALSE(play->choiceBackground);
+    EXPECT_EQ(illustrationsOnBackground(), 1);
+    EXPECT_EQ(play->backButton, back);
+    EXPECT_EQ(play->stageRecord.stageId, 2);
+    EXPECT_EQ(play->sectionRecord.sectionName, "フライパン");
+    // A retry opens the panel as well.
+    EXPECT_EQ(popups<QuestionLayer>().size(), 3u);
+}
+
+TEST_F(PlaySceneTest, UnknownSectionOpensAnEmptySectionWithoutFailing) {
+    openPlay(9, 7);
+    EXPECT_EQ(play->sectionRecord.sectionId, 0);
+    ASSERT_TRUE(play->illustSprite);
+    EXPECT_EQ(popups<QuestionLayer>().size(), 1u);
+    // The answer box has no area: a tap in the frame is a miss.
+    closeQuestions();
+    harness->tap(pictureToWorld(300, 400));
+    harness->step(1.5);
+    EXPECT_EQ(popups<MissLayer>().size(), 1u);
+}
+
+TEST_F(PlaySceneTest, ReviewRequestComesEveryReviewCountOpenings) {
+    struct Case {
+        int reviewCount;
+        std::vector<int> shownAt;  // 1-based openings, of nine
+    };
+    const Case cases[] = {{3, {3, 6, 9}}, {1, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {0, {1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reviewCount);
+        engine::Director::getInstance().getKeyValueStore().remove("reachedToThreshold");
+        Singleton<AppInfo>::getInstance().review_count = c.reviewCount;
+        std::vector<int> shownAt;
+        openPlay(1, 1);
+        if (reviewDialogs() > 0) shownAt.push_back(1);
+        for (int opening = 2; opening <= 9; ++opening) {
+            const int before = reviewDialogs();
+            // Next-section openings and retries count alike.
+            play->setIllust(1, 1 + opening % 3, opening % 2 == 0);
+            if (reviewDialogs() > before) shownAt.push_back(opening);
+        }
+        EXPECT_EQ(shownAt, c.shownAt);
+    }
+}
+
+TEST_F(PlaySceneTest, ReviewDialogIsModalUntilNoThanks) {
+    Singleton<AppInfo>::getInstance().review_count = 1;
+    openPlay(1, 1);
+    ASSERT_EQ(reviewDialogs(), 1);
+    harness->step(0.2);
+    screenshot("play_review.png");
+    auto dialog = play->getChildByName("review_dialog");
+    ASSERT_EQ(dialog->getChildrenCount(), 1u);
+    auto bg = dialog->getChildren().front();
+    EXPECT_FLOAT_EQ(bg->getScale(), 1.0f);
+
+    for (const auto& button : {play->backButton, play->configButton, play->questionButton, play->hintButton}) {
+        EXPECT_FALSE(button->isTouchEnabled());
+        press(button);
+    }
+    EXPECT_EQ(popups<QuestionLayer>().size(), 1u);
+    EXPECT_EQ(engine::Director::getInstance().getRunningScene(), play->getParent()->shared());
+
+    // No-thanks: the dialog shrinks away and the header works again; nothing is recorded.
+    std::shared_ptr<engine::Node> noThanks;
+    for (const auto& child : bg->getChildren()) {
+        if (auto button = std::dynamic_pointer_cast<engine::Button>(child)) {
+            if (!noThanks || button->getPositionX() < noThanks->getPositionX()) noThanks = button;
+        }
+    }
+    press(noThanks);
+    harness->step(0.2);
+    EXPECT_EQ(reviewDialogs(), 0);
+    EXPECT_TRUE(play->questionButton->isTouchEnabled());
+    EXPECT_TRUE(Singleton<GameManager>::getInstance().notWriteReview());
+    EXPECT_EQ(host->count("openURL"), 0u);
+    closeQuestions();
+    press(play->questionButton);
+    EXPECT_EQ(popups<QuestionLayer>().size(), 1u);
+}
+
+TEST_F(PlaySceneTest, ReviewButtonOpensTheLinkAndEndsTheRequests) {
+    Singleton<AppInfo>::getInstance().review_count = 1;
+    Singleton<AppInfo>::getInstance().share_link = "https://enazo.example.com/app";
+    openPlay(1, 1);
+    harness->step(0.2);
+    auto bg = play->getChildByName("review_dialog")->getChildren().front();
+    std::shared_ptr<engine::Node> review;
+    for (const auto& child : bg->getChildren()) {
+        if (auto button = std::dynamic_pointer_cast<engine::Button>(child)) {
+            if (!review || button->getPositionX() > review->getPositionX()) review = button;
+        }
+    }
+    press(review);
+    EXPECT_EQ(reviewDialogs(), 0);
+    EXPECT_EQ(host->count("openURL"), 1u);
+    EXPECT_EQ(host->last("openURL").text(0), "https://enazo.example.com/app");
+    EXPECT_FALSE(Singleton<GameManager>::getInstance().notWriteReview());
+    EXPECT_TRUE(play->hintButton->isTouchEnabled());
+    for (int i = 0; i < 4; ++i) play->setIllust(1, 2, false);
+    EXPECT_EQ(reviewDialogs(), 0);
+}
+
+TEST_F(PlaySceneTest, ReviewCallbackRunsOnlyOnTheReviewButton) {
+    openPlay(1, 1);
+    int reviewed = 0;
+    play->showReviewDialog("text", [&] { ++reviewed; }, true);
+    harness->step(0.2);
+    auto bg = play->getChildByName("review_dialog")->getChildren().front();
+    std::shared_ptr<engine::Node> review;
+    for (const auto& child : bg->getChildren()) {
+        if (auto button = std::dynamic_pointer_cast<engine::Button>(child)) {
+            if (!review || button->getPositionX() > review->getPositionX()) review = button;
+        }
+    }
+    press(review);
+    EXPECT_EQ(reviewed, 1);
+}
+
+TEST_F(PlaySceneTest, SettingsShareSendsTheTextWithTheLinkAndTheIcon) {
+    Singleton<AppInfo>::getInstance().share_link = "https://enazo.example.com/app";
+    openPlay(1, 1);
+    closeQuestions();
+    press(play->configButton);
+    auto config = top<ConfigLayer>();
+    ASSERT_TRUE(config);
+    ASSERT_TRUE(config->onShare);
+    config->onShare();
+    EXPECT_EQ(host->last("shareTwitter").text(0),
+              "絵の中から答えをさがす謎解きゲーム「えなぞ」で遊んでいるよ！\nhttps://enazo.example.com/app");
+    EXPECT_EQ(host->last("shareTwitter").text(1), "image/icon.png");
+}
+
+TEST_F(PlaySceneTest, BackButtonLeadsToAFreshStageScene) {
+    openPlay(1, 1);
+    closeQuestions();
+    press(play->backButton);
+    harness->step(0.6);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Stage>(harness->find("main_layer")));
+}
+
+}  // namespace

@@ -1,0 +1,334 @@
+// The retry screen: replaying and leaving, the answer button's routes (keyword, confirmed video
+// on the screen, the play scene's video), the keyword check and the LINE dialog, and host
+// answers that come twice, late or not at all.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "catalogue/stage_manager.h"
+#include "engine/core/director.h"
+#include "engine/platform/key_value_store.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/color_layer.h"
+#include "engine/widgets/edit_box.h"
+#include "engine/widgets/label.h"
+#include "host/native_callbacks.h"
+#include "host/native_manager.h"
+#include "navigation/stage.h"
+#include "play/play.h"
+#include "play/result_layers.h"
+#include "play/retry_layer.h"
+#include "remote/app_info.h"
+#include "tests/play_unlock/unlock_fixture.h"
+#include "util/localize.h"
+#include "util/singleton.h"
+
+namespace {
+
+AppInfo& appInfo() {
+    return Singleton<AppInfo>::getInstance();
+}
+
+int sectionStatus(int stageId, int sectionId) {
+    return Singleton<StageManager>::getInstance().getSectionStatus(stageId, sectionId);
+}
+
+// Dialog overlays open on the retry screen.
+int overlayCount(const std::shared_ptr<RetryLayer>& retry) {
+    int n = 0;
+    for (const auto& child : retry->getChildren()) {
+        n += std::dynamic_pointer_cast<engine::LayerColor>(child) != nullptr;
+    }
+    return n;
+}
+
+int placeArg(const ScriptedHost::Call& call) {
+    return call.args.empty() ? -1 : std::get<int>(call.args[0]);
+}
+
+}  // namespace
+
+class RetryScreen : public UnlockFixture {
+protected:
+    void SetUp() override {
+        UnlockFixture::SetUp();
+        loadCatalogue({"よく見てみよう", "二つ目"});
+        appInfo().answer_key = "nazotoki";
+    }
+    // Types into the open keyword dialog as a player would: tap, text, done.
+    void typeKeyword(const std::shared_ptr<RetryLayer>& retry, const std::string& text) {
+        auto box = retry->getKeywordBox();
+        ASSERT_TRUE(box);
+        box->beginEditing();
+        if (!text.empty()) box->insertText(text);
+        box->endEditing();
+    }
+    void pressCompleted(const std::shared_ptr<RetryLayer>& retry) {
+        tapNode(buttonWithImage(retry, "line/input/btn_completed.png"));
+    }
+    // The reveal ends in the clear screen, one frame after the retry screen has gone.
+    void expectRevealedOnce(const std::shared_ptr<RetryLayer>& retry) {
+        harness->stepFrames(1);
+        EXPECT_EQ(retry->getParent(), nullptr);
+        harness->stepFrames(3);
+        EXPECT_EQ(sectionStatus(kStage, 1), StageManager::Cleared);
+        EXPECT_EQ(countOf<ClearLayer>(), 1);
+        EXPECT_EQ(countOf<RetryLayer>(), 0);
+    }
+};
+
+TEST_F(RetryScreen, OpensOverThePlaySceneAndReplaysOrLeaves) {
+    openPlay(1);
+    auto retry = openRetry();
+    ASSERT_TRUE(retry);
+    EXPECT_EQ(host->count("checkNetwork"), 1u);
+    EXPECT_EQ(host->count("hideFooterBanner"), 1u);  // the retry slot makes way
+    EXPECT_TRUE(retry->getAnswerButton()->isEnabled());
+    screenshot("retry_screen.png");
+
+    const int taps = tapSounds();
+    tapNode(retry->getAgainButton());
+    EXPECT_EQ(tapSounds(), taps + 1);
+    EXPECT_EQ(countOf<RetryLayer>(), 0);
+    EXPECT_EQ(placeArg(host->last("hideRectangle")), int(NativeManager::RetryScreen));
+    EXPECT_EQ(host->last("sendScreen").text(0), "ステージ1_1");  // the section started again
+
+    retry = openRetry();
+    tapNode(retry->getListButton());
+    EXPECT_EQ(host->count("hideRectangle"), 2u);
+    harness->step(1.0);
+    auto scene = engine::Director::getInstance().getRunningScene();
+    EXPECT_TRUE(std::dynamic_pointer_cast<Stage>(scene->getChildByName("main_layer")));
+}
+
+TEST_F(RetryScreen, WithoutAVideoAtOpeningTheAnswerButtonStaysOff) {
+    appInfo().use_line_at = true;  // even the keyword route is closed then
+    for (const bool removeMethod : {true, false}) {
+        SCOPED_TRACE(removeMethod ? "host lacks isReadyVideo" : "no video ready");
+        openPlay(1);
+        if (removeMethod) {
+            host->remove("isReadyVideo");
+        } else {
+            host->answer("isReadyVideo", false);
+        }
+        auto retry = openRetry();
+        EXPECT_FALSE(retry->getAnswerButton()->isEnabled());
+        host->answer("isReadyVideo", true);  // a video that turns up later changes nothing
+        tapNode(retry->getAnswerButton());
+        EXPECT_EQ(overlayCount(retry), 0);
+        EXPECT_EQ(host->count("confirmMessage"), 0u);
+    }
+}
+
+TEST_F(RetryScreen, AnswerButtonTakesTheKeywordRouteOnlyUntilTheKeywordIsKnown) {
+    struct Case {
+        bool useLineAt;
+        bool keyInputed;
+        bool expectKeywordDialog;
+    };
+    for (const Case& c : {Case{true, false, true}, Case{false, false, false}, Case{true, true, false}}) {
+        SCOPED_TRACE("use_line_at " + std::to_string(c.useLineAt) + ", key " + std::to_string(c.keyInputed));
+        appInfo().use_line_at = c.useLineAt;
+        engine::Director::getInstance().getKeyValueStore().setBool("AnswerKeyInputed", c.keyInputed);
+        openPlay(1);
+        auto retry = openRetry();
+        tapNode(retry->getAnswerButton());
+        EXPECT_EQ(retry->getKeywordBox() != nullptr, c.expectKeywordDialog);
+        if (c.expectKeywordDialog) {
+            EXPECT_EQ(host->count("confirmMessage"), 0u);
+            EXPECT_TRUE(labelWithText(retry, "キーワードを入力してください"));
+        } else {
+            ASSERT_EQ(host->count("confirmMessage"), 1u);
+            const auto confirm = host->last("confirmMessage");
+            EXPECT_EQ(confirm.text(0), Localize::getString("movie_answer"));
+            EXPECT_EQ(confirm.text(1), Localize::getString("yes"));
+            EXPECT_EQ(confirm.text(2), Localize::getString("no"));
+            NativeCallbacks::confirmNegative();
+        }
+    }
+}
+
+TEST_F(RetryScreen, ConfirmedVideoRevealsOnceEvenWhenTheHostAnswersTwice) {
+    openPlay(1);
+    auto retry = openRetry();
+    tapNode(retry->getAnswerButton());
+    NativeCallbacks::confirmPositive();
+    NativeCallbacks::confirmPositive();
+    EXPECT_EQ(host->count("showVideoReward"), 1u);
+    NativeCallbacks::adstirSuccess();
+    NativeCallbacks::adstirSuccess();
+    EXPECT_NE(sectionStatus(kStage, 1), StageManager::Cleared);  // nothing changes inside the callback
+    expectRevealedOnce(retry);
+    EXPECT_EQ(host->count("showVideoReward"), 1u);
+    const auto screens = host->callsOf("sendScreen");
+    EXPECT_EQ(std::count_if(screens.begin(), screens.end(),
+                            [](const ScriptedHost::Call& c) { return c.text(0) == "答えを見る1_1"; }),
+              1);
+}
+
+TEST_F(RetryScreen, DeclinedUnwatchedOrLateVideosChangeNothing) {
+    enum class Ending { Declined, VideoFailed, AnsweredAfterAgain };
+    for (const Ending ending : {Ending::Declined, Ending::VideoFailed, Ending::AnsweredAfterAgain}) {
+        SCOPED_TRACE(int(ending));
+        openPlay(1);
+        auto retry = openRetry();
+        tapNode(retry->getAnswerButton());
+        if (ending == Ending::Declined) {
+            NativeCallbacks::confirmNegative();
+            NativeCallbacks::confirmPositive();  // a stray second answer of the same dialog
+            EXPECT_EQ(host->count("showVideoReward"), 0u);
+        } else {
+            NativeCallbacks::confirmPositive();
+            if (ending == Ending::VideoFailed) {
+                NativeCallbacks::adstirFailed();
+            } else {
+                tapNode(retry->getAgainButton());
+            }
+            NativeCallbacks::adstirSuccess();
+        }
+        harness->stepFrames(3);
+        EXPECT_NE(sectionStatus(kStage, 1), StageManager::Cleared);
+        EXPECT_EQ(countOf<ClearLayer>(), 0);
+        EXPECT_EQ(countOf<RetryLayer>(), ending == Ending::AnsweredAfterAgain ? 0 : 1);
+    }
+}
+
+TEST_F(RetryScreen, KeywordIsComparedByteForByte) {
+    struct Case {
+        std::string answerKey;
+        std::string typed;
+        bool matches;
+    };
+    appInfo().use_line_at = true;
+    for (const Case& c : {Case{"nazotoki", "nazotoki ", false}, Case{"nazotoki", "Nazotoki", false},
+                          Case{"nazotoki", "", false}, Case{"なぞとき", "なぞとき", true},
+                          Case{"", "", true}, Case{"nazotoki", "nazotoki", true}}) {
+        SCOPED_TRACE("key '" + c.answerKey + "', typed '" + c.typed + "'");
+        engine::Director::getInstance().getKeyValueStore().setBool("AnswerKeyInputed", false);
+        Singleton<StageManager>::getInstance().setSectionStatus(kStage, 1, StageManager::Open);
+        appInfo().answer_key = c.answerKey;
+        openPlay(1);
+        auto retry = openRetry();
+        tapNode(retry->getAnswerButton());
+        typeKeyword(retry, c.typed);
+        pressCompleted(retry);
+        EXPECT_EQ(RetryLayer::isAnswerKeyInputed(), c.matches);
+        if (c.matches) {
+            expectRevealedOnce(retry);
+        } else {
+            harness->stepFrames(3);
+            EXPECT_TRUE(labelWithText(retry, "キーワードが違います。"));
+            EXPECT_TRUE(retry->getKeywordBox());  // the keyword dialog stays under it
+            EXPECT_NE(sectionStatus(kStage, 1), StageManager::Cleared);
+        }
+    }
+}
+
+TEST_F(RetryScreen, WrongKeywordDialogClosesAlone) {
+    appInfo().use_line_at = true;
+    openPlay(1);
+    auto retry = openRetry();
+    tapNode(retry->getAnswerButton());
+    screenshot("retry_keyword_dialog.png");
+    typeKeyword(retry, "hazure");
+    pressCompleted(retry);
+    ASSERT_EQ(overlayCount(retry), 2);
+    screenshot("retry_wrong_keyword.png");
+    // The failure dialog's close is the topmost "popup/btn_close.png".
+    auto failure = retry->getChildren().back();
+    tapNode(buttonWithImage(failure, "popup/btn_close.png"));
+    EXPECT_EQ(overlayCount(retry), 1);
+    EXPECT_TRUE(retry->getKeywordBox());
+    EXPECT_FALSE(RetryLayer::isAnswerKeyInputed());
+}
+
+TEST_F(RetryScreen, KeywordBoxEditingAndAReopenedDialog) {
+    appInfo().use_line_at = true;
+    openPlay(1);
+    auto retry = openRetry();
+    tapNode(retry->getAnswerButton());
+    auto box = retry->getKeywordBox();
+    auto hint = retry->getKeywordHintLabel();
+    const engine::Vec2 start = box->getPosition();
+
+    box->beginEditing();
+    EXPECT_FALSE(hint->isVisible());
+    box->endEditing();
+    EXPECT_TRUE(hint->isVisible());  // nothing typed: the hint comes back
+    EXPECT_EQ(box->getPosition(), start);
+
+    box->beginEditing();
+    box->insertText("abc");
+    box->endEditing();
+    EXPECT_EQ(retry->getTypedKeyword(), "abc");
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_EQ(box->getPosition().y, start.y - 20);  // settles on the frame
+
+    tapNode(buttonWithImage(retry, "line/input/btn_close.png"));
+    EXPECT_EQ(overlayCount(retry), 0);
+    EXPECT_FALSE(retry->getKeywordBox());
+    tapNode(retry->getAnswerButton());
+    ASSERT_TRUE(retry->getKeywordBox());
+    EXPECT_EQ(retry->getKeywordBox()->getText(), "");
+    EXPECT_EQ(retry->getTypedKeyword(), "abc");  // kept for the life of the screen
+}
+
+TEST_F(RetryScreen, LineDialogReplacesTheKeywordDialog) {
+    appInfo().use_line_at = true;
+    openPlay(1);
+    auto retry = openRetry();
+    tapNode(retry->getAnswerButton());
+    tapNode(buttonWithImage(retry, "line/input/word_link.png"));
+    EXPECT_EQ(overlayCount(retry), 1);
+    EXPECT_FALSE(retry->getKeywordBox());
+    EXPECT_TRUE(labelWithText(retry, Localize::getString("app_title")));
+    screenshot("retry_line_dialog.png");
+
+    for (const char* copier : {"line/friend/btn_copy.png", "line/friend/fukidashi.png"}) {
+        tapNode(buttonWithImage(retry, copier));
+        EXPECT_EQ(host->last("copyToClipBoard").text(0), "@enazo") << copier;
+    }
+    EXPECT_EQ(host->count("copyToClipBoard"), 2u);
+    for (const char* opener : {"line/friend/btn_line.png", "line/friend/btn_line_s.png"}) {
+        tapNode(buttonWithImage(retry, opener));
+        EXPECT_EQ(host->last("openURL").text(0), Localize::getString("line_url")) << opener;
+    }
+    EXPECT_EQ(host->count("openURL"), 2u);
+
+    host->clearCalls();
+    tapNode(buttonWithImage(retry, "line/friend/btn_close.png"));
+    EXPECT_EQ(overlayCount(retry), 0);
+    EXPECT_EQ(host->count("hideFooterBanner"), 1u);  // the retry slot is back
+    ASSERT_EQ(countOf<RetryLayer>(), 1);
+}
+
+TEST_F(RetryScreen, PlaySceneVideoRouteRevealsOnce) {
+    openPlay(1);
+    auto retry = openRetry();
+    retry->onVideoAnswer();
+    ASSERT_EQ(host->count("confirmMessage"), 1u);
+    NativeCallbacks::confirmPositive();
+    NativeCallbacks::confirmPositive();
+    EXPECT_EQ(host->count("showVideoReward"), 1u);
+    NativeCallbacks::adstirSuccess();
+    NativeCallbacks::adstirSuccess();
+    EXPECT_EQ(host->callsOf("sendScreen").size(), 1u);
+    EXPECT_EQ(host->last("sendScreen").text(0), "動画で答え1-1");
+    harness->stepFrames(1);
+    EXPECT_EQ(retry->getParent(), nullptr);
+    EXPECT_EQ(placeArg(host->callsOf("hideRectangle").front()), int(NativeManager::ResultScreen));
+    EXPECT_EQ(sectionStatus(kStage, 1), StageManager::Cleared);
+    EXPECT_EQ(countOf<ClearLayer>(), 1);
+}
+
+TEST_F(RetryScreen, PlaySceneVideoRouteWithoutAVideoDoesNothing) {
+    openPlay(1);
+    auto retry = openRetry();
+    host->remove("isReadyVideo");
+    retry->onVideoAnswer();
+    NativeCallbacks::confirmPositive();
+    harness->stepFrames(2);
+    EXPECT_EQ(host->count("confirmMessage"), 0u);
+    EXPECT_EQ(host->count("showVideoReward"), 0u);
+    EXPECT_EQ(countOf<RetryLayer>(), 1);
+}
