@@ -33,10 +33,11 @@ const char* const kActivity = "jp/quorvane/enazo/AppActivity";
 const char* const kReachability = "jp/quorvane/enazo/Reachability";
 const char* const kPlaceholderFont = "Arial";
 
-// Placeholder boxes in design space: a banner strip along the bottom, a rectangle slot in the
-// middle (a 300 x 250 ad at twice the size, as on a 640-wide phone screen).
+// Placeholder boxes in design space: a banner strip along the bottom, and the rectangle slot
+// (a 300 x 250 ad, scaled) in the band the result, retry and trap popups leave free for it:
+// below their panels and above the trap popup's close button.
 const engine::Rect kBannerBox(0, 0, 640, 100);
-const engine::Rect kRectangleBox(20, 318, 600, 500);
+const engine::Rect kRectangleBox(146, 228, 348, 290);
 
 std::string textArg(const std::vector<engine::HostArg>& args, size_t i) {
     return i < args.size() && std::holds_alternative<std::string>(args[i]) ? std::get<std::string>(args[i])
@@ -294,7 +295,8 @@ void DesktopHost::install() {
     on(kReachability, "checkNetwork", "()V", logged("checkNetwork: the desktop is taken to be online"));
 
     s.bannerLabel = engine::Label::createWithTTF("Footer banner (desktop stand-in)", kPlaceholderFont, 28);
-    s.rectangleLabel = engine::Label::createWithTTF("Rectangle ad (desktop stand-in)", kPlaceholderFont, 32);
+    s.rectangleLabel = engine::Label::createWithTTF("Rectangle ad\n(desktop stand-in)", kPlaceholderFont, 28,
+                                                    engine::Size(0, 0), engine::TextHAlignment::Center);
     engine::Application::setOverlayDrawer([weak](engine::Renderer& renderer) {
         if (const auto state = weak.lock()) {
             state->draw(renderer);
