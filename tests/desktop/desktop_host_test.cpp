@@ -229,7 +229,7 @@ TEST_F(DesktopHostTest, PlaceholdersAreDrawnButNeverTakeTouches) {
         const size_t at = (static_cast<size_t>(1136 - 1 - p.y) * 640 + static_cast<size_t>(p.x)) * 4;
         return image->rgba[at] == 0 && image->rgba[at + 1] == 255 && image->rgba[at + 2] == 0;
     };
-    const engine::Vec2 onBanner(40, 30), onRectangle(40, 568);
+    const engine::Vec2 onBanner(40, 30), onRectangle(160, 240);
 
     NativeManager::setupRectangle(5);
     EXPECT_FALSE(greenAt(onBanner));
