@@ -104,6 +104,10 @@ struct DesktopHost::State : std::enable_shared_from_this<DesktopHost::State> {
     int preparedRectangles = 0;
     bool rectangleShown = false;
     std::weak_ptr<engine::Scene> rectangleScene;  // the scene the rectangle slot belongs to
+    // The first scene the game ran. The launch screen hides the banner while it sets up, which
+    // makes no way for a rectangle ad.
+    std::weak_ptr<engine::Scene> launchScene;
+    bool launchSceneSeen = false;
     std::weak_ptr<RewardVideoLayer> video;
     std::string clipboard;
     std::vector<std::string> opened;
@@ -124,9 +128,18 @@ struct DesktopHost::State : std::enable_shared_from_this<DesktopHost::State> {
         const int64_t now = engine::wallClockMicros() / 1000000;
         appendLine(analyticsPath(), analyticsLine(now, kind, name));
     }
+    void noteLaunchScene() {
+        if (launchSceneSeen) return;
+        if (const auto scene = director().getRunningScene()) {
+            launchScene = scene;
+            launchSceneSeen = true;
+        }
+    }
     void hideBanner() {
         bannerShown = false;
-        if (preparedRectangles > 0) {
+        noteLaunchScene();
+        const auto running = director().getRunningScene();
+        if (preparedRectangles > 0 && running && running != launchScene.lock()) {
             rectangleShown = true;
             rectangleScene = director().getRunningScene();
         }
@@ -306,7 +319,9 @@ void DesktopHost::install() {
     director().getScheduler().schedule(
         [weak](float) {
             const auto state = weak.lock();
-            if (state && state->rectangleShown && state->rectangleScene.lock() != director().getRunningScene()) {
+            if (!state) return;
+            state->noteLaunchScene();
+            if (state->rectangleShown && state->rectangleScene.lock() != director().getRunningScene()) {
                 state->rectangleShown = false;
             }
         },

@@ -48,8 +48,11 @@ protected:
         options.headless = true;
         host = std::make_unique<desktop::DesktopHost>(options);
         host->install();
+        // The game's screens come after its launch screen.
+        engine::Director::getInstance().runWithScene(engine::Scene::create());
+        harness.stepFrames(1);
         scene = engine::Scene::create();
-        engine::Director::getInstance().runWithScene(scene);
+        engine::Director::getInstance().replaceScene(scene);
         harness.stepFrames(1);
         received.clear();
         engine::EventDispatcher& events = engine::Director::getInstance().getEventDispatcher();
@@ -204,6 +207,24 @@ TEST_F(DesktopHostTest, AdSlotsFollowTheBannerAndTheScreenThatMadeWay) {
     engine::Director::getInstance().replaceScene(engine::Scene::create());
     harness.stepFrames(2);
     EXPECT_FALSE(host->isRectangleShown()) << "a rectangle belongs to the screen it was shown on";
+}
+
+TEST_F(DesktopHostTest, TheLaunchScreenMakesNoWayForARectangle) {
+    desktop::HostOptions options;
+    options.headless = true;
+    host = std::make_unique<desktop::DesktopHost>(options);
+    host->install();
+    engine::Director::getInstance().runWithScene(engine::Scene::create());
+    harness.stepFrames(1);
+    NativeManager::setupRectangle(5);
+    NativeManager::hideBanner();  // the launch screen, once the configuration has arrived
+    EXPECT_FALSE(host->isBannerShown());
+    EXPECT_FALSE(host->isRectangleShown());
+
+    engine::Director::getInstance().replaceScene(engine::Scene::create());
+    harness.stepFrames(1);
+    NativeManager::showRectangle(NativeManager::ResultScreen, 20);
+    EXPECT_TRUE(host->isRectangleShown());
 }
 
 TEST_F(DesktopHostTest, PlaceholdersAreDrawnButNeverTakeTouches) {
