@@ -8,6 +8,7 @@
 #include "host/sound_manager.h"
 #include "util/localize.h"
 #include "util/singleton.h"
+#include "util/util_string.h"
 #include "util/utility.h"
 
 namespace {
@@ -32,25 +33,7 @@ std::shared_ptr<QuestionLayer> QuestionLayer::create(const StageManager::StageDa
 QuestionLayer::QuestionLayer() = default;
 
 std::string QuestionLayer::formatTitle(const std::string& format, int number) {
-    std::string out;
-    bool numberPlaced = false;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size()) {
-            if (format[i + 1] == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            if (format[i + 1] == 'd' && !numberPlaced) {
-                out += std::to_string(number);
-                numberPlaced = true;
-                ++i;
-                continue;
-            }
-        }
-        out += format[i];
-    }
-    return out;
+    return UtilString::fillPlaceholders(format, 'd', {std::to_string(number)});
 }
 
 void QuestionLayer::build() {

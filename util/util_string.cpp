@@ -29,3 +29,25 @@ std::vector<std::string> UtilString::splitToVector(const std::string& text, cons
     }
     return pieces;
 }
+
+std::string UtilString::fillPlaceholders(const std::string& format, char conversion,
+                                         const std::vector<std::string>& values) {
+    std::string out;
+    size_t filled = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size()) {
+            if (format[i + 1] == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (format[i + 1] == conversion && filled < values.size()) {
+                out += values[filled++];
+                ++i;
+                continue;
+            }
+        }
+        out += format[i];
+    }
+    return out;
+}

@@ -19,4 +19,9 @@ public:
     // ("1,,2" gives 1 and 2), while a field of only trim characters yields an empty piece
     // ("1, ,2" gives 1, "" and 2). An empty delimiter splits nothing.
     static std::vector<std::string> splitToVector(const std::string& text, const std::string& delimiter);
+    // Fills a format that comes from a string table without handing it to printf: each
+    // "%<conversion>" ('d' or 's') takes the next of values, "%%" is "%", and everything else,
+    // placeholders beyond the values included, stays as written.
+    static std::string fillPlaceholders(const std::string& format, char conversion,
+                                        const std::vector<std::string>& values);
 };

@@ -61,3 +61,25 @@ TEST(UtilStringTest, TrimRemovesOnlyTheEnds) {
 }
 
 }  // namespace
+
+TEST(UtilStringTest, FillPlaceholdersNeverReadsMoreThanItIsGiven) {
+    struct Case {
+        const char* format;
+        char conversion;
+        std::vector<std::string> values;
+        const char* filled;
+    };
+    const Case cases[] = {
+        {"No.%d", 'd', {"3"}, "No.3"},
+        {"%d/%d", 'd', {"1", "38"}, "1/38"},
+        {"%s「%s」をクリア!", 's', {"おうち", "リビング"}, "おうち「リビング」をクリア!"},
+        {"100%% %d", 'd', {"7"}, "100% 7"},
+        {"%d and %d", 'd', {"1"}, "1 and %d"},          // placeholders beyond the values stay
+        {"%s %n %x %", 's', {"a"}, "a %n %x %"},        // nothing else is interpreted
+        {"%s", 's', {"%d%s"}, "%d%s"},                  // values are never read as formats
+        {"", 'd', {"1"}, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UtilString::fillPlaceholders(c.format, c.conversion, c.values), c.filled) << c.format;
+    }
+}
