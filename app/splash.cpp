@@ -96,7 +96,13 @@ void Splash::onConsent() {
     NativeManager::showBanner();
     Singleton<GameManager>::getInstance().updateConsent();
     engine::KeyValueStore& store = engine::Director::getInstance().getKeyValueStore();
-    if (store.getBool(kPlayedTutorialKey, false)) {
+    // Without the tutorial in the catalogue (a first launch with no network) the play scene
+    // would open on an empty section, so the player goes to the top screen instead.
+    const bool tutorialLoaded = Singleton<StageManager>::getInstance()
+                                    .getStageData(kTutorialStageId)
+                                    .getSectionData(kTutorialSectionId)
+                                    .sectionId == kTutorialSectionId;
+    if (store.getBool(kPlayedTutorialKey, false) || !tutorialLoaded) {
         Top::open();
         return;
     }

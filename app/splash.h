@@ -35,6 +35,6 @@ private:
     // or the host's consent check.
     static void onConfigured(const std::weak_ptr<Splash>& weakSplash);
     // What the consent popup's "Consent" does: banner, store the consent, then the tutorial
-    // section on the first consent, else the top screen.
+    // section on the first consent (when the catalogue has it), else the top screen.
     static void onConsent();
 };

@@ -78,6 +78,8 @@ void SectionSelectLayer::resetScroll(int newStageId) {
     const engine::Size inner = scrollArea->getInnerContainerSize();
     content->setPosition(inner.width / 2, inner.height / 2);
     scrollArea->addContent(content);
+    // The scroll area keeps its offset across fills; another stage's list starts at its top.
+    scrollArea->jumpToTop();
     attachCardPresses(content);
 }
 

@@ -22,7 +22,8 @@ public:
     // The 640 x 870 list placed by its centre, with its scroll area; empty until resetScroll.
     static std::shared_ptr<SectionSelectLayer> create();
 
-    // Throws the current cards away and lists the sections of a stage, by id 1 to n.
+    // Throws the current cards away and lists the sections of a stage, by id 1 to n, from the
+    // top of the list.
     void resetScroll(int stageId);
 
     // Called with (stage id, section id) once per completed choice.

@@ -7,6 +7,7 @@
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
 #include "util/localize.h"
+#include "util/util_string.h"
 #include "util/utility.h"
 
 namespace StageCards {
@@ -47,25 +48,7 @@ void addStatusIcons(engine::Node& card, int32_t status) {
 }
 
 std::string fillNumber(const std::string& format, int number) {
-    std::string out;
-    bool placed = false;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size()) {
-            if (format[i + 1] == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            if (format[i + 1] == 'd' && !placed) {
-                out += std::to_string(number);
-                placed = true;
-                ++i;
-                continue;
-            }
-        }
-        out += format[i];
-    }
-    return out;
+    return UtilString::fillPlaceholders(format, 'd', {std::to_string(number)});
 }
 
 void addNumberLabel(engine::Node& card, const std::string& text) {

@@ -1,7 +1,7 @@
 // stage_cards.h — what the stage lists and the section list share: the card frame and status
 // icons, the card labels, the number format filled safely, and the press rule of a card list
 // (a vertical drag cancels a press; a locked card is taken only on the 40th press in a row).
-// Depends on the catalogue's status values, Localize, Utility and the engine's nodes.
+// Depends on the catalogue's status values, Localize, UtilString, Utility and the engine's nodes.
 #pragma once
 
 #include <cstdint>

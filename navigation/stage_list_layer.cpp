@@ -107,9 +107,9 @@ void StageListLayer::resetList(int groupIndex, const std::shared_ptr<engine::Nod
 
 std::shared_ptr<engine::Sprite> StageListLayer::cardAt(const engine::Node& content,
                                                        const engine::Vec2& worldPoint) const {
-    // The popup's own rectangle wherever it is drawn: a press on the part of the list scrolled
-    // out of the panel's sight must not count.
-    if (!StageCards::containsPress(*this, worldPoint)) {
+    // Only the panel's scroll area shows cards: one scrolled out of it lies hidden under the
+    // dimmed margin or the panel's edge, and a press there must not choose it.
+    if (!StageCards::containsPress(*scrollArea, worldPoint)) {
         return nullptr;
     }
     const engine::Vec2 local = content.convertToNodeSpace(worldPoint);

@@ -40,7 +40,8 @@ public:
 
 private:
     void build();
-    // The card a press at worldPoint lies on, or null (outside the popup or between cards).
+    // The card a press at worldPoint lies on, or null (outside the panel's scroll area or
+    // between cards).
     std::shared_ptr<engine::Sprite> cardAt(const engine::Node& content, const engine::Vec2& worldPoint) const;
     void attachCardPresses(const std::shared_ptr<engine::Node>& content);
 

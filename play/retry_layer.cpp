@@ -142,8 +142,7 @@ void RetryLayer::build() {
     });
 
     // Asked once: a video that becomes ready later does not bring the button back.
-    videoReadyAtStart = NativeManager::isReadyVideo();
-    if (!videoReadyAtStart) {
+    if (!NativeManager::isReadyVideo()) {
         answerButton->setEnabled(false);
     }
     addTouchListener(swallowAll());
@@ -257,6 +256,13 @@ void RetryLayer::showKeyInputDialog() {
     keywordBox->setDelegate(this);
     base->addChild(keywordBox);
     keywordOverlay = overlay;
+    // A reopened dialog shows the keyword kept from before, so "completed" checks what the
+    // player sees; it sits as it does once editing has ended with text in it.
+    if (!typedKeyword.empty()) {
+        keywordBox->setText(typedKeyword);
+        keywordBox->setPosition(keywordFrame->getPosition());
+        keywordHintLabel->setVisible(false);
+    }
 
     const std::weak_ptr<RetryLayer> self = std::static_pointer_cast<RetryLayer>(shared());
     const std::weak_ptr<engine::Node> weakOverlay = overlay;

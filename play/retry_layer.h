@@ -53,7 +53,7 @@ public:
     static bool isAnswerKeyInputed();
     static void setAnswerKeyInputed();
 
-    // The keyword as last typed (kept while the screen lives, across reopened dialogs).
+    // The keyword as last typed (kept while the screen lives; a reopened dialog shows it).
     const std::string& getTypedKeyword() const { return typedKeyword; }
     // The screen's parts, for whoever needs to find them on screen.
     std::shared_ptr<engine::Button> getAgainButton() const { return againButton; }
@@ -82,7 +82,6 @@ private:
     void forgetKeywordDialog();
 
     std::string typedKeyword;
-    bool videoReadyAtStart = false;
     std::shared_ptr<engine::Sprite> background;
     std::shared_ptr<engine::Button> againButton, listButton, answerButton;
     // The keyword dialog, while it is open.

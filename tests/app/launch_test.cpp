@@ -32,9 +32,14 @@ protected:
     // Consent stored, as after an earlier consent or on a launch outside the consent region.
     static void giveConsent() { Singleton<GameManager>::getInstance().updateConsent(); }
 
-    // The consent popup over the splash, reached through the host's "in the consent region".
-    std::shared_ptr<GDPRLayer> reachConsentPopup() {
-        serveAll();
+    // The consent popup over the splash, reached through the host's "in the consent region";
+    // offline, with neither document served.
+    std::shared_ptr<GDPRLayer> reachConsentPopup(bool online = true) {
+        if (online) {
+            serveAll();
+        } else {
+            pointHostsAt(kDeadHost);
+        }
         host->onCall("checkGDPR", [] { NativeCallbacks::isLocationInEEA(); });
         launchAndConfigure();
         auto splash = screen<Splash>();
@@ -231,6 +236,17 @@ TEST_F(Launch, ConsentAfterTheTutorialWasPlayedLeadsToTheTopScreen) {
     settle();
     EXPECT_NE(screen<Top>(), nullptr);
     EXPECT_TRUE(Singleton<GameManager>::getInstance().isConsent());
+}
+
+TEST_F(Launch, FirstConsentWithoutACatalogueLeadsToTheTopScreen) {
+    auto popup = reachConsentPopup(false);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(stages().getAllStageCount(), 0);
+    popup->onConsent();
+    settle();
+    EXPECT_NE(screen<Top>(), nullptr);
+    EXPECT_TRUE(Singleton<GameManager>::getInstance().isConsent());
+    EXPECT_FALSE(store().getBool(Splash::kPlayedTutorialKey, false));
 }
 
 TEST_F(Launch, BackgroundOnlyStopsTheFrameLoop) {

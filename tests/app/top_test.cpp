@@ -203,6 +203,12 @@ TEST_F(TopScreen, ConsentEventOpensTheSettingsPopupOnTheNextFrameOnce) {
         }
     }
     screenshot("app_top_settings_popup.png");
+    // The popup takes the presses: none reaches the background count or the start button.
+    harness->tap(kBackgroundSpot);
+    harness->tap(kStart);
+    settle();
+    EXPECT_EQ(top->getBackgroundPressCount(), 0);
+    EXPECT_EQ(screen<Top>(), top);
     engine::Director::getInstance().getEventDispatcher().dispatchCustomEvent(HostEvents::kShowGdprPopup);
     harness->stepFrames(2);
     EXPECT_EQ(popups(), 1);

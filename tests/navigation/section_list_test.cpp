@@ -4,6 +4,7 @@
 #include "tests/navigation/nav_fixture.h"
 
 #include "engine/core/action.h"
+#include "engine/widgets/scroll_view.h"
 #include "navigation/stage_cards.h"
 
 namespace {
@@ -120,6 +121,25 @@ TEST_F(SectionList, AHoleInTheNumberingShowsALockedCardThatNothingChooses) {
         tapCard(1);
     }
     EXPECT_TRUE(chosen.empty());
+}
+
+TEST_F(SectionList, EveryFillStartsAtTheTopOfTheList) {
+    stages().clearCatalogue();
+    std::string doc = R"({"data":[)";
+    for (int stageId = 1; stageId <= 2; ++stageId) {
+        doc += std::string(stageId > 1 ? "," : "") + R"({"stageId":)" + std::to_string(stageId) +
+               R"(,"stageName":"long","group":1,"section":[)";
+        for (int id = 1; id <= 10; ++id) {
+            doc += std::string(id > 1 ? "," : "") + R"({"sectionId":)" + std::to_string(id) + R"(,"answer":"a"})";
+        }
+        doc += "]}";
+    }
+    loadDocument(doc + "]}");
+    list->resetScroll(1);
+    list->scrollArea->jumpToBottom();
+    ASSERT_GT(list->scrollArea->getScrolledPercentVertical(), 0.99f);
+    list->resetScroll(2);
+    EXPECT_FLOAT_EQ(list->scrollArea->getScrolledPercentVertical(), 0);
 }
 
 TEST_F(SectionList, AnUnknownStageListsNothing) {

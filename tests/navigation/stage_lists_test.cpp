@@ -4,6 +4,7 @@
 #include "tests/navigation/nav_fixture.h"
 
 #include "engine/widgets/label.h"
+#include "engine/widgets/scroll_view.h"
 #include "navigation/stage_cards.h"
 
 namespace {
@@ -114,6 +115,12 @@ TEST_F(StageLists, TheOpenButtonShowsTheSameStagesAsThePreviewAndCloses) {
         EXPECT_EQ(cardImages(*shown->cards[i]), cardImages(*list().previewCards[i]));
     }
     EXPECT_EQ(effectCount("tap.mp3"), 0) << "neither the open button nor the popup plays a sound";
+    // Modal: the group title under the dimmed margin cannot open a second popup.
+    tapNode(*list().titleSprites[0]);
+    const auto& children = list().getChildren();
+    EXPECT_EQ(std::count_if(children.begin(), children.end(),
+                            [](const auto& child) { return bool(std::dynamic_pointer_cast<StageListLayer>(child)); }),
+              1);
     tapNode(*shown->closeButton);
     EXPECT_FALSE(popup());
 }
@@ -150,6 +157,46 @@ TEST_F(StageLists, ALockedPopupCardGoesThroughOnlyOnThe40thLockedPressInARow) {
     EXPECT_FALSE(popup());
     harness->step(0.6);
     EXPECT_EQ(stage->sectionSelect->stageId, 3);
+}
+
+TEST_F(StageLists, APopupCardHiddenBelowThePanelIsNotPressable) {
+    stages().clearCatalogue();
+    std::string doc = R"({"data":[)";
+    for (int id = 1; id <= 8; ++id) {
+        doc += (id > 1 ? "," : "") + std::string(R"({"stageId":)") + std::to_string(id) +
+               R"(,"stageName":"s","group":1,"section":[{"sectionId":1,"answer":"a"}]})";
+    }
+    loadDocument(doc + "]}");
+    for (int id = 1; id <= 8; ++id) {
+        stages().setSectionStatus(id, 1, StageManager::Open);
+    }
+    showStage();
+    std::vector<int> chosen;
+    list().onStageSelected = [&](int stageId) { chosen.push_back(stageId); };
+    auto shown = list().openGroup(0);
+    harness->stepFrames(1);
+
+    // A point inside the popup but below the panel's scroll area that a scrolled-out card covers.
+    const engine::Rect popupRect = shown->getBoundingBox();
+    const float popupBottom = shown->getParent()->convertToWorldSpace(popupRect.origin).y;
+    const float viewBottom = shown->scrollArea->convertToWorldSpace(engine::Vec2(0, 0)).y;
+    std::shared_ptr<engine::Sprite> hidden;
+    engine::Vec2 at;
+    for (float y = popupBottom + 2; y < viewBottom - 2 && !hidden; y += 2) {
+        at = engine::Vec2(320, y);
+        for (const auto& card : shown->cards) {
+            if (StageCards::containsPress(*card, at)) {
+                hidden = card;
+            }
+        }
+    }
+    ASSERT_TRUE(hidden) << "the fixture must leave a card under the panel's bottom edge";
+    harness->tap(at);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_TRUE(popup());
+
+    tapNode(*shown->cards[0]);
+    EXPECT_EQ(chosen, (std::vector<int>{1}));
 }
 
 TEST_F(StageLists, PressesBegunDuringASlideChooseNothing) {

@@ -268,9 +268,20 @@ TEST_F(RetryScreen, KeywordBoxEditingAndAReopenedDialog) {
     EXPECT_EQ(overlayCount(retry), 0);
     EXPECT_FALSE(retry->getKeywordBox());
     tapNode(retry->getAnswerButton());
-    ASSERT_TRUE(retry->getKeywordBox());
-    EXPECT_EQ(retry->getKeywordBox()->getText(), "");
-    EXPECT_EQ(retry->getTypedKeyword(), "abc");  // kept for the life of the screen
+    box = retry->getKeywordBox();
+    ASSERT_TRUE(box);
+    // Kept for the life of the screen, and shown: "completed" checks what the player sees.
+    EXPECT_EQ(retry->getTypedKeyword(), "abc");
+    EXPECT_EQ(box->getText(), "abc");
+    EXPECT_FALSE(retry->getKeywordHintLabel()->isVisible());
+    EXPECT_EQ(box->getPosition().y, start.y - 20);
+    screenshot("retry_keyword_reopened.png");
+
+    box->beginEditing();
+    for (int i = 0; i < 3; ++i) box->deleteBackward();
+    box->endEditing();
+    EXPECT_EQ(retry->getTypedKeyword(), "");  // emptied in the box, emptied for the check
+    EXPECT_TRUE(retry->getKeywordHintLabel()->isVisible());
 }
 
 TEST_F(RetryScreen, LineDialogReplacesTheKeywordDialog) {
