@@ -132,6 +132,10 @@ void Play::setIllust(int stageId, int sectionIdToOpen, bool isRetry) {
         illustSprite->onAnswer = [self] {
             auto play = self.lock();
             if (!play || !play->illustSprite) return;
+            // NOTE: the header stays live while the tap's flash runs. A flash that ends after the
+            // back button started the fade away is dropped: its popup would record the clear and
+            // ask for an ad slot that nothing hands back once the scene is gone.
+            if (engine::Director::getInstance().isTransitionRunning()) return;
             if (play->illustSprite->answerCheck()) {
                 play->openClear();
             } else {

@@ -11,6 +11,7 @@
 #include "host/sound_manager.h"
 #include "util/localize.h"
 #include "util/singleton.h"
+#include "util/util_string.h"
 #include "util/utility.h"
 
 namespace {
@@ -102,25 +103,7 @@ std::shared_ptr<NextLayer> NextLayer::create(const StageManager::StageData& stag
 
 std::string NextLayer::formatShareText(const std::string& format, const std::string& stageName,
                                        const std::string& sectionName) {
-    const std::string* const fills[] = {&stageName, &sectionName};
-    size_t filled = 0;
-    std::string out;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size()) {
-            if (format[i + 1] == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            if (format[i + 1] == 's' && filled < 2) {
-                out += *fills[filled++];
-                ++i;
-                continue;
-            }
-        }
-        out += format[i];
-    }
-    return out;
+    return UtilString::fillPlaceholders(format, 's', {stageName, sectionName});
 }
 
 void NextLayer::build() {

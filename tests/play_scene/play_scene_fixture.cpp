@@ -109,8 +109,6 @@ engine::Vec2 PlaySceneFixture::pictureToWorld(float x, float yDown) {
     return engine::Vec2(20 + x, 150 + (800 - yDown));
 }
 
-void PlaySceneFixture::setClock(double seconds) { clockMicros = static_cast<int64_t>(seconds * 1e6); }
-
 std::string PlaySceneFixture::screenshot(const std::string& name) {
     std::filesystem::create_directories("screenshots");
     const std::string path = std::filesystem::absolute("screenshots/" + name).string();

@@ -54,8 +54,6 @@ protected:
     // Design point of a point of the illustration's picture (600 x 800, y downwards).
     static engine::Vec2 pictureToWorld(float x, float yDown);
 
-    // Sets the wall clock (seconds since the epoch, with a fractional part).
-    void setClock(double seconds);
     // Writes a screenshot under the build's screenshots/ folder; returns its path.
     std::string screenshot(const std::string& name);
 

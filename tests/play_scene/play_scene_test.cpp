@@ -237,4 +237,18 @@ TEST_F(PlaySceneTest, BackButtonLeadsToAFreshStageScene) {
     EXPECT_TRUE(std::dynamic_pointer_cast<Stage>(harness->find("main_layer")));
 }
 
+TEST_F(PlaySceneTest, TapWhoseFlashEndsAfterLeavingIsNotJudged) {
+    openPlay(1, 1);
+    closeQuestions();
+    host->clearCalls();
+    harness->tap(pictureToWorld(300, 500));  // on the answer
+    harness->step(1.3);                       // the flash is still running
+    press(play->backButton);
+    harness->step(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Stage>(harness->find("main_layer")));
+    // No result popup, so no result ad slot asked for that nothing would hand back.
+    EXPECT_EQ(host->count("hideFooterBanner"), 0u);
+    EXPECT_NE(Singleton<StageManager>::getInstance().getSectionStatus(1, 1), StageManager::Cleared);
+}
+
 }  // namespace

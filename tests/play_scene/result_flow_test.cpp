@@ -169,15 +169,17 @@ TEST_F(ResultFlowTest, RetentionIsSentOnceWhenTheClearCountMeetsTheMilestone) {
     struct Case {
         const char* name;
         int milestone;
-        int clearedBefore;  // sections of stage 2 and 3 cleared beforehand
+        int clearedBefore;  // sections of stage 2 cleared beforehand
         bool alreadySent;
+        int stage, section;  // the section cleared
         size_t sent;
     };
     const Case cases[] = {
-        {"meets it", 2, 1, false, 1},
-        {"already sent", 2, 1, true, 0},
-        {"jumps past it", 2, 2, false, 0},
-        {"no milestone", 0, 0, false, 0},
+        {"meets it", 2, 1, false, 1, 1, 1},
+        {"already sent", 2, 1, true, 1, 1, 0},
+        {"jumps past it", 2, 2, false, 1, 1, 0},
+        // A section the catalogue lacks leaves the count at 0: a milestone of 0 names none.
+        {"no milestone", 0, 0, false, 9, 7, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +192,7 @@ TEST_F(ResultFlowTest, RetentionIsSentOnceWhenTheClearCountMeetsTheMilestone) {
         Singleton<AppInfo>::getInstance().cpe_stage_id = c.milestone;
         host->clearCalls();
 
-        openPlay(1, 1);
+        openPlay(c.stage, c.section);
         ASSERT_TRUE(clearAndClose());
         EXPECT_EQ(host->count("sendRetention"), c.sent);
         if (c.sent) {
