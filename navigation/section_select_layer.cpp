@@ -85,16 +85,7 @@ void SectionSelectLayer::resetScroll(int newStageId) {
 
 std::shared_ptr<engine::Sprite> SectionSelectLayer::cardAt(const engine::Node& content,
                                                            const engine::Vec2& worldPoint) const {
-    if (!StageCards::containsPress(*this, worldPoint)) {
-        return nullptr;
-    }
-    const engine::Vec2 local = content.convertToNodeSpace(worldPoint);
-    for (const auto& card : cards) {
-        if (card->getBoundingBox().containsPoint(local)) {
-            return card;
-        }
-    }
-    return nullptr;
+    return StageCards::cardUnderPress(*this, content, cards, worldPoint);
 }
 
 void SectionSelectLayer::attachCardPresses(const std::shared_ptr<engine::Node>& content) {

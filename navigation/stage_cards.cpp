@@ -77,6 +77,21 @@ bool containsPress(const engine::Node& node, const engine::Vec2& worldPoint) {
     return engine::Rect(0, 0, size.width, size.height).containsPoint(node.convertToNodeSpace(worldPoint));
 }
 
+std::shared_ptr<engine::Sprite> cardUnderPress(const engine::Node& visibleArea, const engine::Node& content,
+                                               const std::vector<std::shared_ptr<engine::Sprite>>& cards,
+                                               const engine::Vec2& worldPoint) {
+    if (!containsPress(visibleArea, worldPoint)) {
+        return nullptr;
+    }
+    const engine::Vec2 local = content.convertToNodeSpace(worldPoint);
+    for (const auto& card : cards) {
+        if (card->getBoundingBox().containsPoint(local)) {
+            return card;
+        }
+    }
+    return nullptr;
+}
+
 void CardPress::begin(const std::shared_ptr<engine::Node>& card, bool locked, const engine::Vec2& at) {
     card_.reset();
     if (!locked) {

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/geometry.h"
 
 namespace engine {
 class Label;
 class Node;
+class Sprite;
 }  // namespace engine
 
 namespace StageCards {
@@ -36,6 +38,10 @@ void addNameLabel(engine::Node& card, const std::string& text, float fontSize, f
 float imageHeight(const std::string& name);
 // True when the press lies inside node's own rectangle (its content, wherever it is drawn).
 bool containsPress(const engine::Node& node, const engine::Vec2& worldPoint);
+// The card of content under a press that lies inside the visible area, or nullptr.
+std::shared_ptr<engine::Sprite> cardUnderPress(const engine::Node& visibleArea, const engine::Node& content,
+                                               const std::vector<std::shared_ptr<engine::Sprite>>& cards,
+                                               const engine::Vec2& worldPoint);
 
 // The press in progress on a list of cards, and the presses begun on locked cards.
 class CardPress {

@@ -109,16 +109,7 @@ std::shared_ptr<engine::Sprite> StageListLayer::cardAt(const engine::Node& conte
                                                        const engine::Vec2& worldPoint) const {
     // Only the panel's scroll area shows cards: one scrolled out of it lies hidden under the
     // dimmed margin or the panel's edge, and a press there must not choose it.
-    if (!StageCards::containsPress(*scrollArea, worldPoint)) {
-        return nullptr;
-    }
-    const engine::Vec2 local = content.convertToNodeSpace(worldPoint);
-    for (const auto& card : cards) {
-        if (card->getBoundingBox().containsPoint(local)) {
-            return card;
-        }
-    }
-    return nullptr;
+    return StageCards::cardUnderPress(*scrollArea, content, cards, worldPoint);
 }
 
 void StageListLayer::attachCardPresses(const std::shared_ptr<engine::Node>& content) {

@@ -20,6 +20,7 @@ class Sprite;
 }  // namespace engine
 
 class IllustSprite;
+class ResultPopupLayer;
 class RetryLayer;
 
 class Play : public engine::Layer {
@@ -75,4 +76,8 @@ private:
     void setHeaderTouchEnabled(bool enabled);
     // The pacing step both result flows run after adding their popup.
     void runPacingStep();
+    // Shows a miss or clear popup: closing it ends the measurement, cancels a pending trap and
+    // leads on to `next` with the popup; then the ad slot and the pacing step.
+    void presentResultPopup(const std::shared_ptr<ResultPopupLayer>& popup,
+                            void (Play::*next)(const std::shared_ptr<engine::Node>&));
 };

@@ -34,25 +34,7 @@ int nextValue(const std::map<std::string, int32_t>& next, const std::string& key
 void Play::openMiss() {
     NativeManager::sendScreen(sectionLabel("不正解", stageRecord.stageId, sectionId));
 
-    auto popup = MissLayer::create();
-    popup->setPosition(getContentSize().width / 2, getContentSize().height / 2);
-    const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
-    const std::weak_ptr<engine::Node> weakPopup = popup;
-    popup->onClose = [self, weakPopup] {
-        auto play = self.lock();
-        auto shown = weakPopup.lock();
-        if (!play || !shown) return;
-        play->measurementTiming();
-        if (play->pendingTrap) {
-            play->stopAction(play->pendingTrap);
-            play->pendingTrap.reset();
-        }
-        play->openRetry(shown);
-    };
-    addChild(popup);
-
-    NativeManager::showRectangle(NativeManager::ResultScreen, kResultRectangleOffset);
-    runPacingStep();
+    presentResultPopup(MissLayer::create(), &Play::openRetry);
 }
 
 void Play::openClear() {
@@ -67,11 +49,15 @@ void Play::openClear() {
     }
     NativeManager::sendScreen(sectionLabel("正解", stageId, sectionId));
 
-    auto popup = ClearLayer::create(sectionId);
+    presentResultPopup(ClearLayer::create(sectionId), &Play::openNext);
+}
+
+void Play::presentResultPopup(const std::shared_ptr<ResultPopupLayer>& popup,
+                              void (Play::*next)(const std::shared_ptr<engine::Node>&)) {
     popup->setPosition(getContentSize().width / 2, getContentSize().height / 2);
     const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
     const std::weak_ptr<engine::Node> weakPopup = popup;
-    popup->onClose = [self, weakPopup] {
+    popup->onClose = [self, weakPopup, next] {
         auto play = self.lock();
         auto shown = weakPopup.lock();
         if (!play || !shown) return;
@@ -80,7 +66,7 @@ void Play::openClear() {
             play->stopAction(play->pendingTrap);
             play->pendingTrap.reset();
         }
-        play->openNext(shown);
+        ((*play).*next)(shown);
     };
     addChild(popup);
 
