@@ -130,19 +130,7 @@ void Top::createButtons() {
 }
 
 void Top::toggleSound() {
-    // The click follows the setting as it was: switching off still clicks, switching on is
-    // silent.
-    playTap();
-    GameManager& game = Singleton<GameManager>::getInstance();
-    const bool enabled = !game.isSoundEnable();
-    game.setSoundEnable(enabled);
-    SoundManager& sound = Singleton<SoundManager>::getInstance();
-    if (enabled) {
-        sound.playBgm();
-    } else {
-        sound.stopBgm();
-    }
-    soundButton->loadTextureNormal(soundImagePath(enabled));
+    soundButton->loadTextureNormal(soundImagePath(Singleton<SoundManager>::getInstance().switchSound()));
 }
 
 void Top::countBackgroundPresses() {

@@ -56,3 +56,16 @@ void SoundManager::playSe(SeType type) {
         audio().playEffect(effectFile(type), false, 1.0f, 0.0f, 1.0f);
     }
 }
+
+bool SoundManager::switchSound() {
+    playSe(SeType::Tap);
+    GameManager& game = Singleton<GameManager>::getInstance();
+    const bool enabled = !game.isSoundEnable();
+    game.setSoundEnable(enabled);
+    if (enabled) {
+        playBgm();
+    } else {
+        stopBgm();
+    }
+    return enabled;
+}

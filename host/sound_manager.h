@@ -20,6 +20,10 @@ public:
     void stopBgm();
     // Plays the effect once when sound is on.
     void playSe(SeType type);
+    // The player's sound switch: the tap clicks under the old setting (so switching off still
+    // clicks and switching on is silent), then the setting flips and the music follows it.
+    // Returns the new setting.
+    bool switchSound();
 
     // The file of an effect; the empty name for a value outside the four.
     static std::string effectFile(SeType type);

@@ -105,18 +105,7 @@ void ConfigLayer::share() {
 }
 
 void ConfigLayer::switchSound() {
-    // The click sounds under the old setting: switching off still clicks, switching on is silent.
-    playTap();
-    GameManager& game = Singleton<GameManager>::getInstance();
-    const bool enabled = !game.isSoundEnable();
-    game.setSoundEnable(enabled);
-    SoundManager& sound = Singleton<SoundManager>::getInstance();
-    if (enabled) {
-        sound.playBgm();
-    } else {
-        sound.stopBgm();
-    }
-    soundButton_->loadTextureNormal(soundImagePath(enabled));
+    soundButton_->loadTextureNormal(soundImagePath(Singleton<SoundManager>::getInstance().switchSound()));
 }
 
 void ConfigLayer::review() {

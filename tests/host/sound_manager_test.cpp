@@ -82,4 +82,24 @@ TEST_F(SoundManagerTest, TheSoundSwitchGatesEveryCall) {
     EXPECT_FALSE(audio().isBackgroundMusicPlaying());
 }
 
+TEST_F(SoundManagerTest, TheSwitchClicksUnderTheOldSettingAndTheMusicFollows) {
+    std::ofstream(harness.writablePath() + "bgm.mp3") << "";
+    engine::Director::getInstance().getFileUtils().addSearchPath(harness.writablePath());
+    sound().playBgm();
+    audio().clearHistory();
+
+    EXPECT_FALSE(sound().switchSound());  // on -> off: the click still sounds
+    EXPECT_FALSE(game().isSoundEnable());
+    ASSERT_EQ(audio().history().size(), 1u);
+    EXPECT_EQ(audio().history()[0].path, "tap.mp3");
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+
+    audio().clearHistory();
+    EXPECT_TRUE(sound().switchSound());  // off -> on: silent, then the music comes back
+    EXPECT_TRUE(game().isSoundEnable());
+    ASSERT_EQ(audio().history().size(), 1u);
+    EXPECT_EQ(audio().history()[0].kind, Kind::Music);
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+}
+
 }  // namespace
