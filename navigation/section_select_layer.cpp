@@ -26,13 +26,7 @@ std::shared_ptr<SectionSelectLayer> SectionSelectLayer::create() {
 }
 
 void SectionSelectLayer::build() {
-    setContentSize(kListSize);
-    setIgnoreAnchorPointForPosition(false);
-    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    scrollArea = engine::ScrollView::create(kListSize);
-    scrollArea->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    scrollArea->setPosition(kListSize.width / 2, kListSize.height / 2);
-    addChild(scrollArea);
+    scrollArea = StageCards::buildListFrame(*this, kListSize);
 }
 
 void SectionSelectLayer::resetScroll(int newStageId) {

@@ -5,6 +5,7 @@
 #include "catalogue/stage_manager.h"
 #include "engine/core/node.h"
 #include "engine/widgets/label.h"
+#include "engine/widgets/scroll_view.h"
 #include "engine/widgets/sprite.h"
 #include "util/localize.h"
 #include "util/util_string.h"
@@ -75,6 +76,17 @@ float imageHeight(const std::string& name) {
 bool containsPress(const engine::Node& node, const engine::Vec2& worldPoint) {
     const engine::Size size = node.getContentSize();
     return engine::Rect(0, 0, size.width, size.height).containsPoint(node.convertToNodeSpace(worldPoint));
+}
+
+std::shared_ptr<engine::ScrollView> buildListFrame(engine::Node& list, const engine::Size& size) {
+    list.setContentSize(size);
+    list.setIgnoreAnchorPointForPosition(false);
+    list.setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    auto scrollArea = engine::ScrollView::create(size);
+    scrollArea->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    scrollArea->setPosition(size.width / 2, size.height / 2);
+    list.addChild(scrollArea);
+    return scrollArea;
 }
 
 std::shared_ptr<engine::Sprite> cardUnderPress(const engine::Node& visibleArea, const engine::Node& content,

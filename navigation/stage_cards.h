@@ -14,6 +14,7 @@
 namespace engine {
 class Label;
 class Node;
+class ScrollView;
 class Sprite;
 }  // namespace engine
 
@@ -38,6 +39,9 @@ void addNameLabel(engine::Node& card, const std::string& text, float fontSize, f
 float imageHeight(const std::string& name);
 // True when the press lies inside node's own rectangle (its content, wherever it is drawn).
 bool containsPress(const engine::Node& node, const engine::Vec2& worldPoint);
+// Makes list a layer of that size placed by its centre, holding a vertical scroll area of the
+// same size at its centre; returns the scroll area.
+std::shared_ptr<engine::ScrollView> buildListFrame(engine::Node& list, const engine::Size& size);
 // The card of content under a press that lies inside the visible area, or nullptr.
 std::shared_ptr<engine::Sprite> cardUnderPress(const engine::Node& visibleArea, const engine::Node& content,
                                                const std::vector<std::shared_ptr<engine::Sprite>>& cards,

@@ -40,13 +40,7 @@ std::shared_ptr<StageSelectLayer> StageSelectLayer::create() {
 }
 
 void StageSelectLayer::build() {
-    setContentSize(kListSize);
-    setIgnoreAnchorPointForPosition(false);
-    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    scrollArea = engine::ScrollView::create(kListSize);
-    scrollArea->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    scrollArea->setPosition(kListSize.width / 2, kListSize.height / 2);
-    addChild(scrollArea);
+    scrollArea = StageCards::buildListFrame(*this, kListSize);
 }
 
 bool StageSelectLayer::isSliding() const { return getNumberOfRunningActions() > 0; }
