@@ -1,7 +1,7 @@
 #include "app/app_delegate.h"
 
-#include "app/splash.h"
-#include "catalogue/game_manager.h"
+#include "app/splash_scene.h"
+#include "player/player_flags.h"
 #include "catalogue/stage_manager.h"
 #include "engine/core/director.h"
 #include "engine/core/node.h"
@@ -23,7 +23,7 @@ void seedFirstBoot() {
     stages.setSectionStatus(1, 1, StageManager::Open);
     stages.setLastPlayedStage(1);
     stages.setLastPlayedSection(1);
-    Singleton<GameManager>::getInstance().updateFirstBoot();
+    Singleton<PlayerFlags>::getInstance().updateFirstBoot();
 }
 
 }  // namespace
@@ -38,14 +38,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
         files.addSearchPath(path);
     }
 
-    if (Singleton<GameManager>::getInstance().isFirstBoot()) {
+    if (Singleton<PlayerFlags>::getInstance().isFirstBoot()) {
         seedFirstBoot();
     } else {
         NativeManager::showAdSilicon();
     }
 
     Singleton<SoundManager>::getInstance().initialize();
-    director.runWithScene(Splash::createScene());
+    director.runWithScene(SplashScene::createScene());
     return true;
 }
 

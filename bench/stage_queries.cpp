@@ -72,7 +72,7 @@ StageManager& catalogue() {
         StageManager& m = Singleton<StageManager>::getInstance();
         m.clearCatalogue();
         m.initStageData();
-        m.debug_clearStage(kStages * kSectionsPerStage / 3);
+        m.debugClearSections(kStages * kSectionsPerStage / 3);
         return m;
     }();
     return manager;
@@ -84,7 +84,7 @@ StageManager& catalogue() {
 int32_t buildStageList(StageManager& m) {
     int32_t checksum = 0;
     for (int32_t g = 0; g < m.getGroupCount(); ++g) {
-        checksum += m.getAllGloupClearCount(g) + m.getAllGloupCount(g);
+        checksum += m.getGroupClearedSectionCount(g) + m.getGroupSectionCount(g);
         int32_t base = 0;
         for (int32_t h = 0; h < g; ++h) base += m.getGroupStageCount(h);
         for (int32_t k = 0; k < 3; ++k) {
@@ -139,7 +139,7 @@ void BM_GroupPopup(benchmark::State& state) {
     StageManager& m = catalogue();
     const int32_t group = m.getGroupCount() / 2;
     for (auto _ : state) {
-        int32_t checksum = m.getBeforGroupStageCount(group);
+        int32_t checksum = m.getStageCountBeforeGroup(group);
         for (const StageManager::StageData& stage : m.getStageDataByGroup(group)) {
             checksum += m.getStageStatus(stage.stageId);
         }

@@ -10,7 +10,7 @@
 #include "engine/core/director.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/key_value_store.h"
-#include "remote/app_info.h"
+#include "remote/remote_settings.h"
 #include "remote/config_document.h"
 
 namespace {
@@ -83,7 +83,7 @@ void StageManager::initStageData() {
     rapidjson::Document doc;
     if (!config_document::parseObjectInPlace(text, doc)) return;
 
-    const char* member = Singleton<AppInfo>::getInstance().isReview ? "data_review" : "data";
+    const char* member = Singleton<RemoteSettings>::getInstance().isReview ? "data_review" : "data";
     const rapidjson::Value* array = config_document::findArray(doc, member);
     if (!array) return;
 
@@ -205,7 +205,7 @@ StageManager::StageStatus StageManager::getStageStatus(int32_t stageId) const {
     return started ? Open : Locked;
 }
 
-int32_t StageManager::getBeforGroupStageCount(int32_t groupIndex) const {
+int32_t StageManager::getStageCountBeforeGroup(int32_t groupIndex) const {
     auto first = std::lower_bound(groupReached.begin(), groupReached.end(), groupIndex);
     return static_cast<int32_t>(first - groupReached.begin());
 }
@@ -215,7 +215,7 @@ int32_t StageManager::sumOverGroupStages(int32_t groupIndex, CountSections count
     // The group's stages are taken by id, the ids following the earlier groups' stages.
     auto group = stagesByGroup.find(groupIndex);
     if (group == stagesByGroup.end()) return 0;
-    const int64_t before = getBeforGroupStageCount(groupIndex);
+    const int64_t before = getStageCountBeforeGroup(groupIndex);
     const int64_t size = static_cast<int64_t>(group->second.size());
     int32_t count = 0;
     for (int64_t id = before + 1; id <= before + size; ++id) {
@@ -224,13 +224,13 @@ int32_t StageManager::sumOverGroupStages(int32_t groupIndex, CountSections count
     return count;
 }
 
-int32_t StageManager::getAllGloupCount(int32_t groupIndex) const {
+int32_t StageManager::getGroupSectionCount(int32_t groupIndex) const {
     return sumOverGroupStages(groupIndex, [](const StageData& stage) {
         return static_cast<int32_t>(stage.sections.size());
     });
 }
 
-int32_t StageManager::getAllGloupClearCount(int32_t groupIndex) const {
+int32_t StageManager::getGroupClearedSectionCount(int32_t groupIndex) const {
     return sumOverGroupStages(groupIndex,
                               [this](const StageData& stage) { return clearedSectionCount(stage); });
 }
@@ -275,7 +275,7 @@ std::map<std::string, int32_t> StageManager::getNextStage(int32_t stageId,
     return {{"stage", stageId + 1}, {"section", 1}};
 }
 
-void StageManager::debug_clearStage(int32_t count) {
+void StageManager::debugClearSections(int32_t count) {
     int32_t left = count;
     for (const StageData& stage : stages) {
         for (const SectionData& section : stage.sections) {

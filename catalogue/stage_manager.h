@@ -1,6 +1,6 @@
 // stage_manager.h — the puzzle catalogue (stages and their sections, loaded once per launch
 // from "data.json" in the writable directory), the queries over it, and the progress of each
-// section in the settings store. Depends on the engine's file utilities and store, on AppInfo
+// section in the settings store. Depends on the engine's file utilities and store, on RemoteSettings
 // (review mode) and on config_document.h (reading the JSON).
 //
 // Catalogue records are values: every query hands out copies. Progress is never cached:
@@ -72,11 +72,11 @@ public:
     // before a group; summing the sizes of getStageDataByGroup copies the whole catalogue.
     int32_t getGroupStageCount(int32_t groupIndex) const;
     // Number of stages before the first stage whose groupIndex reaches groupIndex.
-    int32_t getBeforGroupStageCount(int32_t groupIndex) const;
+    int32_t getStageCountBeforeGroup(int32_t groupIndex) const;
     // Number of sections in a group (its stages taken by id after the earlier groups').
-    int32_t getAllGloupCount(int32_t groupIndex) const;
-    // Number of Cleared sections in a group (same stages as getAllGloupCount).
-    int32_t getAllGloupClearCount(int32_t groupIndex) const;
+    int32_t getGroupSectionCount(int32_t groupIndex) const;
+    // Number of Cleared sections in a group (same stages as getGroupSectionCount).
+    int32_t getGroupClearedSectionCount(int32_t groupIndex) const;
     // Number of sections in the catalogue.
     int32_t getAllStageCount() const;
     // Number of sections in the catalogue whose stored status is `status`.
@@ -87,7 +87,7 @@ public:
     // {"stage": id, "section": id} of the section after this one (wrapping to 1, 1).
     std::map<std::string, int32_t> getNextStage(int32_t stageId, int32_t sectionId) const;
     // Marks the first `count` sections of the catalogue Cleared, in catalogue order.
-    void debug_clearStage(int32_t count);
+    void debugClearSections(int32_t count);
 
     // --- progress (settings store) -----------------------------------------------------
     // Stored status of a section ("StageStatus<stage>-<section>"), Locked (0) when unwritten.

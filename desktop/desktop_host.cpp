@@ -22,7 +22,7 @@
 #include "engine/render/renderer.h"
 #include "engine/widgets/label.h"
 #include "host/native_callbacks.h"
-#include "remote/app_info.h"
+#include "remote/remote_settings.h"
 #include "util/singleton.h"
 
 namespace desktop {
@@ -390,7 +390,7 @@ int runWithDesktopHost(int argc, char** argv, const std::string& windowTitle,
         return 2;
     }
     options.headless = config.headless;
-    AppInfo& info = Singleton<AppInfo>::getInstance();
+    RemoteSettings& info = Singleton<RemoteSettings>::getInstance();
     if (!options.configHost.empty()) {
         info.configHost = options.configHost;
     }

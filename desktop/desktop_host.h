@@ -2,7 +2,7 @@
 // registered on the engine's host channel under the same class, name and JNI signature the
 // bridge uses, plus visible stand-ins for what a phone would show (ad placeholders, a reward
 // video countdown, a two-button dialog). Depends on the engine (Director, Application, widgets),
-// the game's native callbacks and AppInfo, and SDL2 (message box, clipboard).
+// the game's native callbacks and RemoteSettings, and SDL2 (message box, clipboard).
 //
 // What each method does here:
 //   checkGDPR            next frame: isLocationInEEA (--region eea) or statusNone
@@ -67,7 +67,7 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Reads the engine's common flags and the host flags from main's arguments, points AppInfo at
+// Reads the engine's common flags and the host flags from main's arguments, points RemoteSettings at
 // the hosts given, boots the engine with a desktop host installed and calls onLaunched. Returns
 // the process exit code: 2 (usage on stderr) for bad flags, 0 after --help.
 int runWithDesktopHost(int argc, char** argv, const std::string& windowTitle,

@@ -77,13 +77,13 @@ private:
     std::vector<Operation> operations() {
         desktop::DesktopHost& host = host_;
         return {
-            {"checkStartGDPR", [] { NativeManager::checkStartGDPR(); return std::string("asked; answer next frame"); }},
+            {"checkGDPR", [] { NativeManager::checkGDPR(); return std::string("asked; answer next frame"); }},
             {"setupRectangle 5", [&host] {
                  NativeManager::setupRectangle(5);
                  return "prepared " + std::to_string(host.preparedRectangles());
              }},
-            {"showRectangle", [] { NativeManager::showRectangle(NativeManager::ResultScreen, 20); return std::string(); }},
-            {"hideRectangle", [] { NativeManager::hideRectangle(NativeManager::ResultScreen); return std::string(); }},
+            {"showRectangle", [] { NativeManager::showRectangle(NativeManager::ResultRectangle, 20); return std::string(); }},
+            {"hideRectangle", [] { NativeManager::hideRectangle(NativeManager::ResultRectangle); return std::string(); }},
             {"hideBanner", [] { NativeManager::hideBanner(); return std::string(); }},
             {"showBanner", [] { NativeManager::showBanner(); return std::string(); }},
             {"isReadyVideo", [] { return std::string(NativeManager::isReadyVideo() ? "true" : "false"); }},

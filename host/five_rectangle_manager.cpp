@@ -3,7 +3,7 @@
 #include "host/five_ad.h"
 #include "util/localize.h"
 
-void FiveRectangleManager::setupFIVEAd() {
+void FiveRectangleManager::setupFiveAd() {
     FiveAdConfig config(Localize::getString("five_app_id_android"));
     config.formats.insert(FiveAd::kRectangleFormat);
     FiveAd::initialize(config);

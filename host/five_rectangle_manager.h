@@ -6,5 +6,5 @@ class FiveRectangleManager {
 public:
     // Initialises the kit with the localized "five_app_id_android" and the rectangle format,
     // then enables loading.
-    static void setupFIVEAd();
+    static void setupFiveAd();
 };

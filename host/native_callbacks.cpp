@@ -1,10 +1,10 @@
 #include "host/native_callbacks.h"
 
-#include "catalogue/game_manager.h"
+#include "player/player_flags.h"
 #include "engine/core/director.h"
 #include "engine/events/event_dispatcher.h"
 #include "host/native_manager.h"
-#include "remote/app_info.h"
+#include "remote/remote_settings.h"
 #include "util/singleton.h"
 
 namespace {
@@ -63,11 +63,11 @@ void NativeCallbacks::didCloseInterstitial() {
 }
 
 bool NativeCallbacks::useOtherRectangleId() {
-    return Singleton<AppInfo>::getInstance().use_other_rectangle_id;
+    return Singleton<RemoteSettings>::getInstance().use_other_rectangle_id;
 }
 
 void NativeCallbacks::isLocationInEEA() {
-    if (Singleton<GameManager>::getInstance().isConsent()) {
+    if (Singleton<PlayerFlags>::getInstance().isConsent()) {
         return;
     }
     NativeManager::hideBanner();

@@ -1,6 +1,6 @@
 // native_callbacks.h — what the platform host calls back into the game, and the custom events
-// those calls post. Depends on the engine's event dispatcher, GameManager (consent) and
-// AppInfo (rectangle id).
+// those calls post. Depends on the engine's event dispatcher, PlayerFlags (consent) and
+// RemoteSettings (rectangle id).
 //
 // Each callback is named as the host activity's native method and takes no arguments. The
 // host makes them on the engine thread; each posts its event synchronously (listeners run
@@ -50,7 +50,7 @@ void confirmNegative();
 void adDidCompletePlaying();
 // An interstitial closed: posts "did_close_interstitial".
 void didCloseInterstitial();
-// Whether the host should use its alternative rectangle-ad id (AppInfo's setting); no event.
+// Whether the host should use its alternative rectangle-ad id (RemoteSettings's setting); no event.
 bool useOtherRectangleId();
 // The player is in the consent region: unless consent is stored, hides the footer banner and
 // posts "show_gdpr_popup"; with consent it does nothing.

@@ -6,7 +6,7 @@
 #include "engine/core/director.h"
 #include "engine/platform/host_channel.h"
 #include "host/five_rectangle_manager.h"
-#include "remote/app_info.h"
+#include "remote/remote_settings.h"
 #include "util/singleton.h"
 
 const char* const NativeManager::kActivityClass = "jp/quorvane/enazo/AppActivity";
@@ -26,16 +26,16 @@ std::optional<engine::HostValue> callActivity(const char* method, const char* si
 
 }  // namespace
 
-void NativeManager::checkStartGDPR() {
+void NativeManager::checkGDPR() {
     callActivity("checkGDPR", kVoid);
 }
 
 void NativeManager::setupRectangle(int count) {
     callActivity("setupRectangle", kIntVoid, {count});
-    if (Singleton<AppInfo>::getInstance().needSetupAdg()) {
+    if (Singleton<RemoteSettings>::getInstance().needSetupAdg()) {
         callActivity("setupAdgRectangle", kIntVoid, {count});
     }
-    FiveRectangleManager::setupFIVEAd();
+    FiveRectangleManager::setupFiveAd();
 }
 
 void NativeManager::showRectangle(RectanglePlace /*place*/, float /*offset*/) {

@@ -1,7 +1,7 @@
 // native_manager.h — every call from the game into the platform host, by method name and JNI
 // signature, through the engine's host channel. A method the host lacks is skipped silently.
 // Answers come back as custom events posted by the native callbacks (native_callbacks.h).
-// Depends on the engine's host channel, AppInfo and FiveRectangleManager.
+// Depends on the engine's host channel, RemoteSettings and FiveRectangleManager.
 #pragma once
 
 #include <functional>
@@ -10,14 +10,14 @@
 class NativeManager {
 public:
     // The screens that have a host ad slot; passed to the host as a Java int.
-    enum RectanglePlace : int { TrapPopup = 1, RetryScreen = 2, ResultScreen = 3 };
+    enum RectanglePlace : int { TrapRectangle = 1, RetryRectangle = 2, ResultRectangle = 3 };
 
     // The host activity class whose static methods are called.
     static const char* const kActivityClass;
 
     // Asks the host for the consent region; it answers with isLocationInEEA or statusNone.
-    static void checkStartGDPR();
-    // Prepares count rectangle views: host setupRectangle, setupAdgRectangle when AppInfo needs
+    static void checkGDPR();
+    // Prepares count rectangle views: host setupRectangle, setupAdgRectangle when RemoteSettings needs
     // Ad Generation, then the Five kit.
     static void setupRectangle(int count);
     // Makes way for a screen's rectangle slot: only hides the footer banner (place and offset

@@ -1,6 +1,6 @@
 #include "host/sound_manager.h"
 
-#include "catalogue/game_manager.h"
+#include "player/player_flags.h"
 #include "engine/core/director.h"
 #include "engine/platform/audio_engine.h"
 
@@ -13,7 +13,7 @@ engine::AudioEngine& audio() {
 }
 
 bool soundEnabled() {
-    return Singleton<GameManager>::getInstance().isSoundEnable();
+    return Singleton<PlayerFlags>::getInstance().isSoundEnabled();
 }
 
 }  // namespace
@@ -59,9 +59,9 @@ void SoundManager::playSe(SeType type) {
 
 bool SoundManager::switchSound() {
     playSe(SeType::Tap);
-    GameManager& game = Singleton<GameManager>::getInstance();
-    const bool enabled = !game.isSoundEnable();
-    game.setSoundEnable(enabled);
+    PlayerFlags& game = Singleton<PlayerFlags>::getInstance();
+    const bool enabled = !game.isSoundEnabled();
+    game.setSoundEnabled(enabled);
     if (enabled) {
         playBgm();
     } else {

@@ -1,6 +1,6 @@
 // sound_manager.h — the background music and the four effects, gated by the player's sound
 // switch ("SoundEnable") on every call. Files are found through the "sound" search path.
-// Depends on the engine's audio engine (through the Director) and GameManager.
+// Depends on the engine's audio engine (through the Director) and PlayerFlags.
 #pragma once
 
 #include <cstdint>

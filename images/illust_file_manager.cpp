@@ -54,7 +54,7 @@ void deliver(const engine::HttpResponse& response, const std::string& url,
 
 }  // namespace
 
-bool IllustFileManager::isHintExist(int stageId, int sectionId) const {
+bool IllustFileManager::hasHintFile(int stageId, int sectionId) const {
     return engine::Director::getInstance().getFileUtils().isFileExist(
         getHintFilePath(stageId, sectionId));
 }

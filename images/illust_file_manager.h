@@ -22,7 +22,7 @@ public:
     using DownloadCallback = std::function<void(std::shared_ptr<engine::Sprite>)>;
 
     // True when the hint file of that stage and section is in the writable directory.
-    bool isHintExist(int stageId, int sectionId) const;
+    bool hasHintFile(int stageId, int sectionId) const;
     // Full path of a stage's illustration file (whether or not it exists).
     std::string getIllustFilePath(int stageId) const;
     // Full path of a section's hint file (whether or not it exists).

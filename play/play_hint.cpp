@@ -1,24 +1,24 @@
 // The play scene's hint: asked for once per section, then shown directly.
 #include <string>
 
-#include "catalogue/game_manager.h"
+#include "player/player_flags.h"
 #include "host/native_manager.h"
-#include "play/hint_layers.h"
-#include "play/play.h"
+#include "play/hint_popups.h"
+#include "play/play_scene.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 
-void Play::openHintDialog() {
+void PlayScene::openHintDialog() {
     const int stageId = stageRecord.stageId;
-    if (Singleton<GameManager>::getInstance().isCheckHint(stageId, sectionId)) {
+    if (Singleton<PlayerFlags>::getInstance().isCheckHint(stageId, sectionId)) {
         openHint();
         return;
     }
-    auto dialog = HintDialogLayer::create();
+    auto dialog = HintOfferPopup::create();
     dialog->setName("hint_dialog");
     const engine::Size size = getContentSize();
     dialog->setPosition(size.width / 2, size.height / 2);
-    const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
+    const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
     // The grant step: touch handlers run on the engine thread already.
     dialog->onSee = [self] {
         if (auto play = self.lock()) {
@@ -30,10 +30,10 @@ void Play::openHintDialog() {
     addChild(dialog);
 }
 
-void Play::openHint() {
+void PlayScene::openHint() {
     const int stageId = stageRecord.stageId;
-    Singleton<GameManager>::getInstance().checkHint(stageId, sectionId);
-    auto hint = HintLayer::create(stageRecord.getSectionData(sectionId), stageId,
+    Singleton<PlayerFlags>::getInstance().checkHint(stageId, sectionId);
+    auto hint = HintPopup::create(stageRecord.getSectionData(sectionId), stageId,
                                   Localize::getImagePath("illust/" + stageRecord.illust));
     hint->setName("hint_layer");
     const engine::Size size = getContentSize();

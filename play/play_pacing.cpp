@@ -1,4 +1,4 @@
-#include "play/play.h"
+#include "play/play_scene.h"
 
 #include <cerrno>
 #include <cmath>
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/game_manager.h"
+#include "player/player_flags.h"
 #include "engine/core/action.h"
 #include "engine/core/director.h"
 #include "engine/platform/key_value_store.h"
-#include "play/trap_ad.h"
-#include "remote/app_info.h"
+#include "play/trap_popup.h"
+#include "remote/remote_settings.h"
 #include "util/singleton.h"
 #include "util/util_string.h"
 
@@ -51,29 +51,29 @@ bool readSeconds(const std::string& text, float& out) {
 
 }  // namespace
 
-void Play::runPacingStep() {
-    auto& game = Singleton<GameManager>::getInstance();
-    const AppInfo& info = Singleton<AppInfo>::getInstance();
+void PlayScene::runPacingStep() {
+    auto& game = Singleton<PlayerFlags>::getInstance();
+    const RemoteSettings& info = Singleton<RemoteSettings>::getInstance();
     game.resultCount += 1;
     if (game.resultCount < info.trap_count) {
-        measureStart = UtilDate::getCurrentTimeWithSecond();
+        measureStart = UtilDate::getCurrentTime();
         isMeasuring = true;
         return;
     }
     // The build under store review never gets the trap.
-    const bool underReview = info.review_mode != 0 && info.checkExaminationVersion();
+    const bool underReview = info.review_mode != 0 && info.isReviewVersion();
     if (info.trap_on && !underReview) {
         showTrap();
     }
     game.resultCount = 0;
 }
 
-void Play::measurementTiming() {
+void PlayScene::measurementTiming() {
     if (!isMeasuring) return;
     isMeasuring = false;
-    const UtilDate::TimeWithMillSecond now = UtilDate::getCurrentTimeWithSecond();
+    const UtilDate::TimeWithMilliseconds now = UtilDate::getCurrentTime();
 
-    const double seconds = std::fabs(std::trunc(UtilDate::diffTimeWithSecond(now, measureStart)));
+    const double seconds = std::fabs(std::trunc(UtilDate::secondsBetween(now, measureStart)));
     if (!std::isfinite(seconds) || seconds > kLongestDuration) {
         store().setString(kDurationsKey, "");
         return;
@@ -86,7 +86,7 @@ void Play::measurementTiming() {
     store().setString(kDurationsKey, joined(durations));
 }
 
-float Play::getTimingShowAd() {
+float PlayScene::getTimingShowAd() {
     const std::vector<std::string> durations = storedDurations();
     if (durations.empty()) return kDefaultTrapDelay;
     float sum = 0;
@@ -98,22 +98,22 @@ float Play::getTimingShowAd() {
         }
         sum += value;
     }
-    return Singleton<AppInfo>::getInstance().getTrapTiming(sum / static_cast<float>(durations.size()));
+    return Singleton<RemoteSettings>::getInstance().getTrapTiming(sum / static_cast<float>(durations.size()));
 }
 
-void Play::showTrap() {
+void PlayScene::showTrap() {
     float delay = getTimingShowAd();
     // A delay from the remote table that is negative or not a number opens the trap at once.
     if (!(delay > 0)) delay = 0;
     if (pendingTrap) {
         stopAction(pendingTrap);
     }
-    const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
+    const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
     pendingTrap = runAction(engine::sequence({engine::delayTime(delay), engine::callFunc([self] {
                                                   auto play = self.lock();
                                                   if (!play) return;
                                                   play->pendingTrap.reset();
-                                                  auto trap = TrapAd::create();
+                                                  auto trap = TrapRectangle::create();
                                                   trap->setPosition(play->getContentSize().width / 2,
                                                                     play->getContentSize().height / 2);
                                                   play->addChild(trap);

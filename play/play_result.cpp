@@ -1,4 +1,4 @@
-#include "play/play.h"
+#include "play/play_scene.h"
 
 #include <map>
 #include <string>
@@ -8,9 +8,9 @@
 #include "engine/platform/file_utils.h"
 #include "engine/platform/key_value_store.h"
 #include "host/native_manager.h"
-#include "navigation/stage.h"
-#include "play/result_layers.h"
-#include "remote/app_info.h"
+#include "navigation/stage_scene.h"
+#include "play/result_popups.h"
+#include "remote/remote_settings.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 
@@ -31,13 +31,13 @@ int nextValue(const std::map<std::string, int32_t>& next, const std::string& key
 
 }  // namespace
 
-void Play::openMiss() {
+void PlayScene::openMiss() {
     NativeManager::sendScreen(sectionLabel("不正解", stageRecord.stageId, sectionId));
 
-    presentResultPopup(MissLayer::create(), &Play::openRetry);
+    presentResultPopup(MissPopup::create(), &PlayScene::openRetry);
 }
 
-void Play::openClear() {
+void PlayScene::openClear() {
     auto& stages = Singleton<StageManager>::getInstance();
     const int stageId = stageRecord.stageId;
     stages.setSectionStatus(stageId, sectionId, StageManager::Cleared);
@@ -49,13 +49,13 @@ void Play::openClear() {
     }
     NativeManager::sendScreen(sectionLabel("正解", stageId, sectionId));
 
-    presentResultPopup(ClearLayer::create(sectionId), &Play::openNext);
+    presentResultPopup(ClearPopup::create(sectionId), &PlayScene::openNext);
 }
 
-void Play::presentResultPopup(const std::shared_ptr<ResultPopupLayer>& popup,
-                              void (Play::*next)(const std::shared_ptr<engine::Node>&)) {
+void PlayScene::presentResultPopup(const std::shared_ptr<ResultPopup>& popup,
+                              void (PlayScene::*next)(const std::shared_ptr<engine::Node>&)) {
     popup->setPosition(getContentSize().width / 2, getContentSize().height / 2);
-    const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
+    const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
     const std::weak_ptr<engine::Node> weakPopup = popup;
     popup->onClose = [self, weakPopup, next] {
         auto play = self.lock();
@@ -70,12 +70,12 @@ void Play::presentResultPopup(const std::shared_ptr<ResultPopupLayer>& popup,
     };
     addChild(popup);
 
-    NativeManager::showRectangle(NativeManager::ResultScreen, kResultRectangleOffset);
+    NativeManager::showRectangle(NativeManager::ResultRectangle, kResultRectangleOffset);
     runPacingStep();
 }
 
-void Play::openNext(const std::shared_ptr<engine::Node>& clearPopup) {
-    const AppInfo& info = Singleton<AppInfo>::getInstance();
+void PlayScene::openNext(const std::shared_ptr<engine::Node>& clearPopup) {
+    const RemoteSettings& info = Singleton<RemoteSettings>::getInstance();
     auto& store = engine::Director::getInstance().getKeyValueStore();
     // A cpe_stage_id of 0 or less names no milestone: it would otherwise fire on a catalogue
     // that lacks the cleared section, where the count stays 0.
@@ -90,17 +90,17 @@ void Play::openNext(const std::shared_ptr<engine::Node>& clearPopup) {
         clearPopup->removeFromParent();
     }
 
-    auto nextLayer = NextLayer::create(stageRecord, stageRecord.getSectionData(sectionId));
+    auto nextLayer = AnswerPopup::create(stageRecord, stageRecord.getSectionData(sectionId));
     nextLayer->setPosition(getContentSize().width / 2, getContentSize().height / 2);
-    const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
+    const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
     nextLayer->onShare = [self] {
         auto play = self.lock();
         if (!play) return;
         const StageManager::SectionData section = play->stageRecord.getSectionData(play->sectionId);
         const std::string message =
-            NextLayer::formatShareText(Localize::getString("share_text_clear"), play->stageRecord.stageName,
+            AnswerPopup::formatShareText(Localize::getString("share_text_clear"), play->stageRecord.stageName,
                                        section.sectionName) +
-            Singleton<AppInfo>::getInstance().share_link;
+            Singleton<RemoteSettings>::getInstance().share_link;
         const std::string image = engine::Director::getInstance().getFileUtils().fullPathForFilename(
             Localize::getImagePath("illust/" + play->stageRecord.illust));
         NativeManager::shareTwitter(message, image, [] {});
@@ -110,11 +110,11 @@ void Play::openNext(const std::shared_ptr<engine::Node>& clearPopup) {
         if (!play) return;
         const auto next = Singleton<StageManager>::getInstance().getNextStage(play->stageRecord.stageId,
                                                                               play->sectionId);
-        play->setIllust(nextValue(next, "stage"), nextValue(next, "section"), false);
+        play->setIllust(nextValue(next, "stage"), nextValue(next, "section"));
     };
     nextLayer->onList = [] {
-        NativeManager::hideRectangle(NativeManager::ResultScreen);
-        Stage::open();
+        NativeManager::hideRectangle(NativeManager::ResultRectangle);
+        StageScene::open();
     };
     addChild(nextLayer);
 }

@@ -5,9 +5,9 @@
 #include "engine/core/director.h"
 #include "host/native_callbacks.h"
 #include "host/native_manager.h"
-#include "navigation/stage.h"
-#include "play/play.h"
-#include "play/retry_layer.h"
+#include "navigation/stage_scene.h"
+#include "play/play_scene.h"
+#include "play/retry_popup.h"
 #include "util/localize.h"
 
 namespace {
@@ -20,33 +20,33 @@ std::string screenName(const std::string& prefix, int stageId, const std::string
 
 // A reveal acts only while its retry screen is still up: once the screen has gone (replayed,
 // revealed already, scene left) a late answer of the host must not clear the section.
-bool stillShown(const std::shared_ptr<RetryLayer>& layer) {
+bool stillShown(const std::shared_ptr<RetryPopup>& layer) {
     return layer && layer->getParent() != nullptr;
 }
 
 }  // namespace
 
-void Play::openRetry(const std::shared_ptr<engine::Node>& missPopup) {
+void PlayScene::openRetry(const std::shared_ptr<engine::Node>& missPopup) {
     if (missPopup) {
         missPopup->removeFromParent();
     }
-    NativeManager::showRectangle(NativeManager::RetryScreen, kRectangleOffset);
-    auto retry = RetryLayer::create();
+    NativeManager::showRectangle(NativeManager::RetryRectangle, kRectangleOffset);
+    auto retry = RetryPopup::create();
     retry->setName("retry_layer");
     const engine::Size size = getContentSize();
     retry->setPosition(size.width / 2, size.height / 2);
 
-    const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
-    const std::weak_ptr<RetryLayer> weakRetry = retry;
+    const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
+    const std::weak_ptr<RetryPopup> weakRetry = retry;
     retry->onRetry = [self] {
-        NativeManager::hideRectangle(NativeManager::RetryScreen);
+        NativeManager::hideRectangle(NativeManager::RetryRectangle);
         if (auto play = self.lock()) {
-            play->setIllust(play->stageRecord.stageId, play->sectionId, true);
+            play->setIllust(play->stageRecord.stageId, play->sectionId);
         }
     };
     retry->onBackToStages = [] {
-        NativeManager::hideRectangle(NativeManager::RetryScreen);
-        Stage::open();
+        NativeManager::hideRectangle(NativeManager::RetryRectangle);
+        StageScene::open();
     };
     retry->onRevealAnswer = [self, weakRetry] {
         auto play = self.lock();
@@ -55,7 +55,7 @@ void Play::openRetry(const std::shared_ptr<engine::Node>& missPopup) {
             return;
         }
         NativeManager::sendScreen(screenName("答えを見る", play->stageRecord.stageId, "_", play->sectionId));
-        NativeManager::hideRectangle(NativeManager::RetryScreen);
+        NativeManager::hideRectangle(NativeManager::RetryRectangle);
         engine::Director::getInstance().runOnEngineThread([self] {
             if (auto shown = self.lock()) {
                 shown->openClear();
@@ -83,12 +83,12 @@ void Play::openRetry(const std::shared_ptr<engine::Node>& missPopup) {
     addChild(retry);
 }
 
-void Play::showVideoFromRetry(const std::shared_ptr<RetryLayer>& retryLayer) {
+void PlayScene::showVideoFromRetry(const std::shared_ptr<RetryPopup>& retryLayer) {
     if (!retryLayer) {
         return;
     }
-    const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
-    const std::weak_ptr<RetryLayer> weakRetry = retryLayer;
+    const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
+    const std::weak_ptr<RetryPopup> weakRetry = retryLayer;
     HostEvents::awaitFirst(weakRetry, {{HostEvents::kAdstirSuccess,
                                         [self, weakRetry] {
                                             auto play = self.lock();
@@ -104,7 +104,7 @@ void Play::showVideoFromRetry(const std::shared_ptr<RetryLayer>& retryLayer) {
                                                     return;
                                                 }
                                                 layer->removeFromParent();
-                                                NativeManager::hideRectangle(NativeManager::ResultScreen);
+                                                NativeManager::hideRectangle(NativeManager::ResultRectangle);
                                                 shown->openClear();
                                             });
                                         }},

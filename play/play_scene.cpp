@@ -1,8 +1,8 @@
-#include "play/play.h"
+#include "play/play_scene.h"
 
 #include <string>
 
-#include "catalogue/game_manager.h"
+#include "player/player_flags.h"
 #include "engine/core/action.h"
 #include "engine/core/director.h"
 #include "engine/events/touch.h"
@@ -13,11 +13,11 @@
 #include "host/native_manager.h"
 #include "host/reachability_manager.h"
 #include "host/sound_manager.h"
-#include "navigation/stage.h"
-#include "play/illust_sprite.h"
-#include "play/question_layer.h"
-#include "remote/app_info.h"
-#include "settings/config_layer.h"
+#include "navigation/stage_scene.h"
+#include "play/illustration_view.h"
+#include "play/question_popup.h"
+#include "remote/remote_settings.h"
+#include "settings/settings_popup.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 #include "util/utility.h"
@@ -32,8 +32,8 @@ void playTap() { Singleton<SoundManager>::getInstance().playSe(SoundManager::SeT
 
 // A button on parent that plays the tap sound and then runs action on the play layer, if it
 // is still there.
-std::shared_ptr<engine::Button> headerButton(const std::string& image, const std::weak_ptr<Play>& play,
-                                             void (*action)(Play&)) {
+std::shared_ptr<engine::Button> headerButton(const std::string& image, const std::weak_ptr<PlayScene>& play,
+                                             void (*action)(PlayScene&)) {
     auto button = engine::Button::create(Localize::getImagePath(image));
     button->setOnTouchEnded([play, action] {
         auto self = play.lock();
@@ -46,16 +46,16 @@ std::shared_ptr<engine::Button> headerButton(const std::string& image, const std
 
 }  // namespace
 
-std::shared_ptr<engine::Scene> Play::createScene(int stageId, int sectionId) {
+std::shared_ptr<engine::Scene> PlayScene::createScene(int stageId, int sectionId) {
     auto scene = engine::Scene::create();
-    auto layer = std::make_shared<Play>();
+    auto layer = std::make_shared<PlayScene>();
     layer->setName("main_layer");
     layer->init(stageId, sectionId);
     scene->addChild(layer);
     return scene;
 }
 
-void Play::init(int stageId, int sectionIdToOpen) {
+void PlayScene::init(int stageId, int sectionIdToOpen) {
     ReachabilityManager::checkNetwork();
     stageRecord = Singleton<StageManager>::getInstance().getStageData(stageId);
     sectionId = sectionIdToOpen;
@@ -65,55 +65,55 @@ void Play::init(int stageId, int sectionIdToOpen) {
     addChild(background);
 
     createHeader();
-    setIllust(stageId, sectionIdToOpen, false);
+    setIllust(stageId, sectionIdToOpen);
 }
 
-void Play::createHeader() {
+void PlayScene::createHeader() {
     auto header = engine::Sprite::create(Localize::getImagePath("play/header.png"));
     const engine::Size bg = background->getContentSize();
     const engine::Size size = header->getContentSize();
     header->setPosition(bg.width / 2, bg.height - size.height / 2);
     background->addChild(header);
 
-    const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
-    backButton = headerButton("play/btn_back.png", self, [](Play&) { Stage::open(); });
-    configButton = headerButton("play/btn_config.png", self, [](Play& play) { play.openConfig(); });
-    questionButton = headerButton("play/btn_question.png", self, [](Play& play) { play.openQuestion(false); });
-    hintButton = headerButton("play/btn_hint.png", self, [](Play& play) { play.openHintDialog(); });
+    const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
+    backButton = headerButton("play/btn_back.png", self, [](PlayScene&) { StageScene::open(); });
+    settingsButton = headerButton("play/btn_config.png", self, [](PlayScene& play) { play.openSettings(); });
+    questionButton = headerButton("play/btn_question.png", self, [](PlayScene& play) { play.openQuestion(); });
+    hintButton = headerButton("play/btn_hint.png", self, [](PlayScene& play) { play.openHintDialog(); });
 
     const engine::Size back = backButton->getContentSize();
     backButton->setPosition(back.width / 2 + 10, size.height - 50);
     const float y = backButton->getPositionY();
 
-    const engine::Size config = configButton->getContentSize();
-    configButton->setPosition(size.width - config.width / 2 - 10, y);
+    const engine::Size config = settingsButton->getContentSize();
+    settingsButton->setPosition(size.width - config.width / 2 - 10, y);
 
     const engine::Size question = questionButton->getContentSize();
-    questionButton->setPosition(configButton->getPositionX() - config.width / 2 - 10 - question.width / 2, y - 3);
+    questionButton->setPosition(settingsButton->getPositionX() - config.width / 2 - 10 - question.width / 2, y - 3);
 
     const engine::Size hint = hintButton->getContentSize();
     hintButton->setPosition(questionButton->getPositionX() - question.width / 2 - 10 - hint.width / 2, y);
 
-    for (const auto& button : {backButton, configButton, questionButton, hintButton}) {
+    for (const auto& button : {backButton, settingsButton, questionButton, hintButton}) {
         header->addChild(button);
     }
 }
 
-void Play::setHeaderTouchEnabled(bool enabled) {
-    for (const auto& button : {backButton, configButton, questionButton, hintButton}) {
+void PlayScene::setHeaderTouchEnabled(bool enabled) {
+    for (const auto& button : {backButton, settingsButton, questionButton, hintButton}) {
         if (button) button->setTouchEnabled(enabled);
     }
 }
 
-void Play::setIllust(int stageId, int sectionIdToOpen, bool isRetry) {
+void PlayScene::setIllust(int stageId, int sectionIdToOpen) {
     auto& stages = Singleton<StageManager>::getInstance();
     stages.setLastPlayedStage(stageId);
     stages.setLastPlayedSection(sectionIdToOpen);
     NativeManager::sendScreen("ステージ" + std::to_string(stageId) + "_" + std::to_string(sectionIdToOpen));
 
-    if (illustSprite) {
-        illustSprite->removeFromParent();
-        illustSprite.reset();
+    if (illustrationView) {
+        illustrationView->removeFromParent();
+        illustrationView.reset();
     }
     if (choiceBackground) {
         choiceBackground->removeFromParent();
@@ -127,35 +127,35 @@ void Play::setIllust(int stageId, int sectionIdToOpen, bool isRetry) {
     if (sectionRecord.sectionId == CHOICE_SECTION_ID && sectionRecord.question.empty()) {
         setQuestion();
     } else {
-        illustSprite = IllustSprite::create(stageRecord, sectionRecord);
-        const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
-        illustSprite->onAnswer = [self] {
+        illustrationView = IllustrationView::create(stageRecord, sectionRecord);
+        const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
+        illustrationView->onAnswer = [self] {
             auto play = self.lock();
-            if (!play || !play->illustSprite) return;
+            if (!play || !play->illustrationView) return;
             // NOTE: the header stays live while the tap's flash runs. A flash that ends after the
             // back button started the fade away is dropped: its popup would record the clear and
             // ask for an ad slot that nothing hands back once the scene is gone.
             if (engine::Director::getInstance().isTransitionRunning()) return;
-            if (play->illustSprite->answerCheck()) {
+            if (play->illustrationView->answerCheck()) {
                 play->openClear();
             } else {
                 play->openMiss();
             }
         };
-        illustSprite->setPosition(kFramePosition);
-        background->addChild(illustSprite);
+        illustrationView->setPosition(kFramePosition);
+        background->addChild(illustrationView);
     }
 
-    openQuestion(!isRetry);
+    openQuestion();
 
-    auto& game = Singleton<GameManager>::getInstance();
+    auto& game = Singleton<PlayerFlags>::getInstance();
     // The counter is asked only while the review is still wanted: asking it counts the opening.
-    if (game.notWriteReview() && game.reachedToThreshold()) {
-        showReviewDialog(Localize::getString("review_fivestar_normal"), [] {}, false);
+    if (game.isReviewUnwritten() && game.reachedReviewThreshold()) {
+        showReviewDialog(Localize::getString("review_fivestar_normal"), [] {});
     }
 }
 
-void Play::setQuestion() {
+void PlayScene::setQuestion() {
     if (choiceBackground) {
         choiceBackground->removeFromParent();
     }
@@ -165,26 +165,26 @@ void Play::setQuestion() {
     background->addChild(choiceBackground);
 }
 
-void Play::openQuestion(bool flag) {
-    auto panel = QuestionLayer::create(stageRecord, stageRecord.getSectionData(sectionId), flag);
+void PlayScene::openQuestion() {
+    auto panel = QuestionPopup::create(stageRecord.getSectionData(sectionId));
     panel->setPosition(getContentSize().width / 2, getContentSize().height / 2);
     panel->onClose = [] {};
     addChild(panel);
 }
 
-void Play::openConfig() {
-    auto config = ConfigLayer::create();
+void PlayScene::openSettings() {
+    auto config = SettingsPopup::create();
     config->setPosition(getContentSize().width / 2, getContentSize().height / 2);
     config->onShare = [] {
         NativeManager::shareTwitter(
-            Localize::getString("share_text_config") + Singleton<AppInfo>::getInstance().share_link,
+            Localize::getString("share_text_config") + Singleton<RemoteSettings>::getInstance().share_link,
             Localize::getImagePath("icon.png"), [] {});
     };
     config->onClose = [] {};
     addChild(config);
 }
 
-void Play::showReviewDialog(const std::string& text, std::function<void()> onReview, bool /*flag*/) {
+void PlayScene::showReviewDialog(const std::string& text, std::function<void()> onReview) {
     setHeaderTouchEnabled(false);
     const engine::Size size = getContentSize();
 
@@ -217,7 +217,7 @@ void Play::showReviewDialog(const std::string& text, std::function<void()> onRev
     review->setPosition(bgSize.width - reviewSize.width / 2 - 25, reviewSize.height / 2 + 30);
     bg->addChild(review);
 
-    const std::weak_ptr<Play> self = std::static_pointer_cast<Play>(shared());
+    const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
     const std::weak_ptr<engine::Node> weakOverlay = overlay;
     const std::weak_ptr<engine::Node> weakBg = bg;
     const std::weak_ptr<engine::Button> weakNoThanks = noThanks, weakReview = review;
@@ -240,10 +240,10 @@ void Play::showReviewDialog(const std::string& text, std::function<void()> onRev
     review->setOnTouchEnded([self, weakOverlay, onReview, disableAnswers] {
         disableAnswers();
         if (onReview) onReview();
-        NativeManager::openURL(Singleton<AppInfo>::getInstance().share_link);
+        NativeManager::openURL(Singleton<RemoteSettings>::getInstance().share_link);
         if (auto play = self.lock()) play->setHeaderTouchEnabled(true);
         if (auto layer = weakOverlay.lock()) layer->removeFromParent();
-        Singleton<GameManager>::getInstance().haveWriteReview();
+        Singleton<PlayerFlags>::getInstance().markReviewWritten();
     });
 
     auto swallow = engine::TouchListener::create();

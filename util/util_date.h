@@ -7,14 +7,14 @@
 
 class UtilDate {
 public:
-    struct TimeWithMillSecond {
+    struct TimeWithMilliseconds {
         int64_t seconds = 0;       // whole seconds since the Unix epoch (UTC)
         int32_t milliseconds = 0;  // 0 .. 999
     };
 
     // Now, from the engine's wall clock.
-    static TimeWithMillSecond getCurrentTimeWithSecond();
+    static TimeWithMilliseconds getCurrentTime();
     // later − earlier in seconds; negative when `later` is the earlier time.
     // NOTE: the millisecond part is computed in single precision, so it is exact to about 1e-7 s.
-    static double diffTimeWithSecond(const TimeWithMillSecond& later, const TimeWithMillSecond& earlier);
+    static double secondsBetween(const TimeWithMilliseconds& later, const TimeWithMilliseconds& earlier);
 };

@@ -19,7 +19,7 @@
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/testing/harness.h"
-#include "remote/app_info.h"
+#include "remote/remote_settings.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/scripted_host.h"
 #include "util/localize.h"
@@ -86,7 +86,7 @@ protected:
     void TearDown() override {
         host.reset();
         harness.reset();
-        Singleton<AppInfo>::getInstance().reset();
+        Singleton<RemoteSettings>::getInstance().reset();
         Singleton<StageManager>::getInstance().clearCatalogue();
         Localize::clearCache();
         std::filesystem::remove_all(writableDir);
@@ -104,7 +104,7 @@ protected:
         host = std::make_unique<ScriptedHost>();
         Localize::clearCache();
         Singleton<StageManager>::getInstance().clearCatalogue();
-        AppInfo& info = Singleton<AppInfo>::getInstance();
+        RemoteSettings& info = Singleton<RemoteSettings>::getInstance();
         info.reset();
         info.configHost = server->baseUrl();
         info.consentHost = server->baseUrl();
@@ -127,8 +127,8 @@ protected:
     void settle() { harness->step(0.7); }
 
     void pointHostsAt(const std::string& base) {
-        Singleton<AppInfo>::getInstance().configHost = base;
-        Singleton<AppInfo>::getInstance().consentHost = base;
+        Singleton<RemoteSettings>::getInstance().configHost = base;
+        Singleton<RemoteSettings>::getInstance().consentHost = base;
     }
 
     static engine::KeyValueStore& store() { return engine::Director::getInstance().getKeyValueStore(); }

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "app/splash.h"
-#include "app/top.h"
-#include "catalogue/game_manager.h"
+#include "app/splash_scene.h"
+#include "app/top_scene.h"
+#include "player/player_flags.h"
 #include "engine/platform/file_utils.h"
 #include "engine/widgets/sprite.h"
 #include "host/native_callbacks.h"
-#include "play/play.h"
-#include "remote/gdpr_layer.h"
+#include "play/play_scene.h"
+#include "remote/consent_popup.h"
 #include "tests/app/launch_fixture.h"
 
 namespace {
@@ -30,11 +30,11 @@ protected:
         server->on(kConsentPath, jsonReply(kConsentDocument));
     }
     // Consent stored, as after an earlier consent or on a launch outside the consent region.
-    static void giveConsent() { Singleton<GameManager>::getInstance().updateConsent(); }
+    static void giveConsent() { Singleton<PlayerFlags>::getInstance().updateConsent(); }
 
     // The consent popup over the splash, reached through the host's "in the consent region";
     // offline, with neither document served.
-    std::shared_ptr<GDPRLayer> reachConsentPopup(bool online = true) {
+    std::shared_ptr<ConsentPopup> reachConsentPopup(bool online = true) {
         if (online) {
             serveAll();
         } else {
@@ -42,13 +42,13 @@ protected:
         }
         host->onCall("checkGDPR", [] { NativeCallbacks::isLocationInEEA(); });
         launchAndConfigure();
-        auto splash = screen<Splash>();
+        auto splash = screen<SplashScene>();
         if (!splash) {
             ADD_FAILURE() << "the splash is not showing";
             return nullptr;
         }
         for (const auto& child : splash->getChildren()) {
-            if (auto popup = std::dynamic_pointer_cast<GDPRLayer>(child)) return popup;
+            if (auto popup = std::dynamic_pointer_cast<ConsentPopup>(child)) return popup;
         }
         ADD_FAILURE() << "no consent popup on the splash";
         return nullptr;
@@ -70,7 +70,7 @@ TEST_F(Launch, SetsUpTheViewAndSearchPathsAndShowsTheSplashWhileFetching) {
     EXPECT_EQ(director.getAudioEngine().preloaded().size(), 5u);  // the music and four effects
 
     harness->step(0.5);
-    auto splash = screen<Splash>();
+    auto splash = screen<SplashScene>();
     ASSERT_NE(splash, nullptr);
     ASSERT_EQ(splash->getChildrenCount(), 1u);
     auto picture = std::dynamic_pointer_cast<engine::Sprite>(splash->getChildren()[0]);
@@ -86,7 +86,7 @@ TEST_F(Launch, FirstBootSeedsTheFirstSectionWithoutTheLaunchInterstitial) {
     EXPECT_EQ(stages().getSectionStatus(1, 1), StageManager::Open);
     EXPECT_EQ(stages().getLastPlayedStage(), 1);
     EXPECT_EQ(stages().getLastPlayedSection(), 1);
-    EXPECT_FALSE(Singleton<GameManager>::getInstance().isFirstBoot());
+    EXPECT_FALSE(Singleton<PlayerFlags>::getInstance().isFirstBoot());
     EXPECT_EQ(host->count("showAdSilicon"), 0u);
 }
 
@@ -109,9 +109,9 @@ TEST_F(Launch, StoredConsentGoesStraightToTheTopScreen) {
     ASSERT_TRUE(harness->stepUntil([this] { return host->count("hideFooterBanner") > 0; }));
     // The top screen comes inside a 0.5 s fade.
     harness->step(0.2);
-    EXPECT_EQ(screen<Top>(), nullptr);
+    EXPECT_EQ(screen<TopScene>(), nullptr);
     harness->step(0.5);
-    EXPECT_NE(screen<Top>(), nullptr);
+    EXPECT_NE(screen<TopScene>(), nullptr);
     EXPECT_EQ(host->count("checkGDPR"), 0u);
     EXPECT_EQ(server->hits(kConsentPath), 0);
     EXPECT_EQ(stages().getAllStageCount(), 5);  // the catalogue came before the top screen
@@ -139,12 +139,12 @@ TEST_F(Launch, WithoutConsentTheHostIsAskedAndItsAnswerLeads) {
         launchAndConfigure();
         EXPECT_EQ(host->count("checkGDPR"), 1u);
         EXPECT_EQ(server->hits(kConsentPath), consentFetches + 1);
-        EXPECT_EQ(screen<Top>() != nullptr, c.topScreen);
-        auto splash = screen<Splash>();
+        EXPECT_EQ(screen<TopScene>() != nullptr, c.topScreen);
+        auto splash = screen<SplashScene>();
         EXPECT_EQ(splash != nullptr, !c.topScreen);
         if (splash) {
             bool popup = false;
-            for (const auto& child : splash->getChildren()) popup |= std::dynamic_pointer_cast<GDPRLayer>(child) != nullptr;
+            for (const auto& child : splash->getChildren()) popup |= std::dynamic_pointer_cast<ConsentPopup>(child) != nullptr;
             EXPECT_EQ(popup, c.consentPopup);
         }
     }
@@ -157,13 +157,13 @@ TEST_F(Launch, ListenersActOnceAndNotAfterTheSplashIsGone) {
         NativeCallbacks::isLocationInEEA();  // a second answer finds nobody
     });
     launchAndConfigure();
-    ASSERT_NE(screen<Top>(), nullptr);
+    ASSERT_NE(screen<TopScene>(), nullptr);
     const size_t scenes = engine::Director::getInstance().getSceneStackSize();
-    auto top = screen<Top>();
+    auto top = screen<TopScene>();
     // A late "status_none" must not send the player to a new top screen.
     NativeCallbacks::statusNone();
     settle();
-    EXPECT_EQ(screen<Top>(), top);
+    EXPECT_EQ(screen<TopScene>(), top);
     EXPECT_EQ(engine::Director::getInstance().getSceneStackSize(), scenes);
 }
 
@@ -171,11 +171,11 @@ TEST_F(Launch, SplashLeftWithStoredConsentKeepsNoListenerAlive) {
     serveAll();
     giveConsent();
     launchAndConfigure();
-    auto top = screen<Top>();
+    auto top = screen<TopScene>();
     ASSERT_NE(top, nullptr);
     NativeCallbacks::statusNone();
     settle();
-    EXPECT_EQ(screen<Top>(), top);
+    EXPECT_EQ(screen<TopScene>(), top);
 }
 
 TEST_F(Launch, NoNetworkUsesTheCatalogueOfTheLastSuccessfulLaunch) {
@@ -188,7 +188,7 @@ TEST_F(Launch, NoNetworkUsesTheCatalogueOfTheLastSuccessfulLaunch) {
     pointHostsAt(kDeadHost);
     launchAndConfigure();
     EXPECT_EQ(stages().getAllStageCount(), 5);
-    EXPECT_NE(screen<Top>(), nullptr);
+    EXPECT_NE(screen<TopScene>(), nullptr);
 }
 
 TEST_F(Launch, FirstLaunchWithoutNetworkStillReachesTheTopScreen) {
@@ -196,7 +196,7 @@ TEST_F(Launch, FirstLaunchWithoutNetworkStillReachesTheTopScreen) {
     host->onCall("checkGDPR", [] { NativeCallbacks::statusNone(); });
     launchAndConfigure();
     EXPECT_EQ(stages().getAllStageCount(), 0);
-    EXPECT_NE(screen<Top>(), nullptr);
+    EXPECT_NE(screen<TopScene>(), nullptr);
     screenshot("app_top_empty_catalogue.png");
 }
 
@@ -209,7 +209,7 @@ TEST_F(Launch, ABrokenDocumentLeavesTheSavedCatalogueAndGoesOn) {
     server->on(kConfigPath, jsonReply("{\"data\": [ {\"stageId\": 1,"));
     launchAndConfigure();
     EXPECT_EQ(stages().getAllStageCount(), 5);
-    EXPECT_NE(screen<Top>(), nullptr);
+    EXPECT_NE(screen<TopScene>(), nullptr);
 }
 
 TEST_F(Launch, FirstConsentLeadsIntoTheTutorialSection) {
@@ -219,23 +219,23 @@ TEST_F(Launch, FirstConsentLeadsIntoTheTutorialSection) {
     ASSERT_TRUE(popup->onConsent);
     popup->onConsent();
     EXPECT_EQ(host->count("showFooterBanner"), 1u);
-    EXPECT_TRUE(Singleton<GameManager>::getInstance().isConsent());
-    EXPECT_TRUE(store().getBool(Splash::kPlayedTutorialKey, false));
+    EXPECT_TRUE(Singleton<PlayerFlags>::getInstance().isConsent());
+    EXPECT_TRUE(store().getBool(SplashScene::kPlayedTutorialKey, false));
     settle();
-    auto play = screen<Play>();
+    auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->stageRecord.stageId, 0);
     EXPECT_EQ(play->sectionId, 1);
 }
 
 TEST_F(Launch, ConsentAfterTheTutorialWasPlayedLeadsToTheTopScreen) {
-    store().setBool(Splash::kPlayedTutorialKey, true);
+    store().setBool(SplashScene::kPlayedTutorialKey, true);
     auto popup = reachConsentPopup();
     ASSERT_NE(popup, nullptr);
     popup->onConsent();
     settle();
-    EXPECT_NE(screen<Top>(), nullptr);
-    EXPECT_TRUE(Singleton<GameManager>::getInstance().isConsent());
+    EXPECT_NE(screen<TopScene>(), nullptr);
+    EXPECT_TRUE(Singleton<PlayerFlags>::getInstance().isConsent());
 }
 
 TEST_F(Launch, FirstConsentWithoutACatalogueLeadsToTheTopScreen) {
@@ -244,9 +244,9 @@ TEST_F(Launch, FirstConsentWithoutACatalogueLeadsToTheTopScreen) {
     ASSERT_EQ(stages().getAllStageCount(), 0);
     popup->onConsent();
     settle();
-    EXPECT_NE(screen<Top>(), nullptr);
-    EXPECT_TRUE(Singleton<GameManager>::getInstance().isConsent());
-    EXPECT_FALSE(store().getBool(Splash::kPlayedTutorialKey, false));
+    EXPECT_NE(screen<TopScene>(), nullptr);
+    EXPECT_TRUE(Singleton<PlayerFlags>::getInstance().isConsent());
+    EXPECT_FALSE(store().getBool(SplashScene::kPlayedTutorialKey, false));
 }
 
 TEST_F(Launch, BackgroundOnlyStopsTheFrameLoop) {

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "app/top.h"
-#include "catalogue/game_manager.h"
+#include "app/top_scene.h"
+#include "player/player_flags.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/sprite.h"
 #include "host/native_callbacks.h"
-#include "play/play.h"
-#include "settings/config_layer.h"
+#include "play/play_scene.h"
+#include "settings/settings_popup.h"
 #include "tests/app/launch_fixture.h"
 
 namespace {
@@ -28,9 +28,9 @@ protected:
     // The catalogue loaded and a top screen running.
     void openTop() {
         server->on(kConfigPath, jsonReply(kCatalogue));
-        Singleton<GameManager>::getInstance().updateConsent();
+        Singleton<PlayerFlags>::getInstance().updateConsent();
         launchAndConfigure();
-        top = screen<Top>();
+        top = screen<TopScene>();
         ASSERT_NE(top, nullptr);
         background = std::dynamic_pointer_cast<engine::Sprite>(top->getChildren().at(0));
         ASSERT_NE(background, nullptr);
@@ -60,15 +60,15 @@ protected:
     }
     static bool musicPlaying() { return engine::Director::getInstance().getAudioEngine().isBackgroundMusicPlaying(); }
 
-    std::shared_ptr<Top> top;
+    std::shared_ptr<TopScene> top;
     std::shared_ptr<engine::Sprite> background;
 };
 
 TEST_F(TopScreen, EntryChecksTheNetworkPlaysMusicAndReportsItsName) {
     server->on(kConfigPath, jsonReply(kCatalogue));
-    Singleton<GameManager>::getInstance().updateConsent();
+    Singleton<PlayerFlags>::getInstance().updateConsent();
     launchAndConfigure();
-    ASSERT_NE(screen<Top>(), nullptr);
+    ASSERT_NE(screen<TopScene>(), nullptr);
     EXPECT_EQ(host->count("checkNetwork"), 1u);
     EXPECT_EQ(host->last("sendScreen").text(0), "トップ");
     EXPECT_TRUE(musicPlaying());
@@ -112,7 +112,7 @@ TEST_F(TopScreen, InformationAndReviewOpenTheirAddressesAndStay) {
         EXPECT_EQ(host->last("openURL").text(0), c.url);
         EXPECT_EQ(effectCount("tap.mp3"), 1);
         settle();
-        EXPECT_EQ(screen<Top>(), top);
+        EXPECT_EQ(screen<TopScene>(), top);
     }
 }
 
@@ -141,9 +141,9 @@ TEST_F(TopScreen, FortiethBackgroundPressClearsAllButTheLastSectionOnce) {
 TEST_F(TopScreen, ANewTopScreenCountsAgainFromZero) {
     openTop();
     for (int press = 1; press <= 30; ++press) harness->tap(kBackgroundSpot);
-    Top::open();
+    TopScene::open();
     settle();
-    auto fresh = screen<Top>();
+    auto fresh = screen<TopScene>();
     ASSERT_NE(fresh, nullptr);
     ASSERT_NE(fresh, top);
     for (int press = 1; press <= 30; ++press) harness->tap(kBackgroundSpot);
@@ -152,20 +152,20 @@ TEST_F(TopScreen, ANewTopScreenCountsAgainFromZero) {
 }
 
 TEST_F(TopScreen, SoundButtonSwitchesTheSettingMusicAndPicture) {
-    Singleton<GameManager>::getInstance().setSoundEnable(false);
+    Singleton<PlayerFlags>::getInstance().setSoundEnabled(false);
     openTop();
     EXPECT_EQ(soundPicture(), "btn_music_off");
     EXPECT_FALSE(musicPlaying());
 
     const engine::Vec2 sound = centreOf("btn_music_off");
     harness->tap(sound);  // on: no click, music starts
-    EXPECT_TRUE(Singleton<GameManager>::getInstance().isSoundEnable());
+    EXPECT_TRUE(Singleton<PlayerFlags>::getInstance().isSoundEnabled());
     EXPECT_TRUE(musicPlaying());
     EXPECT_EQ(soundPicture(), "btn_music_on");
     EXPECT_EQ(effectCount("tap.mp3"), 0);
 
     harness->tap(sound);  // off: still clicks, music stops
-    EXPECT_FALSE(Singleton<GameManager>::getInstance().isSoundEnable());
+    EXPECT_FALSE(Singleton<PlayerFlags>::getInstance().isSoundEnabled());
     EXPECT_FALSE(musicPlaying());
     EXPECT_EQ(soundPicture(), "btn_music_off");
     EXPECT_EQ(effectCount("tap.mp3"), 1);
@@ -179,7 +179,7 @@ TEST_F(TopScreen, StartOpensThePlaySceneAtTheLastPlayedSection) {
     harness->tap(kStart);
     EXPECT_EQ(effectCount("tap.mp3"), 1);
     settle();
-    auto play = screen<Play>();
+    auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->stageRecord.stageId, 2);
     EXPECT_EQ(play->sectionId, 2);
@@ -189,7 +189,7 @@ TEST_F(TopScreen, ConsentEventOpensTheSettingsPopupOnTheNextFrameOnce) {
     openTop();
     auto popups = [this] {
         int n = 0;
-        for (const auto& child : top->getChildren()) n += std::dynamic_pointer_cast<ConfigLayer>(child) != nullptr;
+        for (const auto& child : top->getChildren()) n += std::dynamic_pointer_cast<SettingsPopup>(child) != nullptr;
         return n;
     };
     engine::Director::getInstance().getEventDispatcher().dispatchCustomEvent(HostEvents::kShowGdprPopup);
@@ -197,7 +197,7 @@ TEST_F(TopScreen, ConsentEventOpensTheSettingsPopupOnTheNextFrameOnce) {
     harness->stepFrames(1);
     ASSERT_EQ(popups(), 1);
     for (const auto& child : top->getChildren()) {
-        if (auto config = std::dynamic_pointer_cast<ConfigLayer>(child)) {
+        if (auto config = std::dynamic_pointer_cast<SettingsPopup>(child)) {
             EXPECT_EQ(config->getPosition(), engine::Vec2(320, 568));
             EXPECT_TRUE(config->onShare);
         }
@@ -208,7 +208,7 @@ TEST_F(TopScreen, ConsentEventOpensTheSettingsPopupOnTheNextFrameOnce) {
     harness->tap(kStart);
     settle();
     EXPECT_EQ(top->getBackgroundPressCount(), 0);
-    EXPECT_EQ(screen<Top>(), top);
+    EXPECT_EQ(screen<TopScene>(), top);
     engine::Director::getInstance().getEventDispatcher().dispatchCustomEvent(HostEvents::kShowGdprPopup);
     harness->stepFrames(2);
     EXPECT_EQ(popups(), 1);
@@ -216,7 +216,7 @@ TEST_F(TopScreen, ConsentEventOpensTheSettingsPopupOnTheNextFrameOnce) {
 
 TEST_F(TopScreen, ConsentEventAfterTheScreenIsGoneReachesNobody) {
     openTop();
-    std::weak_ptr<Top> gone = top;
+    std::weak_ptr<TopScene> gone = top;
     top.reset();
     background.reset();
     harness->tap(kStart);
@@ -224,7 +224,7 @@ TEST_F(TopScreen, ConsentEventAfterTheScreenIsGoneReachesNobody) {
     ASSERT_TRUE(gone.expired());
     engine::Director::getInstance().getEventDispatcher().dispatchCustomEvent(HostEvents::kShowGdprPopup);
     harness->stepFrames(2);
-    EXPECT_NE(screen<Play>(), nullptr);
+    EXPECT_NE(screen<PlayScene>(), nullptr);
 }
 
 }  // namespace

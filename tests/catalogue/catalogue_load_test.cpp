@@ -10,7 +10,7 @@
 #include "engine/core/director.h"
 #include "engine/platform/file_utils.h"
 #include "engine/testing/harness.h"
-#include "remote/app_info.h"
+#include "remote/remote_settings.h"
 
 namespace {
 
@@ -18,11 +18,11 @@ class CatalogueLoad : public ::testing::Test {
 protected:
     void SetUp() override {
         manager.clearCatalogue();
-        Singleton<AppInfo>::getInstance().reset();
+        Singleton<RemoteSettings>::getInstance().reset();
     }
     void TearDown() override {
         manager.clearCatalogue();
-        Singleton<AppInfo>::getInstance().reset();
+        Singleton<RemoteSettings>::getInstance().reset();
     }
 
     void writeDocument(const std::string& text) {
@@ -162,7 +162,7 @@ TEST_F(CatalogueLoad, ReviewModeReadsTheReviewCatalogue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
         manager.clearCatalogue();
-        Singleton<AppInfo>::getInstance().isReview = c.review;
+        Singleton<RemoteSettings>::getInstance().isReview = c.review;
         EXPECT_EQ(load(c.document), "");  // a missing catalogue is no parse error
         std::vector<int32_t> ids;
         for (const auto& stage : manager.getStages()) ids.push_back(stage.stageId);

@@ -11,7 +11,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/testing/harness.h"
-#include "remote/app_info.h"
+#include "remote/remote_settings.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ class StageQueries : public ::testing::Test {
 protected:
     void SetUp() override {
         manager.clearCatalogue();
-        Singleton<AppInfo>::getInstance().reset();
+        Singleton<RemoteSettings>::getInstance().reset();
     }
     void TearDown() override { manager.clearCatalogue(); }
 
@@ -32,12 +32,12 @@ protected:
         manager.initStageData();
     }
     // A catalogue from (stageId, groupValue, number of sections) triples; sections are 1..n.
-    struct Stage {
+    struct StageScene {
         int id;
         int group;
         int sections;
     };
-    void loadStages(const std::vector<Stage>& stages) {
+    void loadStages(const std::vector<StageScene>& stages) {
         std::string s = "{\"data\":[";
         for (size_t i = 0; i < stages.size(); ++i) {
             s += i ? "," : "";
@@ -144,7 +144,7 @@ TEST_F(StageQueries, GroupQueries) {
     const std::vector<std::pair<int32_t, int32_t>> before = {
         {-1, 0}, {0, 0}, {1, 2}, {2, 5}, {5, 5}};
     for (const auto& [group, count] : before) {
-        EXPECT_EQ(manager.getBeforGroupStageCount(group), count) << "group " << group;
+        EXPECT_EQ(manager.getStageCountBeforeGroup(group), count) << "group " << group;
     }
 
     std::vector<int32_t> ids;
@@ -156,19 +156,19 @@ TEST_F(StageQueries, GroupQueries) {
                   static_cast<int32_t>(manager.getStageDataByGroup(group).size()));
     }
 
-    EXPECT_EQ(manager.getAllGloupCount(0), 3);
-    EXPECT_EQ(manager.getAllGloupCount(1), 6);
-    EXPECT_EQ(manager.getAllGloupCount(2), 0);
-    EXPECT_EQ(manager.getAllGloupCount(-1), 0);
+    EXPECT_EQ(manager.getGroupSectionCount(0), 3);
+    EXPECT_EQ(manager.getGroupSectionCount(1), 6);
+    EXPECT_EQ(manager.getGroupSectionCount(2), 0);
+    EXPECT_EQ(manager.getGroupSectionCount(-1), 0);
 
     manager.setSectionStatus(2, 1, Status::Cleared);
     manager.setSectionStatus(3, 2, Status::Cleared);
     manager.setSectionStatus(5, 1, Status::Cleared);
     manager.setSectionStatus(5, 2, Status::Open);
     manager.setSectionStatus(9, 1, Status::Cleared);  // not in the catalogue
-    EXPECT_EQ(manager.getAllGloupClearCount(0), 1);
-    EXPECT_EQ(manager.getAllGloupClearCount(1), 2);
-    EXPECT_EQ(manager.getAllGloupClearCount(2), 0);
+    EXPECT_EQ(manager.getGroupClearedSectionCount(0), 1);
+    EXPECT_EQ(manager.getGroupClearedSectionCount(1), 2);
+    EXPECT_EQ(manager.getGroupClearedSectionCount(2), 0);
 
     EXPECT_EQ(manager.getAllStageCount(), 9);
     EXPECT_EQ(manager.getStageCount(Status::Cleared), 3);
@@ -181,8 +181,8 @@ TEST_F(StageQueries, GroupQueries) {
 TEST_F(StageQueries, GroupCountsFollowStageIds) {
     loadStages({{1, 10, 1}, {3, 10, 2}, {2, 20, 4}, {2, 20, 5}});
     // Group 0 counts stages 1 and 2 (the last stage 2, five sections); group 1 stages 3 and 4.
-    EXPECT_EQ(manager.getAllGloupCount(0), 1 + 5);
-    EXPECT_EQ(manager.getAllGloupCount(1), 2);
+    EXPECT_EQ(manager.getGroupSectionCount(0), 1 + 5);
+    EXPECT_EQ(manager.getGroupSectionCount(1), 2);
     EXPECT_EQ(manager.getStageData(2).sections.size(), 5u);
 }
 
@@ -202,18 +202,18 @@ TEST_F(StageQueries, StageLookupKeepsTheLastMatchAndNamesTheMissingId) {
 
 TEST_F(StageQueries, ClearShortcutClearsTheFirstSectionsInOrder) {
     loadStages({{1, 1, 2}, {2, 1, 3}});
-    manager.debug_clearStage(0);
-    manager.debug_clearStage(-4);
+    manager.debugClearSections(0);
+    manager.debugClearSections(-4);
     EXPECT_EQ(manager.getStageCount(Status::Cleared), 0);
 
-    manager.debug_clearStage(3);
+    manager.debugClearSections(3);
     const std::vector<std::pair<int32_t, int32_t>> cleared = {{1, 1}, {1, 2}, {2, 1}};
     for (const auto& [stage, section] : cleared) {
         EXPECT_EQ(manager.getSectionStatus(stage, section), Status::Cleared);
     }
     EXPECT_EQ(manager.getSectionStatus(2, 2), Status::Locked);
 
-    manager.debug_clearStage(1000);
+    manager.debugClearSections(1000);
     EXPECT_EQ(manager.getStageCount(Status::Cleared), 5);
 }
 

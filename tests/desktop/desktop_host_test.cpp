@@ -28,7 +28,7 @@
 #include "host/native_callbacks.h"
 #include "host/native_manager.h"
 #include "host/reachability_manager.h"
-#include "remote/app_info.h"
+#include "remote/remote_settings.h"
 #include "tests/support/scripted_host.h"
 
 namespace {
@@ -96,7 +96,7 @@ TEST_F(DesktopHostTest, ConsentCheckAndDialogsAnswerOnTheNextFrameFromTheSetting
         options.inEea = c.inEea;
         options.confirmYes = c.confirmYes;
         start(options);
-        NativeManager::checkStartGDPR();
+        NativeManager::checkGDPR();
         NativeManager::confirmMessage("動画を見ますか？", "はい", "いいえ");
         EXPECT_TRUE(received.empty()) << "a host answers later, not inside the call";
         harness.stepFrames(1);
@@ -196,14 +196,14 @@ TEST_F(DesktopHostTest, AdSlotsFollowTheBannerAndTheScreenThatMadeWay) {
 
     NativeManager::setupRectangle(5);
     EXPECT_EQ(host->preparedRectangles(), 5);
-    NativeManager::showRectangle(NativeManager::ResultScreen, 20);
+    NativeManager::showRectangle(NativeManager::ResultRectangle, 20);
     EXPECT_FALSE(host->isBannerShown());
     EXPECT_TRUE(host->isRectangleShown());
-    NativeManager::hideRectangle(NativeManager::ResultScreen);
+    NativeManager::hideRectangle(NativeManager::ResultRectangle);
     EXPECT_TRUE(host->isBannerShown());
     EXPECT_FALSE(host->isRectangleShown());
 
-    NativeManager::showRectangle(NativeManager::RetryScreen, 20);
+    NativeManager::showRectangle(NativeManager::RetryRectangle, 20);
     engine::Director::getInstance().replaceScene(engine::Scene::create());
     harness.stepFrames(2);
     EXPECT_FALSE(host->isRectangleShown()) << "a rectangle belongs to the screen it was shown on";
@@ -223,7 +223,7 @@ TEST_F(DesktopHostTest, TheLaunchScreenMakesNoWayForARectangle) {
 
     engine::Director::getInstance().replaceScene(engine::Scene::create());
     harness.stepFrames(1);
-    NativeManager::showRectangle(NativeManager::ResultScreen, 20);
+    NativeManager::showRectangle(NativeManager::ResultRectangle, 20);
     EXPECT_TRUE(host->isRectangleShown());
 }
 
@@ -258,7 +258,7 @@ TEST_F(DesktopHostTest, PlaceholdersAreDrawnButNeverTakeTouches) {
     harness.tap(onBanner);
     EXPECT_EQ(pressed, 1);
 
-    NativeManager::showRectangle(NativeManager::TrapPopup, 20);
+    NativeManager::showRectangle(NativeManager::TrapRectangle, 20);
     EXPECT_TRUE(greenAt(onBanner));
     EXPECT_FALSE(greenAt(onRectangle));
     harness.tap(onRectangle);
@@ -497,9 +497,9 @@ TEST(RunWithDesktopHostTest, ReadsBothFlagSetsAndRefusesBadOnes) {
                   launched),
               0);
     EXPECT_TRUE(launched);
-    EXPECT_EQ(Singleton<AppInfo>::getInstance().configHost, "https://127.0.0.1:1");
-    EXPECT_EQ(Singleton<AppInfo>::getInstance().consentHost, "https://127.0.0.1:2");
-    Singleton<AppInfo>::getInstance().reset();
+    EXPECT_EQ(Singleton<RemoteSettings>::getInstance().configHost, "https://127.0.0.1:1");
+    EXPECT_EQ(Singleton<RemoteSettings>::getInstance().consentHost, "https://127.0.0.1:2");
+    Singleton<RemoteSettings>::getInstance().reset();
 
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{"enazo", "--region", "asia"}, {"enazo", "--frames"}, {"enazo", "--bogus"}}) {

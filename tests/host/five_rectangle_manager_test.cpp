@@ -33,7 +33,7 @@ TEST(FiveRectangleManagerTest, TheKitGetsTheLocalizedAppIdAndTheRectangleFormatT
         FiveAd::enableLoading(true);
         EXPECT_FALSE(FiveAd::isLoadingEnabled());
 
-        FiveRectangleManager::setupFIVEAd();
+        FiveRectangleManager::setupFiveAd();
         EXPECT_EQ(FiveAd::initializeCount(), 1);
         EXPECT_EQ(FiveAd::lastConfig().appId, "31415926");
         EXPECT_EQ(FiveAd::lastConfig().formats, std::set<int>{7});

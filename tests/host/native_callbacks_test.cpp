@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
-#include "catalogue/game_manager.h"
+#include "player/player_flags.h"
 #include "engine/core/director.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/testing/harness.h"
-#include "remote/app_info.h"
+#include "remote/remote_settings.h"
 #include "tests/support/scripted_host.h"
 
 namespace {
@@ -24,8 +24,8 @@ const char* const kAllEvents[] = {
 
 class NativeCallbacksTest : public ::testing::Test {
 protected:
-    void SetUp() override { Singleton<AppInfo>::getInstance().reset(); }
-    void TearDown() override { Singleton<AppInfo>::getInstance().reset(); }
+    void SetUp() override { Singleton<RemoteSettings>::getInstance().reset(); }
+    void TearDown() override { Singleton<RemoteSettings>::getInstance().reset(); }
 
     engine::EventDispatcher& events() { return engine::Director::getInstance().getEventDispatcher(); }
     // Listens to every host event and records what arrives.
@@ -75,7 +75,7 @@ TEST_F(NativeCallbacksTest, IsLocationInEEAHidesTheBannerAndAsksForConsentOnlyWi
     EXPECT_EQ(order, Names{"hideFooterBanner"});
     EXPECT_EQ(received, Names{"show_gdpr_popup"});
 
-    Singleton<GameManager>::getInstance().updateConsent();
+    Singleton<PlayerFlags>::getInstance().updateConsent();
     host.clearCalls();
     received.clear();
     NativeCallbacks::isLocationInEEA();
@@ -86,7 +86,7 @@ TEST_F(NativeCallbacksTest, IsLocationInEEAHidesTheBannerAndAsksForConsentOnlyWi
 TEST_F(NativeCallbacksTest, UseOtherRectangleIdAnswersTheSettingAndPostsNothing) {
     recordAllEvents();
     EXPECT_FALSE(NativeCallbacks::useOtherRectangleId());
-    Singleton<AppInfo>::getInstance().use_other_rectangle_id = true;
+    Singleton<RemoteSettings>::getInstance().use_other_rectangle_id = true;
     EXPECT_TRUE(NativeCallbacks::useOtherRectangleId());
     EXPECT_TRUE(received.empty());
 }

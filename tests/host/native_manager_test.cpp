@@ -10,7 +10,7 @@
 #include "engine/testing/harness.h"
 #include "host/five_ad.h"
 #include "host/reachability_manager.h"
-#include "remote/app_info.h"
+#include "remote/remote_settings.h"
 #include "tests/support/scripted_host.h"
 #include "util/localize.h"
 
@@ -24,12 +24,12 @@ const char* const kActivity = "jp/quorvane/enazo/AppActivity";
 class NativeManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Singleton<AppInfo>::getInstance().reset();
+        Singleton<RemoteSettings>::getInstance().reset();
         FiveAd::reset();
         Localize::clearCache();
     }
     void TearDown() override {
-        Singleton<AppInfo>::getInstance().reset();
+        Singleton<RemoteSettings>::getInstance().reset();
         FiveAd::reset();
         Localize::clearCache();
     }
@@ -48,7 +48,7 @@ TEST_F(NativeManagerTest, EachOperationCallsItsHostMethodWithItsSignature) {
         Args args;
     };
     const Case cases[] = {
-        {"checkStartGDPR", [] { NativeManager::checkStartGDPR(); }, kActivity, "checkGDPR", "()V", {}},
+        {"checkGDPR", [] { NativeManager::checkGDPR(); }, kActivity, "checkGDPR", "()V", {}},
         {"hideBanner", [] { NativeManager::hideBanner(); }, kActivity, "hideFooterBanner", "()V", {}},
         {"showBanner", [] { NativeManager::showBanner(); }, kActivity, "showFooterBanner", "()V", {}},
         {"openURL", [] { NativeManager::openURL("https://example.com/a?b=c"); }, kActivity, "openURL",
@@ -97,7 +97,7 @@ TEST_F(NativeManagerTest, SetupRectangleAddsAdGenerationOnlyWhenARatioIsPositive
         {-1, -1, {"setupRectangle"}},
     };
     for (const Case& c : cases) {
-        AppInfo& info = Singleton<AppInfo>::getInstance();
+        RemoteSettings& info = Singleton<RemoteSettings>::getInstance();
         info.adg_ratio = c.adgRatio;
         info.trap_adg_ratio = c.trapAdgRatio;
         host.clearCalls();
@@ -118,18 +118,18 @@ TEST_F(NativeManagerTest, SetupRectangleAddsAdGenerationOnlyWhenARatioIsPositive
 }
 
 TEST_F(NativeManagerTest, RectangleCallsTouchOnlyTheBannerAndTheSlot) {
-    NativeManager::showRectangle(NativeManager::ResultScreen, 20);
+    NativeManager::showRectangle(NativeManager::ResultRectangle, 20);
     EXPECT_EQ(host.names(), Names{"hideFooterBanner"});  // place and offset are not passed on
 
     host.clearCalls();
-    NativeManager::hideRectangle(NativeManager::RetryScreen);
+    NativeManager::hideRectangle(NativeManager::RetryRectangle);
     EXPECT_EQ(host.names(), (Names{"hideRectangle", "showFooterBanner"}));
     EXPECT_EQ(host.last("hideRectangle").args, Args{2});
 
     // The banner comes back even from a host that has no rectangle to hide.
     host.remove("hideRectangle");
     host.clearCalls();
-    NativeManager::hideRectangle(NativeManager::TrapPopup);
+    NativeManager::hideRectangle(NativeManager::TrapRectangle);
     EXPECT_EQ(host.names(), Names{"showFooterBanner"});
 }
 
@@ -176,10 +176,10 @@ TEST_F(NativeManagerTest, AHostWithoutAnyMethodIsSkippedSilently) {
     FiveAd::reset();
     bool completed = false;
     EXPECT_NO_THROW({
-        NativeManager::checkStartGDPR();
+        NativeManager::checkGDPR();
         NativeManager::setupRectangle(5);
-        NativeManager::showRectangle(NativeManager::TrapPopup, 20);
-        NativeManager::hideRectangle(NativeManager::TrapPopup);
+        NativeManager::showRectangle(NativeManager::TrapRectangle, 20);
+        NativeManager::hideRectangle(NativeManager::TrapRectangle);
         NativeManager::hideBanner();
         NativeManager::showBanner();
         NativeManager::shareTwitter("t", "i", [&completed] { completed = true; });

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "catalogue/game_manager.h"
+#include "player/player_flags.h"
 #include "engine/core/director.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
@@ -19,7 +19,7 @@ class SoundManagerTest : public ::testing::Test {
 protected:
     engine::AudioEngine& audio() { return engine::Director::getInstance().getAudioEngine(); }
     SoundManager& sound() { return Singleton<SoundManager>::getInstance(); }
-    GameManager& game() { return Singleton<GameManager>::getInstance(); }
+    PlayerFlags& game() { return Singleton<PlayerFlags>::getInstance(); }
 
     engine::Harness harness;
 };
@@ -64,7 +64,7 @@ TEST_F(SoundManagerTest, TheSoundSwitchGatesEveryCall) {
     EXPECT_TRUE(audio().history()[0].loop);
     EXPECT_TRUE(audio().isBackgroundMusicPlaying());
 
-    game().setSoundEnable(false);
+    game().setSoundEnabled(false);
     audio().clearHistory();
     for (int type = 0; type <= 7; ++type) {
         sound().playSe(static_cast<SeType>(type));
@@ -75,7 +75,7 @@ TEST_F(SoundManagerTest, TheSoundSwitchGatesEveryCall) {
     EXPECT_TRUE(audio().history().empty());
     EXPECT_FALSE(audio().isBackgroundMusicPlaying());
 
-    game().setSoundEnable(true);
+    game().setSoundEnabled(true);
     sound().playBgm();
     EXPECT_TRUE(audio().isBackgroundMusicPlaying());
     sound().stopBgm();
@@ -89,14 +89,14 @@ TEST_F(SoundManagerTest, TheSwitchClicksUnderTheOldSettingAndTheMusicFollows) {
     audio().clearHistory();
 
     EXPECT_FALSE(sound().switchSound());  // on -> off: the click still sounds
-    EXPECT_FALSE(game().isSoundEnable());
+    EXPECT_FALSE(game().isSoundEnabled());
     ASSERT_EQ(audio().history().size(), 1u);
     EXPECT_EQ(audio().history()[0].path, "tap.mp3");
     EXPECT_FALSE(audio().isBackgroundMusicPlaying());
 
     audio().clearHistory();
     EXPECT_TRUE(sound().switchSound());  // off -> on: silent, then the music comes back
-    EXPECT_TRUE(game().isSoundEnable());
+    EXPECT_TRUE(game().isSoundEnabled());
     ASSERT_EQ(audio().history().size(), 1u);
     EXPECT_EQ(audio().history()[0].kind, Kind::Music);
     EXPECT_TRUE(audio().isBackgroundMusicPlaying());

@@ -76,7 +76,7 @@ TEST_F(IllustFiles, FileNamesSitDirectlyInTheWritableDirectory) {
 
 TEST_F(IllustFiles, SuccessfulDownloadHandsOverTheSpriteThenWritesThePng) {
     server.on("/hint/12-3.png", pngReply());
-    EXPECT_FALSE(files.isHintExist(12, 3));
+    EXPECT_FALSE(files.hasHintFile(12, 3));
 
     Delivery delivery;
     download(hintUrl(), "daily_hint_12_3.png", delivery);
@@ -86,7 +86,7 @@ TEST_F(IllustFiles, SuccessfulDownloadHandsOverTheSpriteThenWritesThePng) {
     EXPECT_EQ(delivery.sprite->getTexture()->getPixelsWide(), 3);
     EXPECT_EQ(delivery.sprite->getTexture()->getPixelsHigh(), 2);
 
-    EXPECT_TRUE(files.isHintExist(12, 3));
+    EXPECT_TRUE(files.hasHintFile(12, 3));
     auto written = engine::loadImageFile(files.getHintFilePath(12, 3));
     ASSERT_TRUE(written.has_value());
     EXPECT_EQ(written->rgba, samplePicture().rgba);  // alpha kept
@@ -117,13 +117,13 @@ TEST_F(IllustFiles, FailedRequestsCallNothingAndWriteNothing) {
         Delivery delivery;
         download(hintUrl(), "daily_hint_12_3.png", delivery);
         EXPECT_EQ(delivery.calls, 0);
-        EXPECT_FALSE(files.isHintExist(12, 3));
+        EXPECT_FALSE(files.hasHintFile(12, 3));
     }
 
     Delivery refused;
     download("http://127.0.0.1:1/hint.png", "daily_hint_12_3.png", refused);
     EXPECT_EQ(refused.calls, 0);
-    EXPECT_FALSE(files.isHintExist(12, 3));
+    EXPECT_FALSE(files.hasHintFile(12, 3));
 }
 
 TEST_F(IllustFiles, BodyThatIsNoPictureGivesAnEmptySpriteAndKeepsTheOldFile) {
@@ -166,7 +166,7 @@ TEST_F(IllustFiles, RefusedUrlsAndFileNamesAreNotFetched) {
         Delivery delivery;
         download(url, fileName, delivery);
         EXPECT_EQ(delivery.calls, 0);
-        EXPECT_FALSE(files.isHintExist(1, 1));
+        EXPECT_FALSE(files.hasHintFile(1, 1));
     }
     EXPECT_EQ(server.hits("/hint/12-3.png"), 0);
 
@@ -175,13 +175,13 @@ TEST_F(IllustFiles, RefusedUrlsAndFileNamesAreNotFetched) {
     download("HTTP://127.0.0.1:" + std::to_string(server.port()) + "/hint/12-3.png",
              "daily_hint_1_1.png", upper);
     EXPECT_EQ(upper.calls, 1);
-    EXPECT_TRUE(files.isHintExist(1, 1));
+    EXPECT_TRUE(files.hasHintFile(1, 1));
 }
 
 TEST_F(IllustFiles, DownloadWithoutCallbackStillWritesTheFile) {
     server.on("/hint/12-3.png", pngReply());
     files.download(hintUrl(), "daily_hint_12_3.png", nullptr);
-    EXPECT_TRUE(harness.stepUntil([&] { return files.isHintExist(12, 3); }, 15.0));
+    EXPECT_TRUE(harness.stepUntil([&] { return files.hasHintFile(12, 3); }, 15.0));
 }
 
 }  // namespace

@@ -20,11 +20,11 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/sprite.h"
 #include "host/sound_manager.h"
-#include "navigation/section_select_layer.h"
-#include "navigation/stage.h"
-#include "navigation/stage_list_layer.h"
-#include "navigation/stage_select_layer.h"
-#include "remote/app_info.h"
+#include "navigation/section_list_layer.h"
+#include "navigation/stage_scene.h"
+#include "navigation/group_popup.h"
+#include "navigation/group_list_layer.h"
+#include "remote/remote_settings.h"
 #include "tests/support/scripted_host.h"
 #include "util/localize.h"
 #include "util/singleton.h"
@@ -40,7 +40,7 @@ protected:
         }
         Localize::clearCache();
         stages().clearCatalogue();
-        Singleton<AppInfo>::getInstance().reset();
+        Singleton<RemoteSettings>::getInstance().reset();
         Singleton<SoundManager>::getInstance().initialize();
     }
     void TearDown() override {
@@ -67,9 +67,9 @@ protected:
 
     // Runs a fresh stage scene and waits out its first slide.
     void showStage() {
-        auto scene = Stage::createScene();
+        auto scene = StageScene::createScene();
         engine::Director::getInstance().runWithScene(scene);
-        stage = std::static_pointer_cast<Stage>(scene->getChildByName("main_layer"));
+        stage = std::static_pointer_cast<StageScene>(scene->getChildByName("main_layer"));
         harness->step(0.6);
         host->clearCalls();
     }
@@ -82,9 +82,9 @@ protected:
     void tapNode(const engine::Node& node) { harness->tap(centreOf(node)); }
 
     // The group popup shown over the stage list, or null.
-    std::shared_ptr<StageListLayer> popup() const {
-        for (const auto& child : stage->stageSelect->getChildren()) {
-            if (auto layer = std::dynamic_pointer_cast<StageListLayer>(child)) {
+    std::shared_ptr<GroupPopup> popup() const {
+        for (const auto& child : stage->groupList->getChildren()) {
+            if (auto layer = std::dynamic_pointer_cast<GroupPopup>(child)) {
                 return layer;
             }
         }
@@ -138,7 +138,7 @@ protected:
 
     std::unique_ptr<engine::Harness> harness;
     std::unique_ptr<ScriptedHost> host;
-    std::shared_ptr<Stage> stage;
+    std::shared_ptr<StageScene> stage;
 };
 
 using Names = std::vector<std::string>;

@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         NavFixture::SetUp();
         loadSample();
-        list = SectionSelectLayer::create();
+        list = SectionListLayer::create();
         list->setPosition(320, 535);
         list->onSectionSelected = [this](int stageId, int sectionId) {
             chosen.push_back({stageId, sectionId});
@@ -31,7 +31,7 @@ protected:
     void tapCard(size_t i) { tapNode(*list->cards.at(i)); }
 
     std::shared_ptr<engine::Scene> scene;
-    std::shared_ptr<SectionSelectLayer> list;
+    std::shared_ptr<SectionListLayer> list;
     std::vector<std::pair<int, int>> chosen;
 };
 

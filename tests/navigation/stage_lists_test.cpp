@@ -15,7 +15,7 @@ protected:
         NavFixture::SetUp();
         loadSample();
     }
-    StageSelectLayer& list() { return *stage->stageSelect; }
+    GroupListLayer& list() { return *stage->groupList; }
     // The count label on a group title.
     std::string titleCount(int group) {
         for (const auto& child : list().titleSprites[size_t(group)]->getChildren()) {
@@ -80,9 +80,9 @@ TEST_F(StageLists, ALockedPreviewStillChoosesItsStage) {
     showStage();
     tapNode(*list().previewCards[1]);
     harness->step(0.6);
-    EXPECT_EQ(stage->sectionSelect->stageId, 2);
-    ASSERT_EQ(stage->sectionSelect->cards.size(), 5u);
-    for (const auto& card : stage->sectionSelect->cards) {
+    EXPECT_EQ(stage->sectionList->stageId, 2);
+    ASSERT_EQ(stage->sectionList->cards.size(), 5u);
+    for (const auto& card : stage->sectionList->cards) {
         EXPECT_EQ(cardImages(*card), kLocked);
     }
 }
@@ -119,7 +119,7 @@ TEST_F(StageLists, TheOpenButtonShowsTheSameStagesAsThePreviewAndCloses) {
     tapNode(*list().titleSprites[0]);
     const auto& children = list().getChildren();
     EXPECT_EQ(std::count_if(children.begin(), children.end(),
-                            [](const auto& child) { return bool(std::dynamic_pointer_cast<StageListLayer>(child)); }),
+                            [](const auto& child) { return bool(std::dynamic_pointer_cast<GroupPopup>(child)); }),
               1);
     tapNode(*shown->closeButton);
     EXPECT_FALSE(popup());
@@ -133,7 +133,7 @@ TEST_F(StageLists, APopupCardChoosesItsStageAndGoes) {
     EXPECT_FALSE(popup());
     EXPECT_EQ(effectCount("tap.mp3"), 1);
     harness->step(0.6);
-    EXPECT_EQ(stage->sectionSelect->stageId, 1);
+    EXPECT_EQ(stage->sectionList->stageId, 1);
 }
 
 TEST_F(StageLists, ALockedPopupCardGoesThroughOnlyOnThe40thLockedPressInARow) {
@@ -152,11 +152,11 @@ TEST_F(StageLists, ALockedPopupCardGoesThroughOnlyOnThe40thLockedPressInARow) {
         tapNode(locked);
     }
     ASSERT_TRUE(popup()) << "39 locked presses choose nothing";
-    EXPECT_EQ(stage->sectionSelect->stageId, 0);
+    EXPECT_EQ(stage->sectionList->stageId, 0);
     tapNode(locked);
     EXPECT_FALSE(popup());
     harness->step(0.6);
-    EXPECT_EQ(stage->sectionSelect->stageId, 3);
+    EXPECT_EQ(stage->sectionList->stageId, 3);
 }
 
 TEST_F(StageLists, APopupCardHiddenBelowThePanelIsNotPressable) {
@@ -216,7 +216,7 @@ TEST_F(StageLists, PressesBegunDuringASlideChooseNothing) {
     tapNode(*list().previewCards[0]);
     EXPECT_FALSE(popup());
     harness->step(0.6);
-    EXPECT_EQ(stage->sectionSelect->stageId, 0);
+    EXPECT_EQ(stage->sectionList->stageId, 0);
     EXPECT_EQ(screens(), (Names{"ステージ選択", "ステージ選択"}));
 }
 

@@ -2,13 +2,13 @@
 // per slide, becoming visible again, choosing a section, and the stage scene left under play.
 #include "tests/navigation/nav_fixture.h"
 
-#include "app/top.h"
+#include "app/top_scene.h"
 #include "engine/widgets/label.h"
-#include "play/play.h"
+#include "play/play_scene.h"
 
 namespace {
 
-class StageScene : public NavFixture {
+class StageSceneTest : public NavFixture {
 protected:
     void SetUp() override {
         NavFixture::SetUp();
@@ -21,11 +21,11 @@ protected:
         director.pushScene(engine::Scene::create());
         director.popScene();
     }
-    float stageListX() const { return stage->stageSelect->getPositionX(); }
-    float sectionListX() const { return stage->sectionSelect->getPositionX(); }
+    float stageListX() const { return stage->groupList->getPositionX(); }
+    float sectionListX() const { return stage->sectionList->getPositionX(); }
 };
 
-TEST_F(StageScene, CounterReadsClearedOverAllSectionsAndRefreshesWhenShownAgain) {
+TEST_F(StageSceneTest, CounterReadsClearedOverAllSectionsAndRefreshesWhenShownAgain) {
     showStage();
     const int all = stages().getAllStageCount();
     ASSERT_EQ(all, 38);
@@ -36,12 +36,12 @@ TEST_F(StageScene, CounterReadsClearedOverAllSectionsAndRefreshesWhenShownAgain)
     EXPECT_EQ(stage->counterLabel->getString(), "1/38");
 }
 
-TEST_F(StageScene, ChoosingAStageSlidesToItsSectionsAndBackLeavesOnlyFromTheStageView) {
+TEST_F(StageSceneTest, ChoosingAStageSlidesToItsSectionsAndBackLeavesOnlyFromTheStageView) {
     showStage();
     EXPECT_FLOAT_EQ(stageListX(), 320);
     EXPECT_FLOAT_EQ(sectionListX(), 960);
 
-    tapNode(*stage->stageSelect->previewCards[0]);
+    tapNode(*stage->groupList->previewCards[0]);
     EXPECT_EQ(effectCount("tap.mp3"), 1);
     EXPECT_EQ(screens(), (Names{"質問選択"}));
     // Linear, 640 units in 0.5 s.
@@ -54,8 +54,8 @@ TEST_F(StageScene, ChoosingAStageSlidesToItsSectionsAndBackLeavesOnlyFromTheStag
     harness->step(0.4);
     EXPECT_FLOAT_EQ(stageListX(), -320);
     EXPECT_FLOAT_EQ(sectionListX(), 320);
-    EXPECT_EQ(stage->sectionSelect->stageId, 1);
-    EXPECT_FLOAT_EQ(stage->sectionSelect->getPositionY(), stage->stageSelect->getPositionY());
+    EXPECT_EQ(stage->sectionList->stageId, 1);
+    EXPECT_FLOAT_EQ(stage->sectionList->getPositionY(), stage->groupList->getPositionY());
 
     tapNode(*stage->backButton);  // first back: the stage list again, same scene
     harness->step(0.6);
@@ -63,16 +63,16 @@ TEST_F(StageScene, ChoosingAStageSlidesToItsSectionsAndBackLeavesOnlyFromTheStag
     EXPECT_EQ(screens(), (Names{"質問選択", "ステージ選択"}));
     EXPECT_FLOAT_EQ(stageListX(), 320);
     EXPECT_FLOAT_EQ(sectionListX(), 960);
-    EXPECT_TRUE(std::dynamic_pointer_cast<Stage>(harness->find("main_layer")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(harness->find("main_layer")));
 
     tapNode(*stage->backButton);  // second back: the top screen
     harness->step(0.6);
-    EXPECT_TRUE(std::dynamic_pointer_cast<Top>(harness->find("main_layer")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TopScene>(harness->find("main_layer")));
     const Names sent = screens();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "ステージ選択"), 1) << "leaving slides nothing";
 }
 
-TEST_F(StageScene, BecomingVisibleInTheSectionViewReturnsToTheStageViewOnce) {
+TEST_F(StageSceneTest, BecomingVisibleInTheSectionViewReturnsToTheStageViewOnce) {
     showStage();
     stage->moveView(4);
     harness->step(0.6);
@@ -85,10 +85,10 @@ TEST_F(StageScene, BecomingVisibleInTheSectionViewReturnsToTheStageViewOnce) {
     EXPECT_FLOAT_EQ(sectionListX(), 960);
     tapNode(*stage->backButton);  // the back action is the stage view's again
     harness->step(0.6);
-    EXPECT_TRUE(std::dynamic_pointer_cast<Top>(harness->find("main_layer")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TopScene>(harness->find("main_layer")));
 }
 
-TEST_F(StageScene, ASlideAskedMidSlideEndsWhereTheLastOneGoes) {
+TEST_F(StageSceneTest, ASlideAskedMidSlideEndsWhereTheLastOneGoes) {
     showStage();
     stage->moveView(1);
     harness->step(0.2);
@@ -99,30 +99,30 @@ TEST_F(StageScene, ASlideAskedMidSlideEndsWhereTheLastOneGoes) {
     EXPECT_EQ(screens(), (Names{"質問選択", "ステージ選択"}));
 }
 
-TEST_F(StageScene, ChoosingASectionPushesPlayAndTheWayBackReleasesTheStageSceneBelow) {
+TEST_F(StageSceneTest, ChoosingASectionPushesPlayAndTheWayBackReleasesTheStageSceneBelow) {
     showStage();
     std::weak_ptr<engine::Node> firstStageScene = engine::Director::getInstance().getRunningScene();
-    tapNode(*stage->stageSelect->previewCards[0]);
+    tapNode(*stage->groupList->previewCards[0]);
     harness->step(0.6);
-    tapNode(*stage->sectionSelect->cards[0]);  // stage 1 section 1 is open on a fresh install
+    tapNode(*stage->sectionList->cards[0]);  // stage 1 section 1 is open on a fresh install
     EXPECT_EQ(effectCount("tap.mp3"), 2);
     harness->step(0.6);
     auto& director = engine::Director::getInstance();
     EXPECT_EQ(director.getSceneStackSize(), 2u);
-    auto play = std::dynamic_pointer_cast<Play>(harness->find("main_layer"));
+    auto play = std::dynamic_pointer_cast<PlayScene>(harness->find("main_layer"));
     ASSERT_TRUE(play);
     EXPECT_EQ(play->stageRecord.stageId, 1);
     EXPECT_EQ(play->sectionId, 1);
 
     stage.reset();
-    Stage::open();
+    StageScene::open();
     harness->step(0.6);
     EXPECT_EQ(director.getSceneStackSize(), 1u);
-    EXPECT_TRUE(std::dynamic_pointer_cast<Stage>(harness->find("main_layer")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(harness->find("main_layer")));
     EXPECT_TRUE(firstStageScene.expired());
 }
 
-TEST_F(StageScene, StageListScreenshot) {
+TEST_F(StageSceneTest, StageListScreenshot) {
     stages().setSectionStatus(1, 1, StageManager::Cleared);
     stages().setSectionStatus(1, 2, StageManager::Cleared);
     showStage();

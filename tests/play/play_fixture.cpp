@@ -11,7 +11,7 @@
 #include "engine/platform/host_channel.h"
 #include "engine/platform/image.h"
 #include "host/sound_manager.h"
-#include "play/illust_sprite.h"
+#include "play/illustration_view.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 
@@ -146,13 +146,13 @@ StageManager::SectionData PlayFixture::sectionWith(int id, engine::Vec2 centre, 
     return section;
 }
 
-std::shared_ptr<IllustSprite> PlayFixture::showIllust(const std::string& illustName,
+std::shared_ptr<IllustrationView> PlayFixture::showIllust(const std::string& illustName,
                                                       const StageManager::SectionData& section) {
     StageManager::StageData stage = stageWith(illustName);
     stage.sections.push_back(section);
-    illust = IllustSprite::create(stage, section);
+    illust = IllustrationView::create(stage, section);
     illust->setPosition(kFrameX, kFrameY);
-    std::weak_ptr<IllustSprite> weak = illust;
+    std::weak_ptr<IllustrationView> weak = illust;
     illust->onAnswer = [this, weak] {
         if (auto sprite = weak.lock()) {
             answers.push_back(sprite->answerCheck());

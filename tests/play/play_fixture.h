@@ -1,6 +1,6 @@
 // play_fixture.h — a headless test scene for the illustration and the panels over it: the
 // harness, the "jp" language, the game's sound, fixture pictures written at run time, and
-// input at node coordinates of an IllustSprite placed where the play scene puts it.
+// input at node coordinates of an IllustrationView placed where the play scene puts it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include "engine/core/node.h"
 #include "engine/testing/harness.h"
 
-class IllustSprite;
+class IllustrationView;
 
 class PlayFixture : public ::testing::Test {
 protected:
@@ -39,9 +39,9 @@ protected:
     // A section with the answer rectangle centred at centre (illustration units, y upwards).
     static StageManager::SectionData sectionWith(int id, engine::Vec2 centre, engine::Size size);
 
-    // An IllustSprite in the test scene at the frame's place; every onAnswer records the
+    // An IllustrationView in the test scene at the frame's place; every onAnswer records the
     // answer check in `answers`.
-    std::shared_ptr<IllustSprite> showIllust(const std::string& illust,
+    std::shared_ptr<IllustrationView> showIllust(const std::string& illust,
                                              const StageManager::SectionData& section);
 
     // Design coordinates of a point in the illustration node's space.
@@ -59,7 +59,7 @@ protected:
 
     std::unique_ptr<engine::Harness> harness;
     std::shared_ptr<engine::Scene> scene;
-    std::shared_ptr<IllustSprite> illust;
+    std::shared_ptr<IllustrationView> illust;
     std::vector<bool> answers;
     std::string fixtureDir;
 };

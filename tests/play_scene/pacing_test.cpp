@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/game_manager.h"
+#include "player/player_flags.h"
 #include "engine/core/director.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/widgets/button.h"
 #include "host/native_manager.h"
-#include "play/play.h"
-#include "play/result_layers.h"
-#include "play/trap_ad.h"
-#include "remote/app_info.h"
+#include "play/play_scene.h"
+#include "play/result_popups.h"
+#include "play/trap_popup.h"
+#include "remote/remote_settings.h"
 #include "tests/play_scene/play_scene_fixture.h"
 #include "util/singleton.h"
 
@@ -24,19 +24,19 @@ class PacingTest : public PlaySceneFixture {
 protected:
     void SetUp() override {
         PlaySceneFixture::SetUp();
-        AppInfo& info = Singleton<AppInfo>::getInstance();
+        RemoteSettings& info = Singleton<RemoteSettings>::getInstance();
         info.trapTimings = {{10, 5}, {5, 3}, {0, 1}};
         openPlay(1, 1);
         closeQuestions();
     }
-    AppInfo& info() { return Singleton<AppInfo>::getInstance(); }
+    RemoteSettings& info() { return Singleton<RemoteSettings>::getInstance(); }
     engine::KeyValueStore& store() { return engine::Director::getInstance().getKeyValueStore(); }
     std::string durations() { return store().getString(kDurations, "<absent>"); }
 
     // Opens a miss popup, keeps it open for `seconds` of wall time and stepped time, closes it.
     void missAndClose(double seconds) {
         play->openMiss();
-        auto popup = top<MissLayer>();
+        auto popup = top<MissPopup>();
         ASSERT_TRUE(popup);
         clockMicros += static_cast<int64_t>(seconds * 1e6);
         harness->step(seconds);
@@ -64,7 +64,7 @@ TEST_F(PacingTest, EveryTrapCountthPopupDecidesTheTrapAndIsNotMeasured) {
         info().trap_on = c.trapOn;
         info().review_mode = c.reviewMode;
         info().version = c.version;
-        Singleton<GameManager>::getInstance().resultCount = 0;
+        Singleton<PlayerFlags>::getInstance().resultCount = 0;
         store().remove(kDurations);
 
         std::vector<bool> measured, scheduled;
@@ -77,16 +77,16 @@ TEST_F(PacingTest, EveryTrapCountthPopupDecidesTheTrapAndIsNotMeasured) {
             measured.push_back(play->isMeasuring);
             scheduled.push_back(play->pendingTrap != nullptr);
             clockMicros += 2'000'000;
-            auto miss = top<MissLayer>();
-            auto clear = top<ClearLayer>();
+            auto miss = top<MissPopup>();
+            auto clear = top<ClearPopup>();
             press(popup % 2 ? miss->getCloseButton() : clear->getCloseButton());
             EXPECT_FALSE(play->pendingTrap);
         }
         EXPECT_EQ(measured, (std::vector<bool>{true, true, false, true, true, false}));
         EXPECT_EQ(scheduled, (std::vector<bool>{false, false, c.trapShown, false, false, c.trapShown}));
-        EXPECT_EQ(Singleton<GameManager>::getInstance().resultCount, 0);
+        EXPECT_EQ(Singleton<PlayerFlags>::getInstance().resultCount, 0);
         EXPECT_EQ(durations(), "2,2,2");
-        EXPECT_TRUE(popups<TrapAd>().empty());
+        EXPECT_TRUE(popups<TrapRectangle>().empty());
     }
 }
 
@@ -95,12 +95,12 @@ TEST_F(PacingTest, TrapOpensAfterTheDelayForTheMeasuredPace) {
     info().trap_on = true;
     store().setString(kDurations, "4,12,7");  // average 7.67: the second step, 3 s
     play->openMiss();
-    auto miss = top<MissLayer>();
+    auto miss = top<MissPopup>();
     harness->step(2.9);
-    EXPECT_TRUE(popups<TrapAd>().empty());
+    EXPECT_TRUE(popups<TrapRectangle>().empty());
     ASSERT_TRUE(play->pendingTrap);
     harness->step(0.2);
-    auto trap = top<TrapAd>();
+    auto trap = top<TrapRectangle>();
     ASSERT_TRUE(trap);
     EXPECT_FALSE(play->pendingTrap);
     // Above the result popup, which was not measured.
@@ -119,7 +119,7 @@ TEST_F(PacingTest, TrapOpensAfterTheDelayForTheMeasuredPace) {
     press(trap->getCloseButton());
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(trap->getParent(), nullptr);
-    EXPECT_EQ(host->last("hideRectangle").args.at(0), engine::HostArg(int(NativeManager::TrapPopup)));
+    EXPECT_EQ(host->last("hideRectangle").args.at(0), engine::HostArg(int(NativeManager::TrapRectangle)));
     EXPECT_EQ(engine::Director::getInstance().getAudioEngine().history().size(), sounds);
 
     // The result popup below is usable again.
@@ -134,10 +134,10 @@ TEST_F(PacingTest, ClosingTheResultPopupBeforeTheDelayCancelsTheTrap) {
     store().setString(kDurations, "20");  // the first step: 5 s
     play->openClear();
     harness->step(1);
-    press(top<ClearLayer>()->getCloseButton());
+    press(top<ClearPopup>()->getCloseButton());
     EXPECT_FALSE(play->pendingTrap);
     harness->step(6);
-    EXPECT_TRUE(popups<TrapAd>().empty());
+    EXPECT_TRUE(popups<TrapRectangle>().empty());
 }
 
 TEST_F(PacingTest, MeasurementKeepsTheLastThreeWholeSeconds) {
@@ -162,7 +162,7 @@ TEST_F(PacingTest, MeasurementKeepsTheLastThreeWholeSeconds) {
         play->openMiss();
         ASSERT_TRUE(play->isMeasuring);
         clockMicros += static_cast<int64_t>(c.seconds * 1e6);
-        press(top<MissLayer>()->getCloseButton());
+        press(top<MissPopup>()->getCloseButton());
         EXPECT_FALSE(play->isMeasuring);
         EXPECT_EQ(durations(), c.after);
     }
@@ -200,7 +200,7 @@ TEST_F(PacingTest, BadDelayFromTheTableOpensTheTrapAtOnce) {
     store().setString(kDurations, "3");
     play->openMiss();
     harness->stepFrames(2);
-    EXPECT_EQ(popups<TrapAd>().size(), 1u);
+    EXPECT_EQ(popups<TrapRectangle>().size(), 1u);
 }
 
 }  // namespace

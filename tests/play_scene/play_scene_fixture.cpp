@@ -3,16 +3,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "catalogue/game_manager.h"
+#include "player/player_flags.h"
 #include "catalogue/stage_manager.h"
 #include "engine/core/director.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/wall_clock.h"
 #include "host/sound_manager.h"
-#include "play/play.h"
-#include "play/question_layer.h"
+#include "play/play_scene.h"
+#include "play/question_popup.h"
 #include "engine/widgets/button.h"
-#include "remote/app_info.h"
+#include "remote/remote_settings.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 
@@ -51,11 +51,11 @@ void PlaySceneFixture::SetUp() {
     }
     engine::setWallClockOverride([this] { return clockMicros; });
     Localize::clearCache();
-    AppInfo& info = Singleton<AppInfo>::getInstance();
+    RemoteSettings& info = Singleton<RemoteSettings>::getInstance();
     info.reset();
     // Far away unless a test wants the review request.
     info.review_count = 1000;
-    Singleton<GameManager>::getInstance().resultCount = 0;
+    Singleton<PlayerFlags>::getInstance().resultCount = 0;
     auto& stages = Singleton<StageManager>::getInstance();
     stages.clearCatalogue();
     std::ofstream(files.getWritablePath() + "data.json") << kCatalogue;
@@ -69,20 +69,20 @@ void PlaySceneFixture::TearDown() {
     harness.reset();
     engine::setWallClockOverride({});
     Singleton<StageManager>::getInstance().clearCatalogue();
-    Singleton<AppInfo>::getInstance().reset();
-    Singleton<GameManager>::getInstance().resultCount = 0;
+    Singleton<RemoteSettings>::getInstance().reset();
+    Singleton<PlayerFlags>::getInstance().resultCount = 0;
     Localize::clearCache();
 }
 
-std::shared_ptr<Play> PlaySceneFixture::openPlay(int stageId, int sectionId) {
+std::shared_ptr<PlayScene> PlaySceneFixture::openPlay(int stageId, int sectionId) {
     auto& director = engine::Director::getInstance();
     if (director.getRunningScene()) {
-        director.replaceScene(Play::createScene(stageId, sectionId));
+        director.replaceScene(PlayScene::createScene(stageId, sectionId));
     } else {
-        director.runWithScene(Play::createScene(stageId, sectionId));
+        director.runWithScene(PlayScene::createScene(stageId, sectionId));
     }
     harness->stepFrames(2);
-    play = std::dynamic_pointer_cast<Play>(harness->find("main_layer"));
+    play = std::dynamic_pointer_cast<PlayScene>(harness->find("main_layer"));
     EXPECT_TRUE(play);
     return play;
 }
@@ -94,7 +94,7 @@ void PlaySceneFixture::press(const std::shared_ptr<engine::Node>& node) {
 }
 
 void PlaySceneFixture::closeQuestions() {
-    for (auto panel = top<QuestionLayer>(); panel; panel = top<QuestionLayer>()) {
+    for (auto panel = top<QuestionPopup>(); panel; panel = top<QuestionPopup>()) {
         press(panel->getCloseButton());
         if (panel->getParent()) {
             ADD_FAILURE() << "the question panel did not close";

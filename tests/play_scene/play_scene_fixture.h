@@ -13,7 +13,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/node.h"
 #include "engine/testing/harness.h"
-#include "play/play.h"
+#include "play/play_scene.h"
 #include "tests/support/scripted_host.h"
 
 
@@ -29,7 +29,7 @@ protected:
     void TearDown() override;
 
     // Runs a play scene for the section and returns its layer.
-    std::shared_ptr<Play> openPlay(int stageId, int sectionId);
+    std::shared_ptr<PlayScene> openPlay(int stageId, int sectionId);
 
     // Children of the play layer of type T, in draw order.
     template <class T>
@@ -59,6 +59,6 @@ protected:
 
     std::unique_ptr<engine::Harness> harness;
     std::unique_ptr<ScriptedHost> host;
-    std::shared_ptr<Play> play;
+    std::shared_ptr<PlayScene> play;
     int64_t clockMicros = 1'700'000'000'000'000;
 };

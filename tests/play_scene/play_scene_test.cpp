@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "catalogue/game_manager.h"
+#include "player/player_flags.h"
 #include "catalogue/stage_manager.h"
 #include "engine/core/director.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
-#include "navigation/stage.h"
-#include "play/illust_sprite.h"
-#include "play/play.h"
-#include "play/question_layer.h"
-#include "play/result_layers.h"
-#include "remote/app_info.h"
-#include "settings/config_layer.h"
+#include "navigation/stage_scene.h"
+#include "play/illustration_view.h"
+#include "play/play_scene.h"
+#include "play/question_popup.h"
+#include "play/result_popups.h"
+#include "remote/remote_settings.h"
+#include "settings/settings_popup.h"
 #include "tests/play_scene/play_scene_fixture.h"
 #include "util/singleton.h"
 
@@ -29,7 +29,7 @@ protected:
     int illustrationsOnBackground() const {
         int count = 0;
         for (const auto& child : play->background->getChildren()) {
-            count += std::dynamic_pointer_cast<IllustSprite>(child) != nullptr;
+            count += std::dynamic_pointer_cast<IllustrationView>(child) != nullptr;
         }
         return count;
     }
@@ -37,13 +37,13 @@ protected:
 
 TEST_F(PlaySceneTest, OpeningShowsTheIllustrationUnderTheQuestionPanel) {
     openPlay(1, 1);
-    ASSERT_TRUE(play->illustSprite);
-    EXPECT_EQ(play->illustSprite->getParent(), play->background.get());
-    EXPECT_EQ(play->illustSprite->getPosition(), engine::Vec2(20, 150));
+    ASSERT_TRUE(play->illustrationView);
+    EXPECT_EQ(play->illustrationView->getParent(), play->background.get());
+    EXPECT_EQ(play->illustrationView->getPosition(), engine::Vec2(20, 150));
     EXPECT_FALSE(play->choiceBackground);
 
-    ASSERT_EQ(popups<QuestionLayer>().size(), 1u);
-    EXPECT_EQ(top<QuestionLayer>()->getQuestionLabel()->getString(), "針があるのに、ぬいものをしないものは？");
+    ASSERT_EQ(popups<QuestionPopup>().size(), 1u);
+    EXPECT_EQ(top<QuestionPopup>()->getQuestionLabel()->getString(), "針があるのに、ぬいものをしないものは？");
     EXPECT_EQ(Singleton<StageManager>::getInstance().getLastPlayedStage(), 1);
     EXPECT_EQ(Singleton<StageManager>::getInstance().getLastPlayedSection(), 1);
     EXPECT_EQ(host->last("sendScreen").text(0), "ステージ1_1");
@@ -52,8 +52,8 @@ TEST_F(PlaySceneTest, OpeningShowsTheIllustrationUnderTheQuestionPanel) {
     // Back at the left; config, question and hint leftwards from the right, 10 apart; the
     // question button alone 3 lower.
     EXPECT_LT(play->backButton->getPositionX(), play->hintButton->getPositionX());
-    EXPECT_FLOAT_EQ(play->configButton->getPositionX() - play->questionButton->getPositionX(),
-                    (play->configButton->getContentSize().width + play->questionButton->getContentSize().width) / 2 + 10);
+    EXPECT_FLOAT_EQ(play->settingsButton->getPositionX() - play->questionButton->getPositionX(),
+                    (play->settingsButton->getContentSize().width + play->questionButton->getContentSize().width) / 2 + 10);
     EXPECT_FLOAT_EQ(play->questionButton->getPositionY(), play->backButton->getPositionY() - 3);
     EXPECT_FLOAT_EQ(play->hintButton->getPositionY(), play->backButton->getPositionY());
     screenshot("play_scene_question.png");
@@ -62,7 +62,7 @@ TEST_F(PlaySceneTest, OpeningShowsTheIllustrationUnderTheQuestionPanel) {
     screenshot("play_scene.png");
     // The question button opens the panel again.
     press(play->questionButton);
-    EXPECT_EQ(popups<QuestionLayer>().size(), 1u);
+    EXPECT_EQ(popups<QuestionPopup>().size(), 1u);
 }
 
 TEST_F(PlaySceneTest, ChoiceSectionNeedsSectionFourAndAnEmptyQuestion) {
@@ -75,27 +75,27 @@ TEST_F(PlaySceneTest, ChoiceSectionNeedsSectionFourAndAnEmptyQuestion) {
         SCOPED_TRACE(testing::Message() << c.stage << "-" << c.section);
         openPlay(c.stage, c.section);
         ASSERT_EQ(bool(play->choiceBackground), c.choice);
-        EXPECT_EQ(bool(play->illustSprite), !c.choice);
+        EXPECT_EQ(bool(play->illustrationView), !c.choice);
         if (c.choice) {
             EXPECT_FLOAT_EQ(play->choiceBackground->getScale(), 0.9f);
             EXPECT_EQ(play->choiceBackground->getParent(), play->background.get());
             EXPECT_EQ(illustrationsOnBackground(), 0);
         }
         // The question panel opens on a choice section too.
-        EXPECT_EQ(popups<QuestionLayer>().size(), 1u);
+        EXPECT_EQ(popups<QuestionPopup>().size(), 1u);
     }
 }
 
 TEST_F(PlaySceneTest, ReopeningASectionReplacesTheIllustrationAndKeepsTheHeader) {
     openPlay(1, 1);
-    const auto first = play->illustSprite;
+    const auto first = play->illustrationView;
     const auto back = play->backButton;
-    play->setIllust(1, 4, false);
+    play->setIllust(1, 4);
     EXPECT_EQ(first->getParent(), nullptr);
-    EXPECT_FALSE(play->illustSprite);
+    EXPECT_FALSE(play->illustrationView);
     ASSERT_TRUE(play->choiceBackground);
     const auto choice = play->choiceBackground;
-    play->setIllust(2, 1, true);
+    play->setIllust(2, 1);
     EXPECT_EQ(choice->getParent(), nullptr);
     EXPECT_FALSE(play->choiceBackground);
     EXPECT_EQ(illustrationsOnBackground(), 1);
@@ -103,19 +103,19 @@ TEST_F(PlaySceneTest, ReopeningASectionReplacesTheIllustrationAndKeepsTheHeader)
     EXPECT_EQ(play->stageRecord.stageId, 2);
     EXPECT_EQ(play->sectionRecord.sectionName, "フライパン");
     // A retry opens the panel as well.
-    EXPECT_EQ(popups<QuestionLayer>().size(), 3u);
+    EXPECT_EQ(popups<QuestionPopup>().size(), 3u);
 }
 
 TEST_F(PlaySceneTest, UnknownSectionOpensAnEmptySectionWithoutFailing) {
     openPlay(9, 7);
     EXPECT_EQ(play->sectionRecord.sectionId, 0);
-    ASSERT_TRUE(play->illustSprite);
-    EXPECT_EQ(popups<QuestionLayer>().size(), 1u);
+    ASSERT_TRUE(play->illustrationView);
+    EXPECT_EQ(popups<QuestionPopup>().size(), 1u);
     // The answer box has no area: a tap in the frame is a miss.
     closeQuestions();
     harness->tap(pictureToWorld(300, 400));
     harness->step(1.5);
-    EXPECT_EQ(popups<MissLayer>().size(), 1u);
+    EXPECT_EQ(popups<MissPopup>().size(), 1u);
 }
 
 TEST_F(PlaySceneTest, ReviewRequestComesEveryReviewCountOpenings) {
@@ -127,14 +127,14 @@ TEST_F(PlaySceneTest, ReviewRequestComesEveryReviewCountOpenings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reviewCount);
         engine::Director::getInstance().getKeyValueStore().remove("reachedToThreshold");
-        Singleton<AppInfo>::getInstance().review_count = c.reviewCount;
+        Singleton<RemoteSettings>::getInstance().review_count = c.reviewCount;
         std::vector<int> shownAt;
         openPlay(1, 1);
         if (reviewDialogs() > 0) shownAt.push_back(1);
         for (int opening = 2; opening <= 9; ++opening) {
             const int before = reviewDialogs();
             // Next-section openings and retries count alike.
-            play->setIllust(1, 1 + opening % 3, opening % 2 == 0);
+            play->setIllust(1, 1 + opening % 3);
             if (reviewDialogs() > before) shownAt.push_back(opening);
         }
         EXPECT_EQ(shownAt, c.shownAt);
@@ -142,7 +142,7 @@ TEST_F(PlaySceneTest, ReviewRequestComesEveryReviewCountOpenings) {
 }
 
 TEST_F(PlaySceneTest, ReviewDialogIsModalUntilNoThanks) {
-    Singleton<AppInfo>::getInstance().review_count = 1;
+    Singleton<RemoteSettings>::getInstance().review_count = 1;
     openPlay(1, 1);
     ASSERT_EQ(reviewDialogs(), 1);
     harness->step(0.2);
@@ -152,11 +152,11 @@ TEST_F(PlaySceneTest, ReviewDialogIsModalUntilNoThanks) {
     auto bg = dialog->getChildren().front();
     EXPECT_FLOAT_EQ(bg->getScale(), 1.0f);
 
-    for (const auto& button : {play->backButton, play->configButton, play->questionButton, play->hintButton}) {
+    for (const auto& button : {play->backButton, play->settingsButton, play->questionButton, play->hintButton}) {
         EXPECT_FALSE(button->isTouchEnabled());
         press(button);
     }
-    EXPECT_EQ(popups<QuestionLayer>().size(), 1u);
+    EXPECT_EQ(popups<QuestionPopup>().size(), 1u);
     EXPECT_EQ(engine::Director::getInstance().getRunningScene(), play->getParent()->shared());
 
     // No-thanks: the dialog shrinks away and the header works again; nothing is recorded.
@@ -170,16 +170,16 @@ TEST_F(PlaySceneTest, ReviewDialogIsModalUntilNoThanks) {
     harness->step(0.2);
     EXPECT_EQ(reviewDialogs(), 0);
     EXPECT_TRUE(play->questionButton->isTouchEnabled());
-    EXPECT_TRUE(Singleton<GameManager>::getInstance().notWriteReview());
+    EXPECT_TRUE(Singleton<PlayerFlags>::getInstance().isReviewUnwritten());
     EXPECT_EQ(host->count("openURL"), 0u);
     closeQuestions();
     press(play->questionButton);
-    EXPECT_EQ(popups<QuestionLayer>().size(), 1u);
+    EXPECT_EQ(popups<QuestionPopup>().size(), 1u);
 }
 
 TEST_F(PlaySceneTest, ReviewButtonOpensTheLinkAndEndsTheRequests) {
-    Singleton<AppInfo>::getInstance().review_count = 1;
-    Singleton<AppInfo>::getInstance().share_link = "https://enazo.example.com/app";
+    Singleton<RemoteSettings>::getInstance().review_count = 1;
+    Singleton<RemoteSettings>::getInstance().share_link = "https://enazo.example.com/app";
     openPlay(1, 1);
     harness->step(0.2);
     auto bg = play->getChildByName("review_dialog")->getChildren().front();
@@ -193,16 +193,16 @@ TEST_F(PlaySceneTest, ReviewButtonOpensTheLinkAndEndsTheRequests) {
     EXPECT_EQ(reviewDialogs(), 0);
     EXPECT_EQ(host->count("openURL"), 1u);
     EXPECT_EQ(host->last("openURL").text(0), "https://enazo.example.com/app");
-    EXPECT_FALSE(Singleton<GameManager>::getInstance().notWriteReview());
+    EXPECT_FALSE(Singleton<PlayerFlags>::getInstance().isReviewUnwritten());
     EXPECT_TRUE(play->hintButton->isTouchEnabled());
-    for (int i = 0; i < 4; ++i) play->setIllust(1, 2, false);
+    for (int i = 0; i < 4; ++i) play->setIllust(1, 2);
     EXPECT_EQ(reviewDialogs(), 0);
 }
 
 TEST_F(PlaySceneTest, ReviewCallbackRunsOnlyOnTheReviewButton) {
     openPlay(1, 1);
     int reviewed = 0;
-    play->showReviewDialog("text", [&] { ++reviewed; }, true);
+    play->showReviewDialog("text", [&] { ++reviewed; });
     harness->step(0.2);
     auto bg = play->getChildByName("review_dialog")->getChildren().front();
     std::shared_ptr<engine::Node> review;
@@ -216,11 +216,11 @@ TEST_F(PlaySceneTest, ReviewCallbackRunsOnlyOnTheReviewButton) {
 }
 
 TEST_F(PlaySceneTest, SettingsShareSendsTheTextWithTheLinkAndTheIcon) {
-    Singleton<AppInfo>::getInstance().share_link = "https://enazo.example.com/app";
+    Singleton<RemoteSettings>::getInstance().share_link = "https://enazo.example.com/app";
     openPlay(1, 1);
     closeQuestions();
-    press(play->configButton);
-    auto config = top<ConfigLayer>();
+    press(play->settingsButton);
+    auto config = top<SettingsPopup>();
     ASSERT_TRUE(config);
     ASSERT_TRUE(config->onShare);
     config->onShare();
@@ -234,7 +234,7 @@ TEST_F(PlaySceneTest, BackButtonLeadsToAFreshStageScene) {
     closeQuestions();
     press(play->backButton);
     harness->step(0.6);
-    EXPECT_TRUE(std::dynamic_pointer_cast<Stage>(harness->find("main_layer")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(harness->find("main_layer")));
 }
 
 TEST_F(PlaySceneTest, TapWhoseFlashEndsAfterLeavingIsNotJudged) {
@@ -245,7 +245,7 @@ TEST_F(PlaySceneTest, TapWhoseFlashEndsAfterLeavingIsNotJudged) {
     harness->step(1.3);                       // the flash is still running
     press(play->backButton);
     harness->step(1);
-    EXPECT_TRUE(std::dynamic_pointer_cast<Stage>(harness->find("main_layer")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(harness->find("main_layer")));
     // No result popup, so no result ad slot asked for that nothing would hand back.
     EXPECT_EQ(host->count("hideFooterBanner"), 0u);
     EXPECT_NE(Singleton<StageManager>::getInstance().getSectionStatus(1, 1), StageManager::Cleared);

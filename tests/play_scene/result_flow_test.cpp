@@ -9,14 +9,14 @@
 #include "engine/widgets/label.h"
 #include "engine/widgets/scroll_view.h"
 #include "engine/widgets/sprite.h"
-#include "navigation/stage.h"
+#include "navigation/stage_scene.h"
 #include "host/native_manager.h"
-#include "play/illust_sprite.h"
-#include "play/play.h"
-#include "play/question_layer.h"
-#include "play/result_layers.h"
-#include "play/retry_layer.h"
-#include "remote/app_info.h"
+#include "play/illustration_view.h"
+#include "play/play_scene.h"
+#include "play/question_popup.h"
+#include "play/result_popups.h"
+#include "play/retry_popup.h"
+#include "remote/remote_settings.h"
 #include "tests/play_scene/play_scene_fixture.h"
 #include "util/singleton.h"
 
@@ -28,14 +28,14 @@ protected:
     engine::KeyValueStore& store() { return engine::Director::getInstance().getKeyValueStore(); }
 
     // Clears the section on screen and closes the clear popup: the next screen is left open.
-    std::shared_ptr<NextLayer> clearAndClose() {
+    std::shared_ptr<AnswerPopup> clearAndClose() {
         play->openClear();
-        auto popup = top<ClearLayer>();
+        auto popup = top<ClearPopup>();
         EXPECT_TRUE(popup);
         if (!popup) return nullptr;
         press(popup->getCloseButton());
         EXPECT_EQ(popup->getParent(), nullptr);
-        return top<NextLayer>();
+        return top<AnswerPopup>();
     }
 };
 
@@ -54,8 +54,8 @@ TEST_F(ResultFlowTest, TapIsJudgedIntoTheClearOrTheMissPopup) {
         host->clearCalls();
         harness->tap(pictureToWorld(c.picturePoint.x, c.picturePoint.y));
         harness->step(1.5);
-        EXPECT_EQ(popups<ClearLayer>().size(), c.clear ? 1u : 0u);
-        EXPECT_EQ(popups<MissLayer>().size(), c.clear ? 0u : 1u);
+        EXPECT_EQ(popups<ClearPopup>().size(), c.clear ? 1u : 0u);
+        EXPECT_EQ(popups<MissPopup>().size(), c.clear ? 0u : 1u);
         EXPECT_EQ(host->last("sendScreen").text(0), c.screen);
         EXPECT_EQ(host->count("hideFooterBanner"), 1u);
         EXPECT_EQ(stages().getSectionStatus(1, 1), c.clear ? StageManager::Cleared : StageManager::Locked);
@@ -107,10 +107,10 @@ TEST_F(ResultFlowTest, ClearingAgainKeepsTheClear) {
 TEST_F(ResultFlowTest, NextScreenShowsTheAnswerAndPlaysTheNextSectionInTheSameScene) {
     openPlay(1, 1);
     const auto scene = engine::Director::getInstance().getRunningScene();
-    const auto oldIllust = play->illustSprite;
+    const auto oldIllust = play->illustrationView;
     auto next = clearAndClose();
     ASSERT_TRUE(next);
-    EXPECT_EQ(host->last("hideRectangle").args.at(0), engine::HostArg(int(NativeManager::ResultScreen)));
+    EXPECT_EQ(host->last("hideRectangle").args.at(0), engine::HostArg(int(NativeManager::ResultRectangle)));
     EXPECT_GT(next->getAnswerImage()->getContentSize().width, 0);
     EXPECT_EQ(next->getExplanationLabel()->getString(), "答えは「とけい」！\n針はあっても、ぬいものはしないね。");
     EXPECT_FLOAT_EQ(next->getExplanationBox()->getInnerContainerSize().height, 300);
@@ -120,11 +120,11 @@ TEST_F(ResultFlowTest, NextScreenShowsTheAnswerAndPlaysTheNextSectionInTheSameSc
     press(next->getNextButton());
     EXPECT_EQ(engine::Director::getInstance().getRunningScene(), scene);
     EXPECT_EQ(oldIllust->getParent(), nullptr);
-    ASSERT_TRUE(play->illustSprite);
+    ASSERT_TRUE(play->illustrationView);
     EXPECT_EQ(play->sectionRecord.sectionName, "いす");
     // The new question is already above where the next screen was.
-    EXPECT_EQ(popups<NextLayer>().size(), 0u);
-    EXPECT_EQ(popups<QuestionLayer>().size(), 2u);
+    EXPECT_EQ(popups<AnswerPopup>().size(), 0u);
+    EXPECT_EQ(popups<QuestionPopup>().size(), 2u);
 }
 
 TEST_F(ResultFlowTest, LongExplanationScrollsWithRoomBelowIt) {
@@ -132,7 +132,7 @@ TEST_F(ResultFlowTest, LongExplanationScrollsWithRoomBelowIt) {
     auto section = play->sectionRecord;
     section.answer = std::string(40, 'x');
     for (int i = 0; i < 20; ++i) section.answer += "\nもう一行の説明";
-    auto next = NextLayer::create(play->stageRecord, section);
+    auto next = AnswerPopup::create(play->stageRecord, section);
     const float labelHeight = next->getExplanationLabel()->getContentSize().height;
     ASSERT_GE(labelHeight, 300);
     EXPECT_FLOAT_EQ(next->getExplanationBox()->getInnerContainerSize().height, labelHeight + 60);
@@ -142,13 +142,13 @@ TEST_F(ResultFlowTest, LongExplanationScrollsWithRoomBelowIt) {
 TEST_F(ResultFlowTest, MissPopupLeadsToTheRetryScreen) {
     openPlay(1, 1);
     play->openMiss();
-    auto miss = top<MissLayer>();
+    auto miss = top<MissPopup>();
     ASSERT_TRUE(miss);
     EXPECT_EQ(host->last("sendScreen").text(0), "不正解1_1");
     press(miss->getCloseButton());
     EXPECT_EQ(miss->getParent(), nullptr);
     EXPECT_FALSE(miss->getCloseButton()->isEnabled());
-    EXPECT_TRUE(top<RetryLayer>());
+    EXPECT_TRUE(top<RetryPopup>());
     EXPECT_EQ(stages().getSectionStatus(1, 1), StageManager::Locked);
 }
 
@@ -160,9 +160,9 @@ TEST_F(ResultFlowTest, ResultPopupsSwallowTouchesBelowThem) {
     harness->tap(pictureToWorld(300, 500));
     press(play->questionButton);
     harness->step(1.5);
-    EXPECT_EQ(popups<ClearLayer>().size(), 0u);
-    EXPECT_EQ(popups<QuestionLayer>().size(), 0u);
-    EXPECT_EQ(popups<MissLayer>().size(), 1u);
+    EXPECT_EQ(popups<ClearPopup>().size(), 0u);
+    EXPECT_EQ(popups<QuestionPopup>().size(), 0u);
+    EXPECT_EQ(popups<MissPopup>().size(), 1u);
 }
 
 TEST_F(ResultFlowTest, RetentionIsSentOnceWhenTheClearCountMeetsTheMilestone) {
@@ -189,7 +189,7 @@ TEST_F(ResultFlowTest, RetentionIsSentOnceWhenTheClearCountMeetsTheMilestone) {
         }
         stages().setSectionStatus(1, 1, StageManager::Locked);
         if (c.alreadySent) store().setBool("RetentionSended", true);
-        Singleton<AppInfo>::getInstance().cpe_stage_id = c.milestone;
+        Singleton<RemoteSettings>::getInstance().cpe_stage_id = c.milestone;
         host->clearCalls();
 
         openPlay(c.stage, c.section);
@@ -217,7 +217,7 @@ TEST_F(ResultFlowTest, ShareSendsTheFilledTextAndTheIllustration) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
-        Singleton<AppInfo>::getInstance().share_link = c.link;
+        Singleton<RemoteSettings>::getInstance().share_link = c.link;
         openPlay(1, 1);
         auto next = clearAndClose();
         ASSERT_TRUE(next);
@@ -242,10 +242,10 @@ TEST_F(ResultFlowTest, ShareTextOnlyFillsTheTwoNames) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NextLayer::formatShareText(c.format, "A", "B"), c.text) << c.format;
+        EXPECT_EQ(AnswerPopup::formatShareText(c.format, "A", "B"), c.text) << c.format;
     }
     // A name that holds a placeholder is put in as it is.
-    EXPECT_EQ(NextLayer::formatShareText("%s/%s", "%s", "B"), "%s/B");
+    EXPECT_EQ(AnswerPopup::formatShareText("%s/%s", "%s", "B"), "%s/B");
 }
 
 TEST_F(ResultFlowTest, ListButtonLeavesForTheStageScene) {
@@ -254,9 +254,9 @@ TEST_F(ResultFlowTest, ListButtonLeavesForTheStageScene) {
     ASSERT_TRUE(next);
     host->clearCalls();
     press(next->getListButton());
-    EXPECT_EQ(host->last("hideRectangle").args.at(0), engine::HostArg(int(NativeManager::ResultScreen)));
+    EXPECT_EQ(host->last("hideRectangle").args.at(0), engine::HostArg(int(NativeManager::ResultRectangle)));
     harness->step(0.6);
-    EXPECT_TRUE(std::dynamic_pointer_cast<Stage>(harness->find("main_layer")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(harness->find("main_layer")));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "catalogue/game_manager.h"
+#include "player/player_flags.h"
 #include "engine/core/director.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/http_client.h"
@@ -13,8 +13,8 @@
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
 #include "images/illust_file_manager.h"
-#include "play/hint_layers.h"
-#include "play/play.h"
+#include "play/hint_popups.h"
+#include "play/play_scene.h"
 #include "tests/play_unlock/unlock_fixture.h"
 #include "tests/support/loopback_server.h"
 #include "util/localize.h"
@@ -24,8 +24,8 @@ namespace {
 
 using Reply = test_support::LoopbackServer::Reply;
 
-GameManager& game() {
-    return Singleton<GameManager>::getInstance();
+PlayerFlags& game() {
+    return Singleton<PlayerFlags>::getInstance();
 }
 
 // A 300 x 400 hint picture: clear, with an orange ring where the answer is.
@@ -66,12 +66,12 @@ protected:
         harness->stepFrames(3);
     }
     // Opens the play scene on an image hint served at path and asks for the hint.
-    std::shared_ptr<HintLayer> openImageHint(const std::string& path) {
+    std::shared_ptr<HintPopup> openImageHint(const std::string& path) {
         loadCatalogue({server.baseUrl() + path});
         openPlay(1);
         play->openHint();
         harness->stepFrames(1);
-        return firstOf<HintLayer>();
+        return firstOf<HintPopup>();
     }
 
     test_support::LoopbackServer server;
@@ -81,7 +81,7 @@ TEST_F(Hints, FirstRequestAsksThenTheGrantIsKept) {
     loadCatalogue({"ソファの上をよく見てみよう。白と黒の、あの子が知っているよ。"});
     openPlay(1);
     tapNode(play->hintButton);
-    auto dialog = firstOf<HintDialogLayer>();
+    auto dialog = firstOf<HintOfferPopup>();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(labelWithText(dialog, Localize::getString("hint_confirm")));
     screenshot("hint_confirm.png");
@@ -89,21 +89,21 @@ TEST_F(Hints, FirstRequestAsksThenTheGrantIsKept) {
     const int taps = tapSounds();
     tapNode(dialog->getSeeButton());
     EXPECT_EQ(tapSounds(), taps + 1);
-    EXPECT_EQ(countOf<HintDialogLayer>(), 0);
+    EXPECT_EQ(countOf<HintOfferPopup>(), 0);
     EXPECT_TRUE(game().isCheckHint(kStage, 1));
     EXPECT_EQ(host->last("sendScreen").text(0), "ボーナスヒント1_1");
-    auto hint = firstOf<HintLayer>();
+    auto hint = firstOf<HintPopup>();
     ASSERT_TRUE(hint);
     EXPECT_TRUE(labelWithText(hint, Localize::getString("hint")));
     EXPECT_TRUE(labelWithText(hint, "ソファの上をよく見てみよう。白と黒の、あの子が知っているよ。"));
     screenshot("hint_text.png");
     tapNode(hint->getCloseButton());
-    EXPECT_EQ(countOf<HintLayer>(), 0);
+    EXPECT_EQ(countOf<HintPopup>(), 0);
 
     host->clearCalls();
     tapNode(play->hintButton);  // granted: straight to the hint, no question, no report
-    EXPECT_EQ(countOf<HintDialogLayer>(), 0);
-    EXPECT_EQ(countOf<HintLayer>(), 1);
+    EXPECT_EQ(countOf<HintOfferPopup>(), 0);
+    EXPECT_EQ(countOf<HintPopup>(), 1);
     EXPECT_EQ(host->count("sendScreen"), 0u);
 }
 
@@ -111,11 +111,11 @@ TEST_F(Hints, ClosingTheQuestionGrantsNothing) {
     loadCatalogue({"よく見て"});
     openPlay(1);
     tapNode(play->hintButton);
-    auto dialog = firstOf<HintDialogLayer>();
+    auto dialog = firstOf<HintOfferPopup>();
     ASSERT_TRUE(dialog);
     tapNode(dialog->getCloseButton());
-    EXPECT_EQ(countOf<HintDialogLayer>(), 0);
-    EXPECT_EQ(countOf<HintLayer>(), 0);
+    EXPECT_EQ(countOf<HintOfferPopup>(), 0);
+    EXPECT_EQ(countOf<HintPopup>(), 0);
     EXPECT_FALSE(game().isCheckHint(kStage, 1));
     EXPECT_EQ(host->count("sendScreen"), 0u);
 }
@@ -131,7 +131,7 @@ TEST_F(Hints, ImageHintIsAnyTextHoldingHttp) {
                           Case{"HTTP://cdn.example.com/h.png", false},
                           Case{"よく見て", false},
                           Case{"", false}}) {
-        EXPECT_EQ(HintLayer::isImageHint(c.hint), c.image) << c.hint;
+        EXPECT_EQ(HintPopup::isImageHint(c.hint), c.image) << c.hint;
     }
 }
 
@@ -145,7 +145,7 @@ TEST_F(Hints, ImageHintIsDownloadedOnceAndClosesOnlyOnceShown) {
     ASSERT_TRUE(hint);
     EXPECT_FALSE(hint->isShown());
     tapNode(hint->getCloseButton());
-    EXPECT_EQ(countOf<HintLayer>(), 1);
+    EXPECT_EQ(countOf<HintPopup>(), 1);
 
     waitForDownloads();
     ASSERT_TRUE(hint->isShown());
@@ -153,18 +153,18 @@ TEST_F(Hints, ImageHintIsDownloadedOnceAndClosesOnlyOnceShown) {
     ASSERT_TRUE(picture);
     EXPECT_FLOAT_EQ(picture->getScale(), 2.0f);  // 300 wide, shown 600 wide
     EXPECT_EQ(picture->getPosition(), engine::Vec2(320, 578));
-    EXPECT_TRUE(Singleton<IllustFileManager>::getInstance().isHintExist(kStage, 1));
+    EXPECT_TRUE(Singleton<IllustFileManager>::getInstance().hasHintFile(kStage, 1));
     screenshot("hint_image.png");
     tapNode(hint->getCloseButton());
-    EXPECT_EQ(countOf<HintLayer>(), 0);
+    EXPECT_EQ(countOf<HintPopup>(), 0);
 
     play->openHint();  // from the cache: shown at once, closable at once
-    auto again = firstOf<HintLayer>();
+    auto again = firstOf<HintPopup>();
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->isShown());
     harness->stepFrames(1);
     tapNode(again->getCloseButton());
-    EXPECT_EQ(countOf<HintLayer>(), 0);
+    EXPECT_EQ(countOf<HintPopup>(), 0);
     EXPECT_EQ(server.hits("/hint/1-1.png"), 1);
 }
 
@@ -188,21 +188,21 @@ TEST_F(Hints, FailedDownloadNeverShowsButTheHintCanBeLeftLater) {
         EXPECT_FALSE(hint->isShown());
         EXPECT_FALSE(hint->getHintSprite());
         tapNode(hint->getCloseButton());
-        EXPECT_EQ(countOf<HintLayer>(), 1);
+        EXPECT_EQ(countOf<HintPopup>(), 1);
     }
     // The way out, once the wait is over (stepping that long is slow, so it is shown once).
-    auto hint = firstOf<HintLayer>();
-    harness->step(HintLayer::kLeaveWithoutImageSeconds - 1);
+    auto hint = firstOf<HintPopup>();
+    harness->step(HintPopup::kLeaveWithoutImageSeconds - 1);
     tapNode(hint->getCloseButton());
-    EXPECT_EQ(countOf<HintLayer>(), 1);
+    EXPECT_EQ(countOf<HintPopup>(), 1);
     harness->step(1);
     tapNode(hint->getCloseButton());
-    EXPECT_EQ(countOf<HintLayer>(), 0);
+    EXPECT_EQ(countOf<HintPopup>(), 0);
 }
 
 TEST_F(Hints, ImageHintDrawsOverTheCachedIllustrationElseTheStagePicture) {
     server.on("/hint/1-1.png", pngReply());
-    auto illustOf = [](const std::shared_ptr<HintLayer>& hint) {
+    auto illustOf = [](const std::shared_ptr<HintPopup>& hint) {
         for (const auto& child : hint->getChildren()) {
             if (auto sprite = std::dynamic_pointer_cast<engine::Sprite>(child)) return sprite->getTexturePath();
         }
@@ -215,5 +215,5 @@ TEST_F(Hints, ImageHintDrawsOverTheCachedIllustrationElseTheStagePicture) {
     ASSERT_TRUE(engine::writePng(hintPicture(), cached));
     hint->removeFromParent();
     play->openHint();
-    EXPECT_EQ(illustOf(firstOf<HintLayer>()), cached);
+    EXPECT_EQ(illustOf(firstOf<HintPopup>()), cached);
 }

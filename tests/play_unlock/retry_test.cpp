@@ -14,19 +14,19 @@
 #include "engine/widgets/label.h"
 #include "host/native_callbacks.h"
 #include "host/native_manager.h"
-#include "navigation/stage.h"
-#include "play/play.h"
-#include "play/result_layers.h"
-#include "play/retry_layer.h"
-#include "remote/app_info.h"
+#include "navigation/stage_scene.h"
+#include "play/play_scene.h"
+#include "play/result_popups.h"
+#include "play/retry_popup.h"
+#include "remote/remote_settings.h"
 #include "tests/play_unlock/unlock_fixture.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 
 namespace {
 
-AppInfo& appInfo() {
-    return Singleton<AppInfo>::getInstance();
+RemoteSettings& remoteSettings() {
+    return Singleton<RemoteSettings>::getInstance();
 }
 
 int sectionStatus(int stageId, int sectionId) {
@@ -34,7 +34,7 @@ int sectionStatus(int stageId, int sectionId) {
 }
 
 // Dialog overlays open on the retry screen.
-int overlayCount(const std::shared_ptr<RetryLayer>& retry) {
+int overlayCount(const std::shared_ptr<RetryPopup>& retry) {
     int n = 0;
     for (const auto& child : retry->getChildren()) {
         n += std::dynamic_pointer_cast<engine::LayerColor>(child) != nullptr;
@@ -48,36 +48,36 @@ int placeArg(const ScriptedHost::Call& call) {
 
 }  // namespace
 
-class RetryScreen : public UnlockFixture {
+class RetryRectangle : public UnlockFixture {
 protected:
     void SetUp() override {
         UnlockFixture::SetUp();
         loadCatalogue({"よく見てみよう", "二つ目"});
-        appInfo().answer_key = "nazotoki";
+        remoteSettings().answer_key = "nazotoki";
     }
     // Types into the open keyword dialog as a player would: tap, text, done.
-    void typeKeyword(const std::shared_ptr<RetryLayer>& retry, const std::string& text) {
+    void typeKeyword(const std::shared_ptr<RetryPopup>& retry, const std::string& text) {
         auto box = retry->getKeywordBox();
         ASSERT_TRUE(box);
         box->beginEditing();
         if (!text.empty()) box->insertText(text);
         box->endEditing();
     }
-    void pressCompleted(const std::shared_ptr<RetryLayer>& retry) {
+    void pressCompleted(const std::shared_ptr<RetryPopup>& retry) {
         tapNode(buttonWithImage(retry, "line/input/btn_completed.png"));
     }
     // The reveal ends in the clear screen, one frame after the retry screen has gone.
-    void expectRevealedOnce(const std::shared_ptr<RetryLayer>& retry) {
+    void expectRevealedOnce(const std::shared_ptr<RetryPopup>& retry) {
         harness->stepFrames(1);
         EXPECT_EQ(retry->getParent(), nullptr);
         harness->stepFrames(3);
         EXPECT_EQ(sectionStatus(kStage, 1), StageManager::Cleared);
-        EXPECT_EQ(countOf<ClearLayer>(), 1);
-        EXPECT_EQ(countOf<RetryLayer>(), 0);
+        EXPECT_EQ(countOf<ClearPopup>(), 1);
+        EXPECT_EQ(countOf<RetryPopup>(), 0);
     }
 };
 
-TEST_F(RetryScreen, OpensOverThePlaySceneAndReplaysOrLeaves) {
+TEST_F(RetryRectangle, OpensOverThePlaySceneAndReplaysOrLeaves) {
     openPlay(1);
     auto retry = openRetry();
     ASSERT_TRUE(retry);
@@ -89,8 +89,8 @@ TEST_F(RetryScreen, OpensOverThePlaySceneAndReplaysOrLeaves) {
     const int taps = tapSounds();
     tapNode(retry->getAgainButton());
     EXPECT_EQ(tapSounds(), taps + 1);
-    EXPECT_EQ(countOf<RetryLayer>(), 0);
-    EXPECT_EQ(placeArg(host->last("hideRectangle")), int(NativeManager::RetryScreen));
+    EXPECT_EQ(countOf<RetryPopup>(), 0);
+    EXPECT_EQ(placeArg(host->last("hideRectangle")), int(NativeManager::RetryRectangle));
     EXPECT_EQ(host->last("sendScreen").text(0), "ステージ1_1");  // the section started again
 
     retry = openRetry();
@@ -98,11 +98,11 @@ TEST_F(RetryScreen, OpensOverThePlaySceneAndReplaysOrLeaves) {
     EXPECT_EQ(host->count("hideRectangle"), 2u);
     harness->step(1.0);
     auto scene = engine::Director::getInstance().getRunningScene();
-    EXPECT_TRUE(std::dynamic_pointer_cast<Stage>(scene->getChildByName("main_layer")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(scene->getChildByName("main_layer")));
 }
 
-TEST_F(RetryScreen, WithoutAVideoAtOpeningTheAnswerButtonStaysOff) {
-    appInfo().use_line_at = true;  // even the keyword route is closed then
+TEST_F(RetryRectangle, WithoutAVideoAtOpeningTheAnswerButtonStaysOff) {
+    remoteSettings().use_line_at = true;  // even the keyword route is closed then
     for (const bool removeMethod : {true, false}) {
         SCOPED_TRACE(removeMethod ? "host lacks isReadyVideo" : "no video ready");
         openPlay(1);
@@ -120,16 +120,16 @@ TEST_F(RetryScreen, WithoutAVideoAtOpeningTheAnswerButtonStaysOff) {
     }
 }
 
-TEST_F(RetryScreen, AnswerButtonTakesTheKeywordRouteOnlyUntilTheKeywordIsKnown) {
+TEST_F(RetryRectangle, AnswerButtonTakesTheKeywordRouteOnlyUntilTheKeywordIsKnown) {
     struct Case {
         bool useLineAt;
-        bool keyInputed;
+        bool keyEntered;
         bool expectKeywordDialog;
     };
     for (const Case& c : {Case{true, false, true}, Case{false, false, false}, Case{true, true, false}}) {
-        SCOPED_TRACE("use_line_at " + std::to_string(c.useLineAt) + ", key " + std::to_string(c.keyInputed));
-        appInfo().use_line_at = c.useLineAt;
-        engine::Director::getInstance().getKeyValueStore().setBool("AnswerKeyInputed", c.keyInputed);
+        SCOPED_TRACE("use_line_at " + std::to_string(c.useLineAt) + ", key " + std::to_string(c.keyEntered));
+        remoteSettings().use_line_at = c.useLineAt;
+        engine::Director::getInstance().getKeyValueStore().setBool("AnswerKeyInputed", c.keyEntered);
         openPlay(1);
         auto retry = openRetry();
         tapNode(retry->getAnswerButton());
@@ -148,7 +148,7 @@ TEST_F(RetryScreen, AnswerButtonTakesTheKeywordRouteOnlyUntilTheKeywordIsKnown) 
     }
 }
 
-TEST_F(RetryScreen, ConfirmedVideoRevealsOnceEvenWhenTheHostAnswersTwice) {
+TEST_F(RetryRectangle, ConfirmedVideoRevealsOnceEvenWhenTheHostAnswersTwice) {
     openPlay(1);
     auto retry = openRetry();
     tapNode(retry->getAnswerButton());
@@ -166,7 +166,7 @@ TEST_F(RetryScreen, ConfirmedVideoRevealsOnceEvenWhenTheHostAnswersTwice) {
               1);
 }
 
-TEST_F(RetryScreen, DeclinedUnwatchedOrLateVideosChangeNothing) {
+TEST_F(RetryRectangle, DeclinedUnwatchedOrLateVideosChangeNothing) {
     enum class Ending { Declined, VideoFailed, AnsweredAfterAgain };
     for (const Ending ending : {Ending::Declined, Ending::VideoFailed, Ending::AnsweredAfterAgain}) {
         SCOPED_TRACE(int(ending));
@@ -188,31 +188,31 @@ TEST_F(RetryScreen, DeclinedUnwatchedOrLateVideosChangeNothing) {
         }
         harness->stepFrames(3);
         EXPECT_NE(sectionStatus(kStage, 1), StageManager::Cleared);
-        EXPECT_EQ(countOf<ClearLayer>(), 0);
-        EXPECT_EQ(countOf<RetryLayer>(), ending == Ending::AnsweredAfterAgain ? 0 : 1);
+        EXPECT_EQ(countOf<ClearPopup>(), 0);
+        EXPECT_EQ(countOf<RetryPopup>(), ending == Ending::AnsweredAfterAgain ? 0 : 1);
     }
 }
 
-TEST_F(RetryScreen, KeywordIsComparedByteForByte) {
+TEST_F(RetryRectangle, KeywordIsComparedByteForByte) {
     struct Case {
         std::string answerKey;
         std::string typed;
         bool matches;
     };
-    appInfo().use_line_at = true;
+    remoteSettings().use_line_at = true;
     for (const Case& c : {Case{"nazotoki", "nazotoki ", false}, Case{"nazotoki", "Nazotoki", false},
                           Case{"nazotoki", "", false}, Case{"なぞとき", "なぞとき", true},
                           Case{"", "", true}, Case{"nazotoki", "nazotoki", true}}) {
         SCOPED_TRACE("key '" + c.answerKey + "', typed '" + c.typed + "'");
         engine::Director::getInstance().getKeyValueStore().setBool("AnswerKeyInputed", false);
         Singleton<StageManager>::getInstance().setSectionStatus(kStage, 1, StageManager::Open);
-        appInfo().answer_key = c.answerKey;
+        remoteSettings().answer_key = c.answerKey;
         openPlay(1);
         auto retry = openRetry();
         tapNode(retry->getAnswerButton());
         typeKeyword(retry, c.typed);
         pressCompleted(retry);
-        EXPECT_EQ(RetryLayer::isAnswerKeyInputed(), c.matches);
+        EXPECT_EQ(RetryPopup::isAnswerKeyEntered(), c.matches);
         if (c.matches) {
             expectRevealedOnce(retry);
         } else {
@@ -224,8 +224,8 @@ TEST_F(RetryScreen, KeywordIsComparedByteForByte) {
     }
 }
 
-TEST_F(RetryScreen, WrongKeywordDialogClosesAlone) {
-    appInfo().use_line_at = true;
+TEST_F(RetryRectangle, WrongKeywordDialogClosesAlone) {
+    remoteSettings().use_line_at = true;
     openPlay(1);
     auto retry = openRetry();
     tapNode(retry->getAnswerButton());
@@ -239,11 +239,11 @@ TEST_F(RetryScreen, WrongKeywordDialogClosesAlone) {
     tapNode(buttonWithImage(failure, "popup/btn_close.png"));
     EXPECT_EQ(overlayCount(retry), 1);
     EXPECT_TRUE(retry->getKeywordBox());
-    EXPECT_FALSE(RetryLayer::isAnswerKeyInputed());
+    EXPECT_FALSE(RetryPopup::isAnswerKeyEntered());
 }
 
-TEST_F(RetryScreen, KeywordBoxEditingAndAReopenedDialog) {
-    appInfo().use_line_at = true;
+TEST_F(RetryRectangle, KeywordBoxEditingAndAReopenedDialog) {
+    remoteSettings().use_line_at = true;
     openPlay(1);
     auto retry = openRetry();
     tapNode(retry->getAnswerButton());
@@ -284,8 +284,8 @@ TEST_F(RetryScreen, KeywordBoxEditingAndAReopenedDialog) {
     EXPECT_TRUE(retry->getKeywordHintLabel()->isVisible());
 }
 
-TEST_F(RetryScreen, LineDialogReplacesTheKeywordDialog) {
-    appInfo().use_line_at = true;
+TEST_F(RetryRectangle, LineDialogReplacesTheKeywordDialog) {
+    remoteSettings().use_line_at = true;
     openPlay(1);
     auto retry = openRetry();
     tapNode(retry->getAnswerButton());
@@ -310,10 +310,10 @@ TEST_F(RetryScreen, LineDialogReplacesTheKeywordDialog) {
     tapNode(buttonWithImage(retry, "line/friend/btn_close.png"));
     EXPECT_EQ(overlayCount(retry), 0);
     EXPECT_EQ(host->count("hideFooterBanner"), 1u);  // the retry slot is back
-    ASSERT_EQ(countOf<RetryLayer>(), 1);
+    ASSERT_EQ(countOf<RetryPopup>(), 1);
 }
 
-TEST_F(RetryScreen, PlaySceneVideoRouteRevealsOnce) {
+TEST_F(RetryRectangle, PlaySceneVideoRouteRevealsOnce) {
     openPlay(1);
     auto retry = openRetry();
     retry->onVideoAnswer();
@@ -327,12 +327,12 @@ TEST_F(RetryScreen, PlaySceneVideoRouteRevealsOnce) {
     EXPECT_EQ(host->last("sendScreen").text(0), "動画で答え1-1");
     harness->stepFrames(1);
     EXPECT_EQ(retry->getParent(), nullptr);
-    EXPECT_EQ(placeArg(host->callsOf("hideRectangle").front()), int(NativeManager::ResultScreen));
+    EXPECT_EQ(placeArg(host->callsOf("hideRectangle").front()), int(NativeManager::ResultRectangle));
     EXPECT_EQ(sectionStatus(kStage, 1), StageManager::Cleared);
-    EXPECT_EQ(countOf<ClearLayer>(), 1);
+    EXPECT_EQ(countOf<ClearPopup>(), 1);
 }
 
-TEST_F(RetryScreen, PlaySceneVideoRouteWithoutAVideoDoesNothing) {
+TEST_F(RetryRectangle, PlaySceneVideoRouteWithoutAVideoDoesNothing) {
     openPlay(1);
     auto retry = openRetry();
     host->remove("isReadyVideo");
@@ -341,5 +341,5 @@ TEST_F(RetryScreen, PlaySceneVideoRouteWithoutAVideoDoesNothing) {
     harness->stepFrames(2);
     EXPECT_EQ(host->count("confirmMessage"), 0u);
     EXPECT_EQ(host->count("showVideoReward"), 0u);
-    EXPECT_EQ(countOf<RetryLayer>(), 1);
+    EXPECT_EQ(countOf<RetryPopup>(), 1);
 }

@@ -12,10 +12,10 @@
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
 #include "host/sound_manager.h"
-#include "play/play.h"
-#include "play/question_layer.h"
-#include "play/retry_layer.h"
-#include "remote/app_info.h"
+#include "play/play_scene.h"
+#include "play/question_popup.h"
+#include "play/retry_popup.h"
+#include "remote/remote_settings.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 
@@ -56,7 +56,7 @@ bool endsWith(const std::string& text, const std::string& tail) {
 void resetGameState() {
     Localize::clearCache();
     Singleton<StageManager>::getInstance().clearCatalogue();
-    Singleton<AppInfo>::getInstance().reset();
+    Singleton<RemoteSettings>::getInstance().reset();
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ void UnlockFixture::SetUp() {
     }
     resetGameState();
     // The review request would open over every section; these tests are not about it.
-    Singleton<AppInfo>::getInstance().review_count = 1000;
+    Singleton<RemoteSettings>::getInstance().review_count = 1000;
     Singleton<SoundManager>::getInstance().initialize();
 }
 
@@ -101,22 +101,22 @@ void UnlockFixture::loadCatalogue(const std::vector<std::string>& hints) {
     ASSERT_EQ(Singleton<StageManager>::getInstance().getStageData(kStage).sections.size(), hints.size());
 }
 
-std::shared_ptr<Play> UnlockFixture::openPlay(int sectionId) {
-    auto scene = Play::createScene(kStage, sectionId);
-    play = std::dynamic_pointer_cast<Play>(scene->getChildByName("main_layer"));
+std::shared_ptr<PlayScene> UnlockFixture::openPlay(int sectionId) {
+    auto scene = PlayScene::createScene(kStage, sectionId);
+    play = std::dynamic_pointer_cast<PlayScene>(scene->getChildByName("main_layer"));
     engine::Director::getInstance().runWithScene(scene);
     harness->stepFrames(2);
-    while (auto panel = firstOf<QuestionLayer>()) {
+    while (auto panel = firstOf<QuestionPopup>()) {
         panel->removeFromParent();
     }
     host->clearCalls();
     return play;
 }
 
-std::shared_ptr<RetryLayer> UnlockFixture::openRetry() {
+std::shared_ptr<RetryPopup> UnlockFixture::openRetry() {
     play->openRetry(nullptr);
     harness->stepFrames(1);
-    return firstOf<RetryLayer>();
+    return firstOf<RetryPopup>();
 }
 
 std::shared_ptr<engine::Button> UnlockFixture::buttonWithImage(const std::shared_ptr<engine::Node>& root,

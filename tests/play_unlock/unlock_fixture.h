@@ -12,7 +12,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/node.h"
 #include "engine/testing/harness.h"
-#include "play/play.h"
+#include "play/play_scene.h"
 #include "tests/support/scripted_host.h"
 
 namespace engine {
@@ -20,7 +20,7 @@ class Button;
 class Label;
 }  // namespace engine
 
-class RetryLayer;
+class RetryPopup;
 
 class UnlockFixture : public ::testing::Test {
 protected:
@@ -34,9 +34,9 @@ protected:
     // loads it.
     void loadCatalogue(const std::vector<std::string>& hints);
     // Runs the play scene at that section and puts away the question panel it opens with.
-    std::shared_ptr<Play> openPlay(int sectionId);
+    std::shared_ptr<PlayScene> openPlay(int sectionId);
     // Opens the retry screen of the play scene, as the miss screen does when it closes.
-    std::shared_ptr<RetryLayer> openRetry();
+    std::shared_ptr<RetryPopup> openRetry();
 
     // The button in root's subtree drawn from that image ("line/input/btn_close.png"), or
     // nullptr.
@@ -71,5 +71,5 @@ protected:
 
     std::unique_ptr<engine::Harness> harness;
     std::unique_ptr<ScriptedHost> host;
-    std::shared_ptr<Play> play;
+    std::shared_ptr<PlayScene> play;
 };

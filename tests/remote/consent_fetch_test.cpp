@@ -15,7 +15,7 @@ using remote_test::RemoteTest;
 
 class ConsentFetch : public RemoteTest {};
 
-bool operator==(const AppInfo::GDPRData& a, const AppInfo::GDPRData& b) {
+bool operator==(const RemoteSettings::ConsentPartner& a, const RemoteSettings::ConsentPartner& b) {
     return a.name == b.name && a.privacyUrl == b.privacyUrl && a.termsUrl == b.termsUrl;
 }
 
@@ -27,23 +27,23 @@ TEST_F(ConsentFetch, MessageAndPartnersInDocumentOrder) {
         {"p":"https://gamma.test/privacy","t":7}]})"));
     EXPECT_EQ(fetchConsent(), 1);
     EXPECT_EQ(server->hits("/txt/gdpr_v1"), 1);
-    EXPECT_EQ(info().gdprMessage, "We and %D_NAME% use data.");
-    const std::vector<AppInfo::GDPRData> partners = {
+    EXPECT_EQ(info().consentMessage, "We and %D_NAME% use data.");
+    const std::vector<RemoteSettings::ConsentPartner> partners = {
         {"Alpha Ads", "https://alpha.test/privacy", "https://alpha.test/terms"},
         {"Beta", "https://beta.test/privacy", "nothing"},
         {"", "https://gamma.test/privacy", "nothing"},  // missing or mistyped texts
     };
-    ASSERT_EQ(info().gdprPartners.size(), partners.size());
+    ASSERT_EQ(info().consentPartners.size(), partners.size());
     for (size_t i = 0; i < partners.size(); ++i) {
-        EXPECT_TRUE(info().gdprPartners[i] == partners[i]) << "partner " << i;
+        EXPECT_TRUE(info().consentPartners[i] == partners[i]) << "partner " << i;
     }
 }
 
 TEST_F(ConsentFetch, MessageOnlyMeansNoPartners) {
     server->on("/txt/gdpr_v1", jsonReply(R"({"m":"Just this."})"));
     EXPECT_EQ(fetchConsent(), 1);
-    EXPECT_EQ(info().gdprMessage, "Just this.");
-    EXPECT_TRUE(info().gdprPartners.empty());
+    EXPECT_EQ(info().consentMessage, "Just this.");
+    EXPECT_TRUE(info().consentPartners.empty());
 }
 
 TEST_F(ConsentFetch, FailuresKeepTheTextsAndStillComplete) {
@@ -62,15 +62,15 @@ TEST_F(ConsentFetch, FailuresKeepTheTextsAndStillComplete) {
         SCOPED_TRACE(name);
         server->on("/txt/gdpr_v1", reply);
         EXPECT_EQ(fetchConsent(), 1);
-        EXPECT_EQ(info().gdprMessage, "first");
-        EXPECT_EQ(info().gdprPartners.size(), 1u);
+        EXPECT_EQ(info().consentMessage, "first");
+        EXPECT_EQ(info().consentPartners.size(), 1u);
     }
 }
 
 TEST_F(ConsentFetch, DeadHostStillCompletes) {
     server.reset();
     EXPECT_EQ(fetchConsent(), 1);
-    EXPECT_EQ(info().gdprMessage, "");
+    EXPECT_EQ(info().consentMessage, "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The configuration fetch against a real server on 127.0.0.1: the document is saved and read
-// into AppInfo; every kind of failure leaves settings and the saved file alone; the
+// into RemoteSettings; every kind of failure leaves settings and the saved file alone; the
 // continuation runs exactly once in every case.
 #include <string>
 #include <vector>
@@ -42,7 +42,7 @@ TEST_F(RemoteConfig, DocumentIsSavedAndReadIntoTheSettings) {
     EXPECT_EQ(server->hits("/enazo/nazo.json"), 1);
     EXPECT_EQ(savedDocument(), kDocument);  // the body, byte for byte
 
-    const AppInfo& s = info();
+    const RemoteSettings& s = info();
     EXPECT_TRUE(s.isReview);
     EXPECT_EQ(s.review_mode, 2);
     EXPECT_EQ(s.version, "2.3.4");
@@ -186,7 +186,7 @@ TEST_F(RemoteConfig, ConsentMissingFetchesTheConsentTextsBeforeTheContinuation) 
     std::string messageAtContinuation;
     info().initialize("enazo", "nazo", [&] {
         ++runs;
-        messageAtContinuation = info().gdprMessage;
+        messageAtContinuation = info().consentMessage;
     });
     harness.stepUntil([&] { return runs > 0; }, 15.0);
     settle();
@@ -200,7 +200,7 @@ TEST_F(RemoteConfig, ConsentGivenSkipsTheConsentTexts) {
     server->on("/txt/gdpr_v1", jsonReply(R"({"m":"x"})"));
     EXPECT_EQ(fetchConfig(), 1);
     EXPECT_EQ(server->hits("/txt/gdpr_v1"), 0);
-    EXPECT_EQ(info().gdprMessage, "");
+    EXPECT_EQ(info().consentMessage, "");
 }
 
 // Consent missing and the configuration failing: the consent texts are still asked for, and the

@@ -1,5 +1,5 @@
 // remote_fixture.h — a headless engine, a loopback server standing in for the configuration and
-// consent hosts, and helpers that run AppInfo's fetches to their end.
+// consent hosts, and helpers that run RemoteSettings's fetches to their end.
 #pragma once
 
 #include <memory>
@@ -12,7 +12,7 @@
 #include "engine/platform/http_client.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/testing/harness.h"
-#include "remote/app_info.h"
+#include "remote/remote_settings.h"
 #include "tests/support/loopback_server.h"
 
 namespace remote_test {
@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override { info().reset(); }
 
-    static AppInfo& info() { return Singleton<AppInfo>::getInstance(); }
+    static RemoteSettings& info() { return Singleton<RemoteSettings>::getInstance(); }
     static engine::Director& director() { return engine::Director::getInstance(); }
 
     void pointAt(const test_support::LoopbackServer& host) {
@@ -56,7 +56,7 @@ protected:
         return director().getFileUtils().getStringFromFile(savedDocumentPath());
     }
 
-    // Runs AppInfo::initialize to its end and a little beyond; returns how many times the
+    // Runs RemoteSettings::initialize to its end and a little beyond; returns how many times the
     // continuation ran. `log` receives what was written to stderr meanwhile.
     int fetchConfig(const std::string& category = "enazo", const std::string& appName = "nazo",
                     std::string* log = nullptr) {
@@ -69,10 +69,10 @@ protected:
         if (log) *log = written;
         return runs;
     }
-    // Same for AppInfo::getGDPRData.
+    // Same for RemoteSettings::fetchConsentTexts.
     int fetchConsent() {
         int runs = 0;
-        info().getGDPRData([&runs] { ++runs; });
+        info().fetchConsentTexts([&runs] { ++runs; });
         harness.stepUntil([&] { return runs > 0; }, 15.0);
         settle();
         return runs;

@@ -4,17 +4,17 @@
 #include <functional>
 #include <string>
 
-#include "app/splash.h"
-#include "app/top.h"
-#include "catalogue/game_manager.h"
+#include "app/splash_scene.h"
+#include "app/top_scene.h"
+#include "player/player_flags.h"
 #include "engine/widgets/button.h"
 #include "host/native_callbacks.h"
-#include "play/illust_sprite.h"
-#include "play/play.h"
-#include "play/question_layer.h"
-#include "play/result_layers.h"
-#include "play/retry_layer.h"
-#include "remote/gdpr_layer.h"
+#include "play/illustration_view.h"
+#include "play/play_scene.h"
+#include "play/question_popup.h"
+#include "play/result_popups.h"
+#include "play/retry_popup.h"
+#include "remote/consent_popup.h"
 #include "tests/app/launch_fixture.h"
 
 namespace {
@@ -47,18 +47,18 @@ protected:
     }
     // Closes the question panel the play scene opens with each section.
     void closeQuestion() {
-        auto question = findUnder<QuestionLayer>(root());
+        auto question = findUnder<QuestionPopup>(root());
         ASSERT_NE(question, nullptr);
         press(question->getCloseButton());
         harness->step(0.5);
     }
     // Taps a point of the illustration (picture pixels, y upwards) and waits out the flash.
     void tapIllustration(engine::Vec2 point) {
-        auto play = screen<Play>();
+        auto play = screen<PlayScene>();
         ASSERT_NE(play, nullptr);
-        ASSERT_NE(play->illustSprite, nullptr);
-        const float scale = play->illustSprite->getImageScale();
-        harness->tap(play->illustSprite->convertToWorldSpace(engine::Vec2(point.x * scale, point.y * scale)));
+        ASSERT_NE(play->illustrationView, nullptr);
+        const float scale = play->illustrationView->getImageScale();
+        harness->tap(play->illustrationView->convertToWorldSpace(engine::Vec2(point.x * scale, point.y * scale)));
         harness->step(1.6);
     }
 };
@@ -66,7 +66,7 @@ protected:
 TEST_F(GameFlow, FirstLaunchInTheConsentRegionConsentsPlaysTheTutorialAndGoesOn) {
     host->onCall("checkGDPR", [] { NativeCallbacks::isLocationInEEA(); });
     launchAndConfigure();
-    auto popup = findUnder<GDPRLayer>(root());
+    auto popup = findUnder<ConsentPopup>(root());
     ASSERT_NE(popup, nullptr);
     screenshot("flow1_1_consent.png");
 
@@ -81,41 +81,41 @@ TEST_F(GameFlow, FirstLaunchInTheConsentRegionConsentsPlaysTheTutorialAndGoesOn)
     walk(popup);
     press(consent);
     settle();
-    auto play = screen<Play>();
+    auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->stageRecord.stageId, 0);
     EXPECT_EQ(play->sectionId, 1);
-    EXPECT_TRUE(Singleton<GameManager>::getInstance().isConsent());
+    EXPECT_TRUE(Singleton<PlayerFlags>::getInstance().isConsent());
     screenshot("flow1_2_tutorial_question.png");
 
     closeQuestion();
     screenshot("flow1_3_tutorial.png");
     tapIllustration(play->sectionRecord.answerCentre);
-    auto clear = findUnder<ClearLayer>(root());
+    auto clear = findUnder<ClearPopup>(root());
     ASSERT_NE(clear, nullptr);
     EXPECT_EQ(stages().getSectionStatus(0, 1), StageManager::Cleared);
     screenshot("flow1_4_clear.png");
 
     press(clear->getCloseButton());
     harness->step(0.5);
-    auto next = findUnder<NextLayer>(root());
+    auto next = findUnder<AnswerPopup>(root());
     ASSERT_NE(next, nullptr);
     screenshot("flow1_5_next.png");
     press(next->getNextButton());
     harness->step(0.5);
-    EXPECT_EQ(screen<Play>(), play);  // the same scene, the following section
+    EXPECT_EQ(screen<PlayScene>(), play);  // the same scene, the following section
     EXPECT_EQ(play->stageRecord.stageId, 0);
     EXPECT_EQ(play->sectionId, 2);
     screenshot("flow1_6_second_section.png");
 }
 
 TEST_F(GameFlow, TopStartMissThenRetryReplaysTheSection) {
-    Singleton<GameManager>::getInstance().updateConsent();
+    Singleton<PlayerFlags>::getInstance().updateConsent();
     launchAndConfigure();
-    ASSERT_NE(screen<Top>(), nullptr);
+    ASSERT_NE(screen<TopScene>(), nullptr);
     harness->tap(engine::Vec2(320, 200));  // start
     settle();
-    auto play = screen<Play>();
+    auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->stageRecord.stageId, 1);  // seeded on the first boot
     EXPECT_EQ(play->sectionId, 1);
@@ -123,20 +123,20 @@ TEST_F(GameFlow, TopStartMissThenRetryReplaysTheSection) {
     screenshot("flow2_1_play.png");
 
     tapIllustration(engine::Vec2(80, 80));  // far from the answer
-    auto miss = findUnder<MissLayer>(root());
+    auto miss = findUnder<MissPopup>(root());
     ASSERT_NE(miss, nullptr);
     EXPECT_NE(stages().getSectionStatus(1, 1), StageManager::Cleared);
     screenshot("flow2_2_miss.png");
 
     press(miss->getCloseButton());
     harness->step(0.5);
-    auto retry = findUnder<RetryLayer>(root());
+    auto retry = findUnder<RetryPopup>(root());
     ASSERT_NE(retry, nullptr);
     screenshot("flow2_3_retry.png");
     press(retry->getAgainButton());
     harness->step(0.5);
-    EXPECT_EQ(findUnder<RetryLayer>(root()), nullptr);
-    EXPECT_EQ(screen<Play>(), play);
+    EXPECT_EQ(findUnder<RetryPopup>(root()), nullptr);
+    EXPECT_EQ(screen<PlayScene>(), play);
     EXPECT_EQ(play->sectionId, 1);
     screenshot("flow2_4_again.png");
 }

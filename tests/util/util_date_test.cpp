@@ -26,7 +26,7 @@ TEST_F(UtilDateTest, CurrentTimeSplitsTheWallClockIntoSecondsAndMilliseconds) {
     };
     for (const Case& c : cases) {
         engine::setWallClockOverride([&c] { return c.micros; });
-        const UtilDate::TimeWithMillSecond now = UtilDate::getCurrentTimeWithSecond();
+        const UtilDate::TimeWithMilliseconds now = UtilDate::getCurrentTime();
         EXPECT_EQ(now.seconds, c.seconds) << c.micros;
         EXPECT_EQ(now.milliseconds, c.milliseconds) << c.micros;
     }
@@ -34,7 +34,7 @@ TEST_F(UtilDateTest, CurrentTimeSplitsTheWallClockIntoSecondsAndMilliseconds) {
 
 TEST_F(UtilDateTest, DiffTimeWithSecondIsSignedAndMillisecondExact) {
     struct Case {
-        UtilDate::TimeWithMillSecond later, earlier;
+        UtilDate::TimeWithMilliseconds later, earlier;
         double expected;
     };
     const Case cases[] = {
@@ -45,7 +45,7 @@ TEST_F(UtilDateTest, DiffTimeWithSecondIsSignedAndMillisecondExact) {
         {{100, 0}, {0, 999}, 99.001},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(UtilDate::diffTimeWithSecond(c.later, c.earlier), c.expected, 1e-6)
+        EXPECT_NEAR(UtilDate::secondsBetween(c.later, c.earlier), c.expected, 1e-6)
             << c.later.seconds << "." << c.later.milliseconds << " - " << c.earlier.seconds << "."
             << c.earlier.milliseconds;
     }
@@ -54,10 +54,10 @@ TEST_F(UtilDateTest, DiffTimeWithSecondIsSignedAndMillisecondExact) {
 TEST_F(UtilDateTest, TwoReadingsOfAnAdvancingClockDifferByTheElapsedTime) {
     int64_t micros = 1700000000950000;
     engine::setWallClockOverride([&micros] { return micros; });
-    const auto opened = UtilDate::getCurrentTimeWithSecond();
+    const auto opened = UtilDate::getCurrentTime();
     micros += 2300000;  // 2.3 s later, across a second boundary
-    const auto closed = UtilDate::getCurrentTimeWithSecond();
-    EXPECT_NEAR(UtilDate::diffTimeWithSecond(closed, opened), 2.3, 1e-6);
+    const auto closed = UtilDate::getCurrentTime();
+    EXPECT_NEAR(UtilDate::secondsBetween(closed, opened), 2.3, 1e-6);
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+#include "app/splash_scene.h"
+
+#include <string>
+
+#include "app/top_scene.h"
+#include "player/player_flags.h"
+#include "catalogue/stage_manager.h"
+#include "engine/core/director.h"
+#include "engine/platform/key_value_store.h"
+#include "engine/widgets/sprite.h"
+#include "host/native_callbacks.h"
+#include "host/native_manager.h"
+#include "play/play_scene.h"
+#include "remote/remote_settings.h"
+#include "remote/consent_popup.h"
+#include "util/localize.h"
+#include "util/singleton.h"
+
+namespace {
+
+constexpr float kFadeSeconds = 0.5f;
+
+}  // namespace
+
+std::shared_ptr<engine::Scene> SplashScene::createScene() {
+    auto scene = engine::Scene::create();
+    auto layer = std::make_shared<SplashScene>();
+    layer->setName("main_layer");
+    scene->addChild(layer);
+    layer->init();
+    return scene;
+}
+
+void SplashScene::init() {
+    // Before anything can make the host answer the consent check.
+    awaitConsentRegion();
+
+    auto picture = engine::Sprite::create(Localize::getImagePath("splash.png"));
+    const engine::Size& size = getContentSize();
+    picture->setPosition(size.width / 2, size.height / 2);
+    addChild(picture);
+
+    std::weak_ptr<SplashScene> weakSplash = std::static_pointer_cast<SplashScene>(shared());
+    Singleton<RemoteSettings>::getInstance().initialize(Localize::getString("app_category"),
+                                                 Localize::getString("app_name"),
+                                                 [weakSplash] { onConfigured(weakSplash); });
+}
+
+void SplashScene::onConfigured(const std::weak_ptr<SplashScene>& weakSplash) {
+    Singleton<StageManager>::getInstance().initialize();
+    NativeManager::hideBanner();
+    // The next screen is chosen only from a splash that is still shown.
+    if (!weakSplash.lock()) {
+        return;
+    }
+    if (Singleton<PlayerFlags>::getInstance().isConsent()) {
+        TopScene::open();
+        return;
+    }
+    NativeManager::checkGDPR();
+}
+
+void SplashScene::awaitConsentRegion() {
+    std::weak_ptr<SplashScene> weakSplash = std::static_pointer_cast<SplashScene>(shared());
+    // The listeners die with the splash: when it is left without either event (consent was
+    // already given), an answer arriving later reaches nobody.
+    HostEvents::awaitFirst(
+        weakSplash,
+        {{HostEvents::kShowGdprPopup,
+          [weakSplash] {
+              engine::Director::getInstance().runOnEngineThread([weakSplash] {
+                  if (auto splash = weakSplash.lock()) {
+                      splash->openConsentPopup();
+                  }
+              });
+          }},
+         {HostEvents::kStatusNone, [weakSplash] {
+              engine::Director::getInstance().runOnEngineThread([weakSplash] {
+                  // Only while the splash is still what the player sees it leave from.
+                  if (weakSplash.lock()) {
+                      TopScene::open();
+                  }
+              });
+          }}});
+}
+
+void SplashScene::openConsentPopup() {
+    auto popup = ConsentPopup::create();
+    const engine::Size& size = getContentSize();
+    popup->setPosition(size.width / 2, size.height / 2);
+    popup->onConsent = &SplashScene::onConsent;
+    addChild(popup);
+}
+
+void SplashScene::onConsent() {
+    NativeManager::showBanner();
+    Singleton<PlayerFlags>::getInstance().updateConsent();
+    engine::KeyValueStore& store = engine::Director::getInstance().getKeyValueStore();
+    // Without the tutorial in the catalogue (a first launch with no network) the play scene
+    // would open on an empty section, so the player goes to the top screen instead.
+    const bool tutorialLoaded = Singleton<StageManager>::getInstance()
+                                    .getStageData(kTutorialStageId)
+                                    .getSectionData(kTutorialSectionId)
+                                    .sectionId == kTutorialSectionId;
+    if (store.getBool(kPlayedTutorialKey, false) || !tutorialLoaded) {
+        TopScene::open();
+        return;
+    }
+    store.setBool(kPlayedTutorialKey, true);
+    engine::Director::getInstance().replaceScene(PlayScene::createScene(kTutorialStageId, kTutorialSectionId),
+                                                 kFadeSeconds);
+}

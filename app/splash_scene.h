@@ -1,0 +1,40 @@
+// splash_scene.h — the splash scene shown while the remote configuration is fetched, and the
+// consent check that follows it. Depends on RemoteSettings (the fetch), the catalogue, NativeManager
+// and the host events (consent region), the consent popup, the top screen and the play scene.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/node.h"
+
+namespace engine {
+class Scene;
+}
+
+class SplashScene : public engine::Layer {
+public:
+    // A new scene holding one Splash layer (node name "main_layer"); building it starts the
+    // configuration request.
+    static std::shared_ptr<engine::Scene> createScene();
+    // Registers the two consent listeners ("show_gdpr_popup", "status_none").
+    void awaitConsentRegion();
+    // Opens the consent popup over the splash layer.
+    void openConsentPopup();
+
+    // The key that says the first consent has already led into the tutorial section.
+    static constexpr const char* kPlayedTutorialKey = "playedTutorial";
+    // Where the first consent leads: the tutorial stage's first section.
+    static constexpr int kTutorialStageId = 0;
+    static constexpr int kTutorialSectionId = 1;
+
+private:
+    // Listeners, the splash picture and the configuration request (call once, held by a
+    // shared_ptr).
+    void init();
+    // Runs once the configuration attempt has ended: loads the catalogue, then the top screen
+    // or the host's consent check.
+    static void onConfigured(const std::weak_ptr<SplashScene>& weakSplash);
+    // What the consent popup's "Consent" does: banner, store the consent, then the tutorial
+    // section on the first consent (when the catalogue has it), else the top screen.
+    static void onConsent();
+};

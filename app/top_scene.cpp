@@ -1,0 +1,155 @@
+#include "app/top_scene.h"
+
+#include <string>
+
+#include "player/player_flags.h"
+#include "catalogue/stage_manager.h"
+#include "engine/core/director.h"
+#include "engine/events/touch.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/sprite.h"
+#include "host/native_callbacks.h"
+#include "host/native_manager.h"
+#include "host/reachability_manager.h"
+#include "host/sound_manager.h"
+#include "play/play_scene.h"
+#include "remote/remote_settings.h"
+#include "settings/settings_popup.h"
+#include "util/localize.h"
+#include "util/singleton.h"
+
+namespace {
+
+constexpr float kFadeSeconds = 0.5f;
+constexpr float kCornerInset = 15;
+constexpr float kButtonGap = 20;
+constexpr float kStartY = 200;
+constexpr int kInfoButtonZ = 100;
+constexpr float kInfoButtonScale = 0.9f;
+
+// The sound button's picture for a sound setting.
+std::string soundImagePath(bool enabled) {
+    return Localize::getImagePath(enabled ? "top/btn_music_on" : "top/btn_music_off") + ".png";
+}
+
+void playTap() {
+    Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap);
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Scene> TopScene::createScene() {
+    auto scene = engine::Scene::create();
+    auto layer = std::make_shared<TopScene>();
+    layer->setName("main_layer");
+    scene->addChild(layer);
+    layer->init();
+    return scene;
+}
+
+void TopScene::open() {
+    engine::Director::getInstance().replaceScene(createScene(), kFadeSeconds);
+}
+
+void TopScene::init() {
+    standbyConsentEvent();
+    ReachabilityManager::checkNetwork();
+    Singleton<SoundManager>::getInstance().playBgm();
+    NativeManager::sendScreen("トップ");
+
+    background = engine::Sprite::create(Localize::getImagePath("top/bg.png"));
+    const engine::Size& size = getContentSize();
+    background->setPosition(size.width / 2, size.height / 2);
+    addChild(background);
+    createButtons();
+    countBackgroundPresses();
+}
+
+void TopScene::standbyConsentEvent() {
+    std::weak_ptr<TopScene> weakTop = std::static_pointer_cast<TopScene>(shared());
+    // Bound to this screen: once it is gone, a late event reaches nobody.
+    HostEvents::awaitFirst(weakTop, {{HostEvents::kShowGdprPopup, [weakTop] {
+                                          engine::Director::getInstance().runOnEngineThread([weakTop] {
+                                              auto top = weakTop.lock();
+                                              if (!top) {
+                                                  return;
+                                              }
+                                              auto config = SettingsPopup::create();
+                                              config->onShare = [] {};
+                                              config->onClose = [] {};
+                                              const engine::Size& size = top->getContentSize();
+                                              config->setPosition(size.width / 2, size.height / 2);
+                                              top->addChild(config);
+                                          });
+                                      }}});
+}
+
+void TopScene::createButtons() {
+    const engine::Size bg = background->getContentSize();
+
+    auto info = engine::Button::create(Localize::getImagePath("top/btn_i.png"));
+    const engine::Size infoSize = info->getContentSize();
+    info->setPosition(bg.width - infoSize.width / 2 - kCornerInset, bg.height - infoSize.height / 2 - kCornerInset);
+    info->setScale(kInfoButtonScale);
+    info->setOnTouchEnded([] {
+        playTap();
+        NativeManager::openURL(Localize::getString("privacy_url"));
+    });
+    background->addChild(info, kInfoButtonZ);
+
+    auto start = engine::Button::create(Localize::getImagePath("top/btn_start.png"));
+    start->setPosition(bg.width / 2, kStartY);
+    start->setOnTouchEnded([] {
+        playTap();
+        const StageManager& stages = Singleton<StageManager>::getInstance();
+        engine::Director::getInstance().replaceScene(
+            PlayScene::createScene(stages.getLastPlayedStage(), stages.getLastPlayedSection()), kFadeSeconds);
+    });
+    background->addChild(start);
+    const engine::Vec2 startAt = start->getPosition();
+    const float startHalfWidth = start->getContentSize().width / 2;
+
+    soundButton = engine::Button::create(soundImagePath(Singleton<PlayerFlags>::getInstance().isSoundEnabled()));
+    soundButton->setPosition(startAt.x - startHalfWidth - soundButton->getContentSize().width / 2 - kButtonGap,
+                             startAt.y);
+    std::weak_ptr<TopScene> weakTop = std::static_pointer_cast<TopScene>(shared());
+    soundButton->setOnTouchEnded([weakTop] {
+        if (auto top = weakTop.lock()) {
+            top->toggleSound();
+        }
+    });
+    background->addChild(soundButton);
+
+    auto review = engine::Button::create(Localize::getImagePath("top/btn_review.png"));
+    review->setPosition(startAt.x + startHalfWidth + review->getContentSize().width / 2 + kButtonGap, startAt.y);
+    review->setOnTouchEnded([] {
+        playTap();
+        NativeManager::openURL(Singleton<RemoteSettings>::getInstance().share_link);
+    });
+    background->addChild(review);
+}
+
+void TopScene::toggleSound() {
+    soundButton->loadTextureNormal(soundImagePath(Singleton<SoundManager>::getInstance().switchSound()));
+}
+
+void TopScene::countBackgroundPresses() {
+    auto listener = engine::TouchListener::create();
+    listener->setSwallowTouches(true);
+    std::weak_ptr<TopScene> weakTop = std::static_pointer_cast<TopScene>(shared());
+    // The buttons sit above the layer and take their own presses, so only presses elsewhere
+    // arrive here.
+    listener->onTouchBegan = [weakTop](const engine::Touch&) {
+        auto top = weakTop.lock();
+        if (!top) {
+            return false;
+        }
+        if (++top->backgroundPressCount == kDebugClearPresses) {
+            Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::CorrectAnswer);
+            StageManager& stages = Singleton<StageManager>::getInstance();
+            stages.debugClearSections(stages.getAllStageCount() - 1);
+        }
+        return true;
+    };
+    addTouchListener(listener);
+}

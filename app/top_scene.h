@@ -1,0 +1,41 @@
+// top_scene.h — the top screen: start, sound, review and information buttons on one background.
+// Depends on the catalogue and game managers, RemoteSettings (share link), NativeManager,
+// ReachabilityManager, SoundManager, the host events (consent), the settings popup and the
+// play scene.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/node.h"
+
+namespace engine {
+class Button;
+class Scene;
+class Sprite;
+}  // namespace engine
+
+class TopScene : public engine::Layer {
+public:
+    // A new scene holding one Top layer (node name "main_layer").
+    static std::shared_ptr<engine::Scene> createScene();
+    // Replaces the running scene with a new top screen inside a 0.5 s fade through black.
+    static void open();
+
+    // Presses that began outside the buttons on this top screen.
+    int getBackgroundPressCount() const { return backgroundPressCount; }
+    // The press on the background that clears every section but the last.
+    static constexpr int kDebugClearPresses = 40;
+
+private:
+    // Listeners, bgm, analytics, the background and its buttons (call once, held by a
+    // shared_ptr).
+    void init();
+    void standbyConsentEvent();
+    void createButtons();
+    void countBackgroundPresses();
+    void toggleSound();
+
+    std::shared_ptr<engine::Sprite> background;
+    std::shared_ptr<engine::Button> soundButton;
+    int backgroundPressCount = 0;
+};

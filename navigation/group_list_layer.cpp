@@ -1,0 +1,219 @@
+#include "navigation/group_list_layer.h"
+
+#include <algorithm>
+#include <string>
+
+#include "catalogue/stage_manager.h"
+#include "engine/events/touch.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/scroll_view.h"
+#include "engine/widgets/sprite.h"
+#include "navigation/group_popup.h"
+#include "util/localize.h"
+#include "util/singleton.h"
+#include "util/utility.h"
+
+namespace {
+
+const engine::Size kListSize(640, 870);
+constexpr int kPreviewCount = 3;
+constexpr float kGap = 20;
+constexpr float kBlockGap = 50;
+constexpr float kCountFontSize = 32;
+constexpr float kCountShift = 180;
+constexpr int kOutlineWidth = 5;
+constexpr float kNameFontSize = 32;
+constexpr float kNameInset = 120;
+constexpr float kNameShift = 150;
+
+std::string titleImage(int groupIndex) {
+    return Localize::getImagePath("stage/title_" + std::to_string(groupIndex) + ".png");
+}
+
+}  // namespace
+
+std::shared_ptr<GroupListLayer> GroupListLayer::create() {
+    auto layer = std::make_shared<GroupListLayer>();
+    layer->build();
+    return layer;
+}
+
+void GroupListLayer::build() {
+    scrollArea = StageCards::buildListFrame(*this, kListSize);
+}
+
+bool GroupListLayer::isSliding() const { return getNumberOfRunningActions() > 0; }
+
+void GroupListLayer::resetScroll() {
+    scrollArea->removeAllContent();
+    titleSprites.clear();
+    previewCards.clear();
+    openButtons.clear();
+    titlePress.forget();
+
+    auto& stages = Singleton<StageManager>::getInstance();
+    const int groups = stages.getGroupCount();
+    const float titleHeight = StageCards::imageHeight("stage/title_0.png");
+    const float frameHeight = StageCards::imageHeight("stage/frame_open.png");
+    const float buttonHeight = StageCards::imageHeight("stage/btn_open.png");
+    const float blockHeight =
+        titleHeight + kGap + (frameHeight + kGap) * kPreviewCount + buttonHeight + kBlockGap;
+
+    auto content = engine::Layer::create();
+    content->setIgnoreAnchorPointForPosition(false);
+    content->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    content->setContentSize(engine::Size(kListSize.width, blockHeight * float(groups)));
+
+    float top = 0;
+    int stagesBefore = 0;
+    for (int g = 0; g < groups; ++g) {
+        top = addGroupBlock(*content, g, stagesBefore, top);
+        stagesBefore += stages.getGroupStageCount(g);
+    }
+
+    scrollArea->setInnerContainerSize(content->getContentSize());
+    const engine::Size inner = scrollArea->getInnerContainerSize();
+    content->setPosition(inner.width / 2, inner.height / 2);
+    scrollArea->addContent(content);
+    attachTitlePresses(content);
+}
+
+float GroupListLayer::addGroupBlock(engine::Node& content, int groupIndex, int stagesBefore, float top) {
+    auto& stages = Singleton<StageManager>::getInstance();
+    const float contentHeight = content.getContentSize().height;
+
+    auto title = engine::Sprite::create(titleImage(groupIndex));
+    const engine::Size titleSize = title->getContentSize();
+    title->setPosition(kListSize.width / 2, contentHeight - top - titleSize.height / 2);
+    title->setTag(groupIndex);
+    content.addChild(title);
+    titleSprites.push_back(title);
+
+    auto count = Utility::createCustomLabel(std::to_string(stages.getGroupClearedSectionCount(groupIndex)) + "/" +
+                                                std::to_string(stages.getGroupSectionCount(groupIndex)),
+                                            kCountFontSize, titleSize.width, StageCards::kTextColor);
+    count->enableOutline(engine::Color4B::WHITE, kOutlineWidth);
+    count->setHorizontalAlignment(engine::TextHAlignment::Center);
+    count->setPosition(titleSize.width / 2 + kCountShift, titleSize.height / 2);
+    title->addChild(count);
+
+    // Slots keep their place whatever the group holds, so every block has the same height; a
+    // group of fewer than three stages leaves its later slots empty rather than showing the
+    // next group's stages.
+    const int shown = std::min(kPreviewCount, stages.getGroupStageCount(groupIndex));
+    const float frameHeight = StageCards::imageHeight("stage/frame_open.png");
+    const float firstY = title->getPositionY() - titleSize.height / 2 - frameHeight / 2 - kGap;
+    for (int k = 0; k < shown; ++k) {
+        addPreviewCard(content, stagesBefore + 1 + k, k + 1, firstY - (frameHeight + kGap) * float(k));
+    }
+
+    auto open = engine::Button::create(Localize::getImagePath("stage/btn_open.png"));
+    const float buttonHeight = open->getContentSize().height;
+    const float lastY = firstY - (frameHeight + kGap) * float(kPreviewCount - 1);
+    open->setPosition(kListSize.width / 2, lastY - frameHeight / 2 - buttonHeight / 2 - kGap);
+    std::weak_ptr<GroupListLayer> weakSelf = std::static_pointer_cast<GroupListLayer>(shared());
+    open->setOnTouchEnded([weakSelf, groupIndex] {
+        auto self = weakSelf.lock();
+        if (self && !self->isSliding()) {
+            self->openGroup(groupIndex);
+        }
+    });
+    content.addChild(open);
+    openButtons.push_back(open);
+    return contentHeight - (open->getPositionY() - buttonHeight / 2 - kBlockGap);
+}
+
+void GroupListLayer::addPreviewCard(engine::Node& content, int stageId, int positionInGroup, float y) {
+    auto& stages = Singleton<StageManager>::getInstance();
+    // Every group can be started: its first stage's first section is never left locked.
+    if (positionInGroup == 1 && stages.getSectionStatus(stageId, 1) == StageManager::Locked) {
+        stages.setSectionStatus(stageId, 1, StageManager::Open);
+    }
+    const StageManager::StageData stage = stages.getStageData(stageId);
+    const int32_t status = stages.getStageStatus(stageId);
+
+    auto card = engine::Button::create(StageCards::frameImage(status));
+    card->setPosition(kListSize.width / 2, y);
+    card->setTag(stageId);
+    StageCards::addNumberLabel(*card,
+                               StageCards::fillNumber(Localize::getString("section_file"), positionInGroup));
+    StageCards::addNameLabel(*card, stage.stageName, kNameFontSize, kNameInset, kNameShift);
+    StageCards::addStatusIcons(*card, status);
+    // A preview chooses its stage whatever its status, locked included.
+    std::weak_ptr<GroupListLayer> weakSelf = std::static_pointer_cast<GroupListLayer>(shared());
+    card->setOnTouchEnded([weakSelf, stageId] {
+        auto self = weakSelf.lock();
+        if (self && !self->isSliding() && self->onStageSelected) {
+            self->onStageSelected(stageId);
+        }
+    });
+    content.addChild(card);
+    previewCards.push_back(card);
+}
+
+std::shared_ptr<GroupPopup> GroupListLayer::openGroup(int groupIndex) {
+    auto popup = GroupPopup::create();
+    popup->resetList(groupIndex, shared());
+    popup->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    std::weak_ptr<GroupListLayer> weakSelf = std::static_pointer_cast<GroupListLayer>(shared());
+    std::weak_ptr<GroupPopup> weakPopup = popup;
+    popup->onStageSelected = [weakSelf, weakPopup](int stageId) {
+        if (auto self = weakSelf.lock()) {
+            if (self->onStageSelected) {
+                self->onStageSelected(stageId);
+            }
+        }
+        if (auto shown = weakPopup.lock()) {
+            shown->removeFromParent();
+        }
+    };
+    addChild(popup);
+    return popup;
+}
+
+void GroupListLayer::attachTitlePresses(const std::shared_ptr<engine::Node>& content) {
+    std::weak_ptr<GroupListLayer> weakSelf = std::static_pointer_cast<GroupListLayer>(shared());
+    std::weak_ptr<engine::Node> weakContent = content;
+    auto listener = engine::TouchListener::create();
+    // Not swallowed: the scroll area below still follows the touch, so a drag scrolls.
+    listener->onTouchBegan = [weakSelf, weakContent](const engine::Touch& touch) {
+        auto self = weakSelf.lock();
+        auto content = weakContent.lock();
+        if (!self || !content) {
+            return false;
+        }
+        self->titlePress.forget();
+        if (self->isSliding() || !StageCards::containsPress(*self, touch.getLocation())) {
+            return true;
+        }
+        const engine::Vec2 local = content->convertToNodeSpace(touch.getLocation());
+        for (const auto& title : self->titleSprites) {
+            if (title->getBoundingBox().containsPoint(local)) {
+                self->titlePress.begin(title, false, touch.getLocation());
+                break;
+            }
+        }
+        return true;
+    };
+    listener->onTouchMoved = [weakSelf](const engine::Touch& touch) {
+        if (auto self = weakSelf.lock()) {
+            self->titlePress.move(touch.getLocation());
+        }
+    };
+    listener->onTouchEnded = [weakSelf](const engine::Touch&) {
+        auto self = weakSelf.lock();
+        if (!self) {
+            return;
+        }
+        if (auto title = self->titlePress.end()) {
+            self->openGroup(title->getTag());
+        }
+    };
+    listener->onTouchCancelled = [weakSelf](const engine::Touch&) {
+        if (auto self = weakSelf.lock()) {
+            self->titlePress.forget();
+        }
+    };
+    content->addTouchListener(listener);
+}

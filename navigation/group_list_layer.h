@@ -1,0 +1,55 @@
+// group_list_layer.h — the stage list: each group of the catalogue as a block (title with
+// its cleared/total count, preview cards of its first three stages, an open button), in one
+// vertical scroll area. A preview card chooses its stage; the open button or a tap on the
+// title opens the group popup (GroupPopup). Building the list opens section 1 of every
+// group's first stage, so every group can be started.
+// Depends on the catalogue, stage_cards.h, group_popup.h and the engine's widgets.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "navigation/stage_cards.h"
+
+namespace engine {
+class Button;
+class ScrollView;
+class Sprite;
+}  // namespace engine
+
+class GroupPopup;
+
+class GroupListLayer : public engine::Layer {
+public:
+    // The 640 x 870 list placed by its centre, with its scroll area; empty until resetScroll.
+    static std::shared_ptr<GroupListLayer> create();
+
+    // Rebuilds the whole list from the catalogue and the current progress.
+    void resetScroll();
+    // Opens the popup of a group (0-based) over the list; returns it.
+    std::shared_ptr<GroupPopup> openGroup(int groupIndex);
+
+    // Called with the id of the chosen stage.
+    std::function<void(int)> onStageSelected;
+
+    // --- state, read by tests --------------------------------------------------------------
+    std::shared_ptr<engine::ScrollView> scrollArea;
+    // The group titles of the current build, in group order (tag: group index).
+    std::vector<std::shared_ptr<engine::Sprite>> titleSprites;
+    // Preview cards (tag: stage id) and open buttons of the current build, in group order.
+    std::vector<std::shared_ptr<engine::Button>> previewCards;
+    std::vector<std::shared_ptr<engine::Button>> openButtons;
+    StageCards::CardPress titlePress;
+
+private:
+    void build();
+    // Adds group g's block below `top` (distance from the content's top edge); returns the
+    // distance at which the next block starts.
+    float addGroupBlock(engine::Node& content, int groupIndex, int stagesBefore, float top);
+    void addPreviewCard(engine::Node& content, int stageId, int positionInGroup, float y);
+    // True while the stage scene slides the list: presses are ignored then.
+    bool isSliding() const;
+    void attachTitlePresses(const std::shared_ptr<engine::Node>& content);
+};

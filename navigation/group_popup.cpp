@@ -1,0 +1,160 @@
+#include "navigation/group_popup.h"
+
+#include <string>
+
+#include "catalogue/stage_manager.h"
+#include "engine/events/touch.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/scroll_view.h"
+#include "engine/widgets/sprite.h"
+#include "util/localize.h"
+#include "util/singleton.h"
+
+namespace {
+
+const engine::Size kListSize(640, 870);
+const engine::Color4B kDimColor(0, 0, 0, 200);
+constexpr float kPanelPadding = 20;
+constexpr float kCloseInset = 30;
+constexpr float kCardGap = 30;
+constexpr float kFirstCardGap = 20;
+constexpr float kNameFontSize = 26;
+constexpr float kNameInset = 150;
+constexpr float kNameShift = 120;
+
+}  // namespace
+
+std::shared_ptr<GroupPopup> GroupPopup::create() {
+    auto layer = std::make_shared<GroupPopup>();
+    layer->build();
+    return layer;
+}
+
+void GroupPopup::build() {
+    setFillColor(kDimColor);
+    setContentSize(kListSize);
+    setIgnoreAnchorPointForPosition(false);
+    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+
+    panel = engine::Sprite::create(Localize::getImagePath("stage/popup.png"));
+    panel->setPosition(kListSize.width / 2, kListSize.height / 2);
+    addChild(panel);
+    const engine::Size panelSize = panel->getContentSize();
+
+    scrollArea = engine::ScrollView::create(
+        engine::Size(panelSize.width - kPanelPadding, panelSize.height - kPanelPadding));
+    scrollArea->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    scrollArea->setPosition(panelSize.width / 2, panelSize.height / 2);
+    panel->addChild(scrollArea);
+
+    closeButton = engine::Button::create(Localize::getImagePath("stage/btn_close.png"));
+    closeButton->setPosition(panel->getPositionX() + panelSize.width / 2 - kCloseInset,
+                             panel->getPositionY() + panelSize.height / 2 - kCloseInset);
+    std::weak_ptr<Node> weakSelf = weak();
+    closeButton->setOnTouchEnded([weakSelf] {
+        if (auto self = weakSelf.lock()) {
+            self->removeFromParent();
+        }
+    });
+    addChild(closeButton);
+
+    // Modal over the stage list: nothing below the popup can be pressed while it is open.
+    auto swallow = engine::TouchListener::create();
+    swallow->setSwallowTouches(true);
+    swallow->onTouchBegan = [](const engine::Touch&) { return true; };
+    addTouchListener(swallow);
+}
+
+void GroupPopup::resetList(int groupIndex, const std::shared_ptr<engine::Node>& owner) {
+    owner_ = owner;
+    scrollArea->removeAllContent();
+    cards.clear();
+    press.forget();
+
+    auto& stages = Singleton<StageManager>::getInstance();
+    const std::vector<StageManager::StageData> group = stages.getStageDataByGroup(groupIndex);
+    const float frameHeight = StageCards::imageHeight("stage/frame_open.png");
+    const int before = stages.getStageCountBeforeGroup(groupIndex);
+    const std::string numberFormat = Localize::getString("stage_file");
+
+    auto content = engine::Layer::create();
+    content->setIgnoreAnchorPointForPosition(false);
+    content->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    const float width = scrollArea->getContentSize().width;
+    const float height = (frameHeight + kCardGap) * float(group.size());
+    content->setContentSize(engine::Size(width, height));
+
+    for (size_t i = 0; i < group.size(); ++i) {
+        const StageManager::StageData& stage = group[i];
+        const int32_t status = stages.getStageStatus(stage.stageId);
+        auto card = engine::Sprite::create(StageCards::frameImage(status));
+        const float h = card->getContentSize().height;
+        card->setPosition(width / 2, height - h * float(i) - h / 2 - kCardGap * float(i) - kFirstCardGap);
+        card->setTag(stage.stageId);
+        StageCards::addNumberLabel(*card, StageCards::fillNumber(numberFormat, stage.stageId - before));
+        StageCards::addNameLabel(*card, stage.stageName, kNameFontSize, kNameInset, kNameShift);
+        StageCards::addStatusIcons(*card, status);
+        content->addChild(card);
+        cards.push_back(card);
+    }
+
+    scrollArea->setInnerContainerSize(content->getContentSize());
+    const engine::Size inner = scrollArea->getInnerContainerSize();
+    content->setPosition(inner.width / 2, inner.height / 2);
+    scrollArea->addContent(content);
+    attachCardPresses(content);
+}
+
+std::shared_ptr<engine::Sprite> GroupPopup::cardAt(const engine::Node& content,
+                                                       const engine::Vec2& worldPoint) const {
+    // Only the panel's scroll area shows cards: one scrolled out of it lies hidden under the
+    // dimmed margin or the panel's edge, and a press there must not choose it.
+    return StageCards::cardUnderPress(*scrollArea, content, cards, worldPoint);
+}
+
+void GroupPopup::attachCardPresses(const std::shared_ptr<engine::Node>& content) {
+    std::weak_ptr<GroupPopup> weakSelf = std::static_pointer_cast<GroupPopup>(shared());
+    std::weak_ptr<engine::Node> weakContent = content;
+    auto listener = engine::TouchListener::create();
+    // Not swallowed: the scroll area below still follows the touch, so a drag scrolls.
+    listener->onTouchBegan = [weakSelf, weakContent](const engine::Touch& touch) {
+        auto self = weakSelf.lock();
+        auto content = weakContent.lock();
+        if (!self || !content) {
+            return false;
+        }
+        self->press.forget();
+        auto owner = self->owner_.lock();
+        if (owner && owner->getNumberOfRunningActions() > 0) {
+            return true;
+        }
+        if (auto card = self->cardAt(*content, touch.getLocation())) {
+            const bool locked = Singleton<StageManager>::getInstance().getStageStatus(card->getTag()) ==
+                                StageManager::Locked;
+            self->press.begin(card, locked, touch.getLocation());
+        }
+        return true;
+    };
+    listener->onTouchMoved = [weakSelf](const engine::Touch& touch) {
+        if (auto self = weakSelf.lock()) {
+            self->press.move(touch.getLocation());
+        }
+    };
+    listener->onTouchEnded = [weakSelf](const engine::Touch&) {
+        auto self = weakSelf.lock();
+        if (!self) {
+            return;
+        }
+        auto card = self->press.end();
+        if (card && self->onStageSelected) {
+            const auto keepAlive = self;  // the callback removes the popup
+            self->onStageSelected(card->getTag());
+        }
+    };
+    listener->onTouchCancelled = [weakSelf](const engine::Touch&) {
+        if (auto self = weakSelf.lock()) {
+            self->press.forget();
+        }
+    };
+    content->addTouchListener(listener);
+}

@@ -1,0 +1,49 @@
+// group_popup.h — the group popup: every stage of one group as a card on a scrolling
+// panel, over the stage list it covers. A card that is not locked chooses its stage; a locked
+// one only on the 40th press in a row. Depends on the catalogue, stage_cards.h and the engine's
+// colour layer, sprite, button and scroll view.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/widgets/color_layer.h"
+#include "navigation/stage_cards.h"
+
+namespace engine {
+class Button;
+class ScrollView;
+class Sprite;
+}  // namespace engine
+
+class GroupPopup : public engine::LayerColor {
+public:
+    // The popup's fixed parts (dimmed 640 x 870 layer placed by its centre, panel, close
+    // button); empty until resetList.
+    static std::shared_ptr<GroupPopup> create();
+
+    // Fills the popup with the stages of a group (0-based). While owner (the stage list) runs
+    // an action, presses on the cards are ignored.
+    void resetList(int groupIndex, const std::shared_ptr<engine::Node>& owner);
+
+    // Called with the stage id of the chosen card.
+    std::function<void(int)> onStageSelected;
+
+    // --- state, read by tests --------------------------------------------------------------
+    std::shared_ptr<engine::Sprite> panel;
+    std::shared_ptr<engine::ScrollView> scrollArea;
+    std::shared_ptr<engine::Button> closeButton;
+    // The stage cards of the current fill, in list order (tag: stage id).
+    std::vector<std::shared_ptr<engine::Sprite>> cards;
+    StageCards::CardPress press;
+
+private:
+    void build();
+    // The card a press at worldPoint lies on, or null (outside the panel's scroll area or
+    // between cards).
+    std::shared_ptr<engine::Sprite> cardAt(const engine::Node& content, const engine::Vec2& worldPoint) const;
+    void attachCardPresses(const std::shared_ptr<engine::Node>& content);
+
+    std::weak_ptr<engine::Node> owner_;
+};

@@ -1,0 +1,166 @@
+#include "navigation/stage_scene.h"
+
+#include <string>
+
+#include "app/top_scene.h"
+#include "catalogue/stage_manager.h"
+#include "engine/core/action.h"
+#include "engine/core/director.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/sprite.h"
+#include "host/native_manager.h"
+#include "host/reachability_manager.h"
+#include "host/sound_manager.h"
+#include "navigation/section_list_layer.h"
+#include "navigation/group_list_layer.h"
+#include "play/play_scene.h"
+#include "util/localize.h"
+#include "util/singleton.h"
+#include "util/util_color.h"
+#include "util/utility.h"
+
+namespace {
+
+constexpr float kFadeSeconds = 0.5f;
+constexpr float kSlideSeconds = 0.5f;
+constexpr float kHeaderTop = 15;
+constexpr float kCounterDrop = 70;
+constexpr float kCounterFontSize = 35;
+constexpr float kNoWrap = -40;
+constexpr int32_t kCounterColor = 0x111111;
+constexpr int kOutlineWidth = 5;
+constexpr float kBackInsetX = 15;
+constexpr float kBackInsetY = 10;
+constexpr float kListBottom = 100;
+
+const char* const kStageViewScreen = "ステージ選択";
+const char* const kSectionViewScreen = "質問選択";
+
+void playTap() {
+    Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap);
+}
+
+std::string counterText() {
+    const auto& stages = Singleton<StageManager>::getInstance();
+    return std::to_string(stages.getStageCount(StageManager::Cleared)) + "/" +
+           std::to_string(stages.getAllStageCount());
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Scene> StageScene::createScene() {
+    auto scene = engine::Scene::create();
+    auto layer = std::make_shared<StageScene>();
+    layer->setName("main_layer");
+    scene->addChild(layer);
+    layer->init();
+    return scene;
+}
+
+void StageScene::open() {
+    engine::Director::getInstance().replaceAllScenes(createScene(), kFadeSeconds);
+}
+
+void StageScene::init() {
+    ReachabilityManager::checkNetwork();
+
+    background = engine::Sprite::create(Localize::getImagePath("stage/bg.png"));
+    background->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    addChild(background);
+    const engine::Size bg = background->getContentSize();
+
+    auto header = engine::Sprite::create();
+    header->setPosition(bg.width / 2, bg.height - kHeaderTop);
+    background->addChild(header);
+    counterLabel = Utility::createCustomLabel(counterText(), kCounterFontSize, kNoWrap,
+                                              UtilColor::getColorForHex(kCounterColor, 255));
+    counterLabel->enableOutline(engine::Color4B::WHITE, kOutlineWidth);
+    counterLabel->setHorizontalAlignment(engine::TextHAlignment::Center);
+    counterLabel->setPosition(0, -kCounterDrop);
+    header->addChild(counterLabel);
+
+    std::weak_ptr<StageScene> weakSelf = std::static_pointer_cast<StageScene>(shared());
+    backButton = engine::Button::create(Localize::getImagePath("stage/btn_back.png"));
+    const engine::Size back = backButton->getContentSize();
+    backButton->setPosition(back.width / 2 + kBackInsetX, bg.height - back.height / 2 - kBackInsetY);
+    backButton->setOnTouchEnded([weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self) {
+            return;
+        }
+        playTap();
+        // A copy: the action may replace itself (backView) or end the scene (top screen).
+        const auto action = self->backAction;
+        if (action) {
+            action();
+        }
+    });
+    background->addChild(backButton);
+    setBackToTop();
+
+    groupList = GroupListLayer::create();
+    const float listY = groupList->getContentSize().height / 2 + kListBottom;
+    groupList->setPosition(bg.width * 0.5f, listY);
+    groupList->onStageSelected = [weakSelf](int stageId) {
+        if (auto self = weakSelf.lock()) {
+            playTap();
+            self->moveView(stageId);
+        }
+    };
+    background->addChild(groupList);
+
+    sectionList = SectionListLayer::create();
+    sectionList->setPosition(bg.width * 1.5f, listY);
+    sectionList->onSectionSelected = [](int stageId, int sectionId) {
+        playTap();
+        engine::Director::getInstance().pushScene(PlayScene::createScene(stageId, sectionId), kFadeSeconds);
+    };
+    background->addChild(sectionList);
+
+    // Built now as well as when shown, so the fade in already shows the list.
+    refresh();
+}
+
+void StageScene::refresh() {
+    groupList->resetScroll();
+    counterLabel->setString(counterText());
+}
+
+void StageScene::onBecameVisible() {
+    engine::Layer::onBecameVisible();
+    refresh();
+    backView();
+}
+
+void StageScene::moveView(int stageId) {
+    NativeManager::sendScreen(kSectionViewScreen);
+    sectionList->resetScroll(stageId);
+    slideTo(-0.5f * background->getContentSize().width);
+    std::weak_ptr<StageScene> weakSelf = std::static_pointer_cast<StageScene>(shared());
+    backAction = [weakSelf] {
+        if (auto self = weakSelf.lock()) {
+            self->backView();
+        }
+    };
+}
+
+void StageScene::backView() {
+    NativeManager::sendScreen(kStageViewScreen);
+    slideTo(0.5f * background->getContentSize().width);
+    setBackToTop();
+}
+
+void StageScene::slideTo(float stageListX) {
+    const float width = background->getContentSize().width;
+    const float y = groupList->getPositionY();
+    // A slide asked for mid-slide takes over from where the lists are.
+    groupList->stopAllActions();
+    sectionList->stopAllActions();
+    groupList->runAction(engine::moveTo(kSlideSeconds, engine::Vec2(stageListX, y)));
+    sectionList->runAction(engine::moveTo(kSlideSeconds, engine::Vec2(stageListX + width, y)));
+}
+
+void StageScene::setBackToTop() {
+    backAction = [] { TopScene::open(); };
+}

@@ -1,0 +1,229 @@
+#include "play/hint_popups.h"
+
+#include "engine/core/director.h"
+#include "engine/events/touch.h"
+#include "engine/platform/file_utils.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/sprite.h"
+#include "host/sound_manager.h"
+#include "images/illust_file_manager.h"
+#include "util/localize.h"
+#include "util/singleton.h"
+#include "util/utility.h"
+
+namespace {
+
+const engine::Color4B kOverlayColor(0, 0, 0, 200);
+const engine::Color4B kConfirmColor(1, 0, 0, 255);
+constexpr float kMessageFontSize = 35;
+constexpr float kTitleFontSize = 70;
+// The illustration frame of the play scene is 600 wide; images are shown at that width.
+constexpr float kIllustWidth = 600;
+
+void playTap() {
+    Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap);
+}
+
+// Makes the layer a modal popup the size of the visible area, placed by its centre.
+void makeModal(engine::LayerColor& layer) {
+    layer.setFillColor(kOverlayColor);
+    layer.setContentSize(engine::Director::getInstance().getVisibleSize());
+    layer.setIgnoreAnchorPointForPosition(false);
+    layer.setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    auto listener = engine::TouchListener::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](const engine::Touch&) { return true; };
+    layer.addTouchListener(listener);
+}
+
+void fitToIllustWidth(engine::Sprite& sprite) {
+    const float width = sprite.getContentSize().width;
+    if (width > 0) {
+        sprite.setScale(kIllustWidth / width);
+    }
+}
+
+std::string hintFileName(int stageId, int sectionId) {
+    return "daily_hint_" + std::to_string(stageId) + "_" + std::to_string(sectionId) + ".png";
+}
+
+}  // namespace
+
+// --- HintOfferPopup ---------------------------------------------------------------------
+
+std::shared_ptr<HintOfferPopup> HintOfferPopup::create() {
+    auto layer = std::make_shared<HintOfferPopup>();
+    layer->build();
+    return layer;
+}
+
+HintOfferPopup::HintOfferPopup() = default;
+
+void HintOfferPopup::build() {
+    makeModal(*this);
+    const engine::Size size = getContentSize();
+    auto bg = engine::Sprite::create(Localize::getImagePath("popup/popup_bg.png"));
+    bg->setPosition(size.width / 2, size.height / 2);
+    addChild(bg);
+    const engine::Size bs = bg->getContentSize();
+
+    auto message = Utility::createCustomLabel(Localize::getString("hint_confirm"), kMessageFontSize, bs.width,
+                                              kConfirmColor);
+    message->setHorizontalAlignment(engine::TextHAlignment::Center);
+    message->setPosition(bs.width / 2, bs.height - message->getContentSize().height / 2 - 40);
+    bg->addChild(message);
+
+    seeButton = engine::Button::create(Localize::getImagePath("popup/btn_hint_see.png"));
+    seeButton->setPosition(bs.width / 2, bs.height / 2);
+    bg->addChild(seeButton);
+    closeButton = engine::Button::create(Localize::getImagePath("popup/btn_close.png"));
+    closeButton->setPosition(bs.width / 2, seeButton->getPositionY() - closeButton->getContentSize().height - 20);
+    bg->addChild(closeButton);
+
+    const std::weak_ptr<HintOfferPopup> self = std::static_pointer_cast<HintOfferPopup>(shared());
+    seeButton->setOnTouchEnded([self] {
+        if (auto layer = self.lock()) {
+            playTap();
+            if (layer->onSee) {
+                layer->onSee();
+            }
+            layer->removeFromParent();
+        }
+    });
+    closeButton->setOnTouchEnded([self] {
+        if (auto layer = self.lock()) {
+            playTap();
+            if (layer->onClose) {
+                layer->onClose();
+            }
+            layer->removeFromParent();
+        }
+    });
+}
+
+// --- HintPopup -----------------------------------------------------------------------------
+
+bool HintPopup::isImageHint(const std::string& hint) {
+    return hint.find("http") != std::string::npos;
+}
+
+std::shared_ptr<HintPopup> HintPopup::create(const StageManager::SectionData& section, int stageId,
+                                             const std::string& fallbackIllust) {
+    auto layer = std::make_shared<HintPopup>();
+    layer->sectionRecord = section;
+    layer->stageId = stageId;
+    makeModal(*layer);
+    if (isImageHint(section.hint)) {
+        layer->buildImage(fallbackIllust);
+    } else {
+        layer->buildText();
+    }
+    return layer;
+}
+
+HintPopup::HintPopup() = default;
+
+void HintPopup::buildText() {
+    const engine::Size size = getContentSize();
+    auto bg = engine::Sprite::create(Localize::getImagePath("popup/popup_bg.png"));
+    bg->setScale(1);
+    bg->setPosition(size.width / 2, size.height / 2);
+    addChild(bg);
+    const engine::Size bs = bg->getContentSize();
+
+    auto title = Utility::createCustomLabel(Localize::getString("hint"), kTitleFontSize, bs.width - 20,
+                                            engine::Color4B::BLACK);
+    title->setHorizontalAlignment(engine::TextHAlignment::Center);
+    const float titleHeight = title->getContentSize().height;
+    title->setPosition(bs.width / 2, bs.height - titleHeight / 2 - 20);
+    bg->addChild(title);
+
+    auto body = Utility::createCustomLabel(sectionRecord.hint, kMessageFontSize, bs.width - 40,
+                                           engine::Color4B::BLACK);
+    const float bodyHeight = body->getContentSize().height;
+    body->setPosition(bs.width / 2, title->getPositionY() - titleHeight / 2 - 30 - bodyHeight / 2 - 10);
+    bg->addChild(body);
+
+    closeButton = engine::Button::create(Localize::getImagePath("popup/btn_close.png"));
+    closeButton->setPosition(bs.width / 2, -20 - closeButton->getContentSize().height / 2);
+    bg->addChild(closeButton);
+    const std::weak_ptr<HintPopup> self = std::static_pointer_cast<HintPopup>(shared());
+    closeButton->setOnTouchEnded([self] {
+        if (auto layer = self.lock()) {
+            playTap();
+            layer->removeFromParent();
+        }
+    });
+}
+
+void HintPopup::buildImage(const std::string& fallbackIllust) {
+    const engine::Size size = getContentSize();
+    IllustFileManager& files = Singleton<IllustFileManager>::getInstance();
+    // Nothing in the game writes the stage's illustration into the cache, so the picture the
+    // player has been looking at stands in when the cached one is missing.
+    const std::string cachedIllust = files.getIllustFilePath(stageId);
+    const bool cached = engine::Director::getInstance().getFileUtils().isFileExist(cachedIllust);
+    illustrationView = engine::Sprite::create(cached ? cachedIllust : fallbackIllust);
+    if (cached && !illustrationView->getTexture()) {
+        illustrationView = engine::Sprite::create(fallbackIllust);
+    }
+    illustrationView->setPosition(size.width / 2, size.height / 2 + 10);
+    fitToIllustWidth(*illustrationView);
+    addChild(illustrationView);
+
+    const int sectionId = sectionRecord.sectionId;
+    const bool placedFromCache = files.hasHintFile(stageId, sectionId) &&
+                                 placeHint(engine::Sprite::create(files.getHintFilePath(stageId, sectionId)));
+    const std::weak_ptr<HintPopup> self = std::static_pointer_cast<HintPopup>(shared());
+    if (!placedFromCache) {
+        // A cached file that no longer decodes is fetched again and replaced.
+        files.download(sectionRecord.hint, hintFileName(stageId, sectionId),
+                       [self](std::shared_ptr<engine::Sprite> sprite) {
+                           if (auto layer = self.lock()) {
+                               layer->placeHint(sprite);
+                           }
+                       });
+        // A download that fails calls nothing; without this the modal layer would hold the
+        // player for good.
+        scheduleOnce(
+            [self] {
+                if (auto layer = self.lock()) {
+                    layer->waitedLongEnough = true;
+                }
+            },
+            kLeaveWithoutImageSeconds, "leave_without_image");
+    }
+
+    closeButton = engine::Button::create(Localize::getImagePath("popup/btn_close.png"));
+    closeButton->setPosition(size.width / 2, closeButton->getContentSize().height / 2 + 110);
+    addChild(closeButton, 2);
+    closeButton->setOnTouchEnded([self] {
+        if (auto layer = self.lock()) {
+            layer->closeImage();
+        }
+    });
+}
+
+bool HintPopup::placeHint(const std::shared_ptr<engine::Sprite>& sprite) {
+    if (shown) {
+        return true;
+    }
+    if (!sprite || !sprite->getTexture() || sprite->getContentSize().width <= 0) {
+        return false;
+    }
+    sprite->setPosition(illustrationView->getPosition());
+    fitToIllustWidth(*sprite);
+    addChild(sprite, 1);
+    hintSprite = sprite;
+    shown = true;
+    return true;
+}
+
+void HintPopup::closeImage() {
+    if (!shown && !waitedLongEnough) {
+        return;
+    }
+    playTap();
+    removeFromParent();
+}

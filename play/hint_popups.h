@@ -1,0 +1,75 @@
+// hint_popups.h — the hint of a section: the popup that asks before a hint is first granted
+// (HintOfferPopup), and the hint itself (HintPopup), a text in a popup or an image drawn over
+// the stage's illustration, downloaded once into the image cache. Both are modal.
+// Depends on the engine's colour layer, sprite, label and button, the catalogue records,
+// IllustFileManager (cached and downloaded images), Localize, Utility and SoundManager.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "catalogue/stage_manager.h"
+#include "engine/widgets/color_layer.h"
+
+namespace engine {
+class Button;
+class Sprite;
+}  // namespace engine
+
+class HintOfferPopup : public engine::LayerColor {
+public:
+    // The popup, the size of the visible area, placed by its centre.
+    static std::shared_ptr<HintOfferPopup> create();
+    HintOfferPopup();
+
+    // Run by the see button (the opener must set it) / the close button (optional), each
+    // just before the popup removes itself.
+    std::function<void()> onSee;
+    std::function<void()> onClose;
+
+    std::shared_ptr<engine::Button> getSeeButton() const { return seeButton; }
+    std::shared_ptr<engine::Button> getCloseButton() const { return closeButton; }
+
+private:
+    void build();
+    std::shared_ptr<engine::Button> seeButton, closeButton;
+};
+
+class HintPopup : public engine::LayerColor {
+public:
+    // Seconds after which an image hint that has not arrived may be closed all the same.
+    static constexpr float kLeaveWithoutImageSeconds = 10;
+
+    // True when the hint text names an image: it contains "http" anywhere.
+    static bool isImageHint(const std::string& hint);
+
+    // The hint of section in stage stageId, the size of the visible area, placed by its
+    // centre. An image hint is drawn over the stage's cached illustration, or over
+    // fallbackIllust (an image path) when that file is not in the cache.
+    static std::shared_ptr<HintPopup> create(const StageManager::SectionData& section, int stageId,
+                                             const std::string& fallbackIllust);
+    HintPopup();
+
+    // True once the hint image has been placed (always false for a text hint).
+    bool isShown() const { return shown; }
+    // The placed hint image, or nullptr.
+    std::shared_ptr<engine::Sprite> getHintSprite() const { return hintSprite; }
+    std::shared_ptr<engine::Button> getCloseButton() const { return closeButton; }
+
+private:
+    void buildText();
+    void buildImage(const std::string& fallbackIllust);
+    // Places a hint picture over the illustration; false (nothing placed) for a sprite
+    // without an image.
+    bool placeHint(const std::shared_ptr<engine::Sprite>& sprite);
+    void closeImage();
+
+    StageManager::SectionData sectionRecord;
+    int stageId = 0;
+    std::shared_ptr<engine::Sprite> illustrationView;
+    std::shared_ptr<engine::Sprite> hintSprite;
+    std::shared_ptr<engine::Button> closeButton;
+    bool shown = false;
+    bool waitedLongEnough = false;
+};

@@ -1,0 +1,91 @@
+#include "play/question_popup.h"
+
+#include "engine/core/director.h"
+#include "engine/events/touch.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/sprite.h"
+#include "host/sound_manager.h"
+#include "util/localize.h"
+#include "util/singleton.h"
+#include "util/util_string.h"
+#include "util/utility.h"
+
+namespace {
+
+const engine::Color4B kOverlayColor(0, 0, 0, 200);
+const engine::Color4B kTitleColor(1, 0, 0, 255);
+const engine::Color4B kQuestionColor(0, 0, 0, 255);
+constexpr float kTitleFontSize = 70;
+constexpr float kQuestionFontSize = 28;
+
+}  // namespace
+
+std::shared_ptr<QuestionPopup> QuestionPopup::create(const StageManager::SectionData& section) {
+    auto layer = std::make_shared<QuestionPopup>();
+    layer->sectionRecord = section;
+    layer->build();
+    return layer;
+}
+
+QuestionPopup::QuestionPopup() = default;
+
+std::string QuestionPopup::formatTitle(const std::string& format, int number) {
+    return UtilString::fillPlaceholders(format, 'd', {std::to_string(number)});
+}
+
+void QuestionPopup::build() {
+    const auto visible = engine::Director::getInstance().getVisibleSize();
+    setFillColor(kOverlayColor);
+    setContentSize(visible);
+    setIgnoreAnchorPointForPosition(false);
+    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+
+    background = engine::Sprite::create(Localize::getImagePath("popup/popup_big_bg.png"));
+    background->setPosition(visible.width / 2, visible.height / 2);
+    addChild(background);
+    const engine::Size bg = background->getContentSize();
+
+    titleLabel = Utility::createCustomLabel(
+        formatTitle(Localize::getString("section_file"), sectionRecord.sectionId), kTitleFontSize,
+        bg.width - 20, kTitleColor);
+    titleLabel->setHorizontalAlignment(engine::TextHAlignment::Center);
+    titleLabel->setPosition(bg.width / 2, bg.height - titleLabel->getContentSize().height / 2 - 20);
+    background->addChild(titleLabel);
+
+    questionLabel = Utility::createCustomLabel(sectionRecord.question, kQuestionFontSize,
+                                               bg.width - 80, kQuestionColor);
+    questionLabel->setPosition(bg.width / 2, bg.height / 2);
+    background->addChild(questionLabel);
+
+    closeButton = engine::Button::create(Localize::getImagePath("popup/btn_close.png"));
+    closeButton->setPosition(bg.width / 2, closeButton->getContentSize().height / 2 - 80);
+    std::weak_ptr<QuestionPopup> self = std::static_pointer_cast<QuestionPopup>(shared());
+    closeButton->setOnTouchEnded([self] {
+        if (auto layer = self.lock()) {
+            layer->close();
+        }
+    });
+    background->addChild(closeButton);
+
+    // Modal: whatever the touch lands on, nothing below the panel sees it.
+    touchListener = engine::TouchListener::create();
+    touchListener->setSwallowTouches(true);
+    touchListener->onTouchBegan = [](const engine::Touch&) { return true; };
+}
+
+void QuestionPopup::onEnter() {
+    engine::LayerColor::onEnter();
+    // Leaving the scene drops a node's listeners, so it is attached on every entry.
+    addTouchListener(touchListener);
+}
+
+void QuestionPopup::close() {
+    Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap);
+    const auto keepAlive = shared();
+    const auto callback = onClose;
+    if (callback) {
+        callback();
+    }
+    removeFromParent();
+}

@@ -1,0 +1,53 @@
+// question_popup.h — the question panel: the section's number and question text in a large
+// popup over the play scene, closed by its one button. Modal: it swallows every touch.
+// Depends on the engine's colour layer, sprite, label and button, the catalogue records
+// (StageManager), Localize, Utility (labels) and SoundManager (tap sound).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "catalogue/stage_manager.h"
+#include "engine/widgets/color_layer.h"
+
+namespace engine {
+class Button;
+class Label;
+class Sprite;
+class TouchListener;
+}  // namespace engine
+
+class QuestionPopup : public engine::LayerColor {
+public:
+    // The panel for section of stage, the size of the visible area, placed by its centre.
+    static std::shared_ptr<QuestionPopup> create(const StageManager::SectionData& section);
+    // An empty layer; create() is the way to build one.
+    QuestionPopup();
+
+    // Run when the close button is released, just before the panel removes itself.
+    std::function<void()> onClose;
+
+    // The panel's parts, for whoever needs to find them on screen.
+    std::shared_ptr<engine::Button> getCloseButton() const { return closeButton; }
+    std::shared_ptr<engine::Label> getTitleLabel() const { return titleLabel; }
+    std::shared_ptr<engine::Label> getQuestionLabel() const { return questionLabel; }
+
+    // The title text: format with its first "%d" replaced by number and "%%" read as "%".
+    // NOTE: the format comes from the string table, so nothing else in it is interpreted.
+    static std::string formatTitle(const std::string& format, int number);
+
+    // Attaches the panel's swallowing listener.
+    void onEnter() override;
+
+private:
+    void build();
+    void close();
+
+    StageManager::SectionData sectionRecord;
+    std::shared_ptr<engine::Sprite> background;
+    std::shared_ptr<engine::Label> titleLabel;
+    std::shared_ptr<engine::Label> questionLabel;
+    std::shared_ptr<engine::Button> closeButton;
+    std::shared_ptr<engine::TouchListener> touchListener;
+};

@@ -1,0 +1,198 @@
+#include "play/result_popups.h"
+
+#include "engine/core/director.h"
+#include "engine/events/touch.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/scroll_view.h"
+#include "engine/widgets/sprite.h"
+#include "host/native_manager.h"
+#include "host/reachability_manager.h"
+#include "host/sound_manager.h"
+#include "util/localize.h"
+#include "util/singleton.h"
+#include "util/util_string.h"
+#include "util/utility.h"
+
+namespace {
+
+constexpr float kBoxWidth = 480;
+constexpr float kBoxHeight = 300;
+constexpr float kExplanationFontSize = 32;
+
+void playTap() { Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap); }
+
+// Full visible size, placed by its centre.
+void fitToVisibleArea(engine::Node& layer) {
+    layer.setContentSize(engine::Director::getInstance().getVisibleSize());
+    layer.setIgnoreAnchorPointForPosition(false);
+    layer.setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+}
+
+// A listener that takes every touch, so nothing below the popup can be pressed.
+std::shared_ptr<engine::TouchListener> swallowEverything(engine::Node& layer) {
+    auto listener = engine::TouchListener::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](const engine::Touch&) { return true; };
+    layer.addTouchListener(listener);
+    return listener;
+}
+
+}  // namespace
+
+// --- miss and clear popups -------------------------------------------------------------------
+
+void ResultPopup::build(const std::string& folder) {
+    fitToVisibleArea(*this);
+    const engine::Size size = getContentSize();
+
+    background = engine::Sprite::create(Localize::getImagePath(folder + "/bg.png"));
+    background->setPosition(size.width / 2, size.height / 2);
+    addChild(background);
+    const engine::Size bg = background->getContentSize();
+
+    closeButton = engine::Button::create(Localize::getImagePath(folder + "/btn_close.png"));
+    closeButton->setPosition(bg.width / 2, bg.height / 2 + 50);
+    std::weak_ptr<engine::Node> self = weak();
+    closeButton->setOnTouchEnded([self] {
+        if (auto layer = self.lock()) {
+            static_cast<ResultPopup&>(*layer).close();
+        }
+    });
+    background->addChild(closeButton);
+
+    touchListener = swallowEverything(*this);
+}
+
+void ResultPopup::close() {
+    // Disabled first: a second release must not run onClose again.
+    closeButton->setEnabled(false);
+    playTap();
+    NativeManager::hideRectangle(NativeManager::ResultRectangle);
+    const auto keepAlive = shared();
+    const auto callback = onClose;
+    if (callback) {
+        callback();
+    }
+}
+
+std::shared_ptr<MissPopup> MissPopup::create() {
+    auto layer = std::make_shared<MissPopup>();
+    Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::IncorrectAnswer);
+    layer->build("result/miss");
+    return layer;
+}
+
+std::shared_ptr<ClearPopup> ClearPopup::create(int /*sectionId*/) {
+    auto layer = std::make_shared<ClearPopup>();
+    Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::CorrectAnswer);
+    layer->build("result/clear");
+    return layer;
+}
+
+// --- next screen -------------------------------------------------------------------------------
+
+std::shared_ptr<AnswerPopup> AnswerPopup::create(const StageManager::StageData& stage,
+                                             const StageManager::SectionData& section) {
+    auto layer = std::make_shared<AnswerPopup>();
+    layer->stageRecord = stage;
+    layer->sectionRecord = section;
+    layer->build();
+    return layer;
+}
+
+std::string AnswerPopup::formatShareText(const std::string& format, const std::string& stageName,
+                                       const std::string& sectionName) {
+    return UtilString::fillPlaceholders(format, 's', {stageName, sectionName});
+}
+
+void AnswerPopup::build() {
+    ReachabilityManager::checkNetwork();
+    fitToVisibleArea(*this);
+    const engine::Size size = getContentSize();
+
+    auto bg = engine::Sprite::create(Localize::getImagePath("result/next/bg.png"));
+    bg->setPosition(size.width / 2, size.height / 2);
+    addChild(bg);
+    const engine::Size bgSize = bg->getContentSize();
+
+    auto frame = engine::Sprite::create(Localize::getImagePath("result/next/frame_clear.png"));
+    frame->setPosition(bgSize.width / 2, bgSize.height - frame->getContentSize().height / 2 - 40);
+    bg->addChild(frame);
+
+    auto kaisetsu = engine::Sprite::create(Localize::getImagePath("result/next/kaisetsu.png"));
+    kaisetsu->setPosition(bgSize.width / 2, bgSize.height / 2 - 70);
+    bg->addChild(kaisetsu);
+
+    // A missing answer picture gives an empty sprite; the screen is laid out all the same.
+    answerImage = engine::Sprite::create(Localize::getImagePath("answer/" + sectionRecord.answerImage));
+    answerImage->setPosition(bgSize.width / 2 + 5,
+                             bgSize.height / 2 + answerImage->getContentSize().height + 90);
+    addChild(answerImage);
+
+    auto label = engine::Sprite::create(Localize::getImagePath("result/next/label_clear.png"));
+    label->setPosition(answerImage->getPositionX(), answerImage->getPositionY() + 140);
+    bg->addChild(label);
+
+    buildExplanation(bg);
+    buildButtons(bg);
+    touchListener = swallowEverything(*this);
+}
+
+void AnswerPopup::buildExplanation(const std::shared_ptr<engine::Sprite>& bg) {
+    explanationBox = engine::ScrollView::create(engine::Size(kBoxWidth, kBoxHeight));
+    explanationBox->setScrollBarEnabled(true);
+    explanationBox->setScrollBarAutoHide(false);
+
+    explanationLabel = Utility::createCustomLabel(sectionRecord.answer, kExplanationFontSize,
+                                                  kBoxWidth - 10, engine::Color4B(0, 0, 0, 255));
+    explanationLabel->setHorizontalAlignment(engine::TextHAlignment::Left);
+    const float labelHeight = explanationLabel->getContentSize().height;
+    const float innerHeight = labelHeight >= kBoxHeight ? labelHeight + 60 : kBoxHeight;
+    explanationBox->setInnerContainerSize(engine::Size(kBoxWidth, innerHeight));
+    explanationLabel->setPosition(kBoxWidth / 2, innerHeight - labelHeight / 2 - 40);
+    explanationBox->addContent(explanationLabel);
+
+    explanationBox->setPosition((getContentSize().width - kBoxWidth) / 2, 310);
+    bg->addChild(explanationBox);
+}
+
+void AnswerPopup::buildButtons(const std::shared_ptr<engine::Sprite>& bg) {
+    std::weak_ptr<AnswerPopup> self = std::static_pointer_cast<AnswerPopup>(shared());
+
+    nextButton = engine::Button::create(Localize::getImagePath("result/next/btn_next.png"));
+    const engine::Size next = nextButton->getContentSize();
+    nextButton->setPosition(bg->getContentSize().width / 2, next.height / 2 + 140);
+    nextButton->setOnTouchEnded([self] {
+        auto layer = self.lock();
+        if (!layer) return;
+        playTap();
+        if (layer->onNext) layer->onNext();
+        layer->removeFromParent();
+    });
+    bg->addChild(nextButton);
+
+    shareButton = engine::Button::create(Localize::getImagePath("result/next/btn_share.png"));
+    shareButton->setPosition(
+        nextButton->getPositionX() + next.width / 2 + shareButton->getContentSize().width / 2 + 20,
+        nextButton->getPositionY());
+    shareButton->setOnTouchEnded([self] {
+        auto layer = self.lock();
+        if (!layer) return;
+        playTap();
+        if (layer->onShare) layer->onShare();
+    });
+    bg->addChild(shareButton);
+
+    listButton = engine::Button::create(Localize::getImagePath("result/next/btn_list.png"));
+    listButton->setPosition(
+        nextButton->getPositionX() - next.width / 2 - listButton->getContentSize().width / 2 - 20,
+        nextButton->getPositionY());
+    listButton->setOnTouchEnded([self] {
+        auto layer = self.lock();
+        if (!layer) return;
+        playTap();
+        if (layer->onList) layer->onList();
+    });
+    bg->addChild(listButton);
+}

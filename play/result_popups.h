@@ -1,0 +1,97 @@
+// result_popups.h — the popups that follow a judged tap: the miss popup, the clear popup and
+// the next screen (answer picture, explanation, and the share / next / list buttons). Each is
+// modal (it swallows every touch) and reports through callbacks the play scene sets.
+// Depends on the engine's layer, sprite, label, scroll view and button, the catalogue records
+// (StageManager), Localize, Utility (labels), SoundManager and NativeManager (ad slot).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "catalogue/stage_manager.h"
+#include "engine/core/node.h"
+
+namespace engine {
+class Button;
+class Label;
+class ScrollView;
+class Sprite;
+class TouchListener;
+}  // namespace engine
+
+// What the miss and clear popups share: a full-screen picture with a close button. Closing
+// disables the button, plays the tap sound, hands the result ad slot back and runs onClose;
+// the popup stays where it is until its opener removes it.
+class ResultPopup : public engine::Layer {
+public:
+    // Run once, when the close button is first released. Set by the opener.
+    std::function<void()> onClose;
+
+    std::shared_ptr<engine::Sprite> getBackground() const { return background; }
+    std::shared_ptr<engine::Button> getCloseButton() const { return closeButton; }
+
+protected:
+    // Lays the popup out from its image folder ("result/miss" or "result/clear").
+    void build(const std::string& folder);
+
+    std::shared_ptr<engine::Sprite> background;
+    std::shared_ptr<engine::Button> closeButton;
+    std::shared_ptr<engine::TouchListener> touchListener;
+
+private:
+    void close();
+};
+
+class MissPopup : public ResultPopup {
+public:
+    // The miss popup, the size of the visible area, placed by its centre; plays the miss sound.
+    static std::shared_ptr<MissPopup> create();
+};
+
+class ClearPopup : public ResultPopup {
+public:
+    // The clear popup, placed like the miss popup; plays the clear sound. The section id is
+    // accepted for the opener's sake and not used.
+    static std::shared_ptr<ClearPopup> create(int sectionId);
+};
+
+class AnswerPopup : public engine::Layer {
+public:
+    // The next screen for a cleared section, the size of the visible area, placed by its
+    // centre. Asks the host to check the network.
+    static std::shared_ptr<AnswerPopup> create(const StageManager::StageData& stage,
+                                             const StageManager::SectionData& section);
+
+    // Set by the play scene. The next button runs onNext and then removes this layer; the
+    // share button leaves it open; onList leads away from the play scene.
+    std::function<void()> onShare;
+    std::function<void()> onNext;
+    std::function<void()> onList;
+
+    std::shared_ptr<engine::Button> getNextButton() const { return nextButton; }
+    std::shared_ptr<engine::Button> getShareButton() const { return shareButton; }
+    std::shared_ptr<engine::Button> getListButton() const { return listButton; }
+    std::shared_ptr<engine::Sprite> getAnswerImage() const { return answerImage; }
+    std::shared_ptr<engine::ScrollView> getExplanationBox() const { return explanationBox; }
+    std::shared_ptr<engine::Label> getExplanationLabel() const { return explanationLabel; }
+
+    // The share text: format with its first two "%s" replaced by stageName and sectionName
+    // and "%%" read as "%".
+    // NOTE: the format comes from the string table, so nothing else in it is interpreted.
+    static std::string formatShareText(const std::string& format, const std::string& stageName,
+                                       const std::string& sectionName);
+
+private:
+    void build();
+    void buildExplanation(const std::shared_ptr<engine::Sprite>& bg);
+    void buildButtons(const std::shared_ptr<engine::Sprite>& bg);
+
+    StageManager::StageData stageRecord;
+    StageManager::SectionData sectionRecord;
+    std::shared_ptr<engine::Sprite> answerImage;
+    std::shared_ptr<engine::ScrollView> explanationBox;
+    std::shared_ptr<engine::Label> explanationLabel;
+    std::shared_ptr<engine::Button> nextButton, shareButton, listButton;
+    std::shared_ptr<engine::TouchListener> touchListener;
+};

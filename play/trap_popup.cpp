@@ -1,0 +1,54 @@
+#include "play/trap_popup.h"
+
+#include "engine/core/director.h"
+#include "engine/events/touch.h"
+#include "engine/widgets/button.h"
+#include "host/native_manager.h"
+#include "util/localize.h"
+
+std::shared_ptr<TrapRectangle> TrapRectangle::create() {
+    auto layer = std::make_shared<TrapRectangle>();
+    layer->build();
+    return layer;
+}
+
+TrapRectangle::TrapRectangle() = default;
+
+std::function<void()> TrapRectangle::getOnClose() const { return onClose; }
+
+void TrapRectangle::setOnClose(std::function<void()> callback) { onClose = std::move(callback); }
+
+void TrapRectangle::build() {
+    const engine::Size size = engine::Director::getInstance().getVisibleSize();
+    setFillColor(engine::Color4B(0, 0, 0, 255));
+    setContentSize(size);
+    setIgnoreAnchorPointForPosition(false);
+    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+
+    NativeManager::showRectangle(NativeManager::TrapRectangle, 0);
+
+    closeButton = engine::Button::create(Localize::getImagePath("popup/btn_close.png"));
+    closeButton->setPosition(size.width / 2, closeButton->getContentSize().height / 2 + 140);
+    std::weak_ptr<engine::Node> self = weak();
+    closeButton->setOnTouchEnded([self] {
+        if (auto layer = self.lock()) {
+            static_cast<TrapRectangle&>(*layer).close();
+        }
+    });
+    addChild(closeButton);
+
+    touchListener = engine::TouchListener::create();
+    touchListener->setSwallowTouches(true);
+    touchListener->onTouchBegan = [](const engine::Touch&) { return true; };
+    addTouchListener(touchListener);
+}
+
+void TrapRectangle::close() {
+    NativeManager::hideRectangle(NativeManager::TrapRectangle);
+    const auto keepAlive = shared();
+    const auto callback = onClose;
+    if (callback) {
+        callback();
+    }
+    removeFromParent();
+}

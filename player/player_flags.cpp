@@ -1,0 +1,74 @@
+#include "player/player_flags.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/director.h"
+#include "engine/platform/key_value_store.h"
+#include "remote/remote_settings.h"
+
+namespace {
+
+engine::KeyValueStore& store() {
+    return engine::Director::getInstance().getKeyValueStore();
+}
+
+std::string checkHintKey(int32_t stageId, int32_t sectionId) {
+    char key[48];
+    std::snprintf(key, sizeof key, "CheckHint%d-%d", static_cast<int>(stageId), static_cast<int>(sectionId));
+    return key;
+}
+
+}  // namespace
+
+bool PlayerFlags::isFirstBoot() const {
+    return store().getBool("FirstBoot", true);
+}
+
+void PlayerFlags::updateFirstBoot() {
+    store().setBool("FirstBoot", false);
+}
+
+bool PlayerFlags::isConsent() const {
+    return store().getBool("is_consent", false);
+}
+
+void PlayerFlags::updateConsent() {
+    store().setBool("is_consent", true);
+}
+
+bool PlayerFlags::isSoundEnabled() const {
+    return store().getBool("SoundEnable", true);
+}
+
+void PlayerFlags::setSoundEnabled(bool enable) {
+    store().setBool("SoundEnable", enable);
+}
+
+bool PlayerFlags::isCheckHint(int32_t stageId, int32_t sectionId) const {
+    return store().getBool(checkHintKey(stageId, sectionId), false);
+}
+
+void PlayerFlags::checkHint(int32_t stageId, int32_t sectionId) {
+    store().setBool(checkHintKey(stageId, sectionId), true);
+}
+
+bool PlayerFlags::isReviewUnwritten() const {
+    return store().getBool("notWriteReview", true);
+}
+
+void PlayerFlags::markReviewWritten() {
+    store().setBool("notWriteReview", false);
+}
+
+bool PlayerFlags::reachedReviewThreshold() {
+    // Widened so a damaged stored count of INT_MAX cannot overflow.
+    const int64_t shown = static_cast<int64_t>(store().getInt("reachedToThreshold", 0)) + 1;
+    const int64_t threshold = Singleton<RemoteSettings>::getInstance().review_count;
+    if (shown < threshold) {
+        store().setInt("reachedToThreshold", static_cast<int>(shown));
+        return false;
+    }
+    store().setInt("reachedToThreshold", 0);
+    return true;
+}

@@ -1,0 +1,161 @@
+#include "remote/remote_settings.h"
+
+#include <rapidjson/document.h>
+
+#include "player/player_flags.h"
+#include "engine/core/director.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/http_client.h"
+#include "host/native_manager.h"
+#include "remote/config_document.h"
+
+namespace {
+
+using config_document::readFlag;
+using config_document::readInt;
+using config_document::readNumber;
+using config_document::readText;
+
+// The delay when no step of the trap timing table applies.
+constexpr float kDefaultTrapDelay = 0.3f;
+// The host's ad views are prepared with this many slots after each configuration.
+constexpr int kRectangleSlots = 5;
+
+// The two names come from string tables: encoded, they stay one path segment each. Only
+// letters, digits, '-', '_' and '~' pass; '.' is encoded too, so "." and ".." cannot climb.
+std::string encodePathSegment(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+// A host given as "https://host/" must not make the path start with "//".
+std::string withoutTrailingSlash(const std::string& host) {
+    std::string out = host;
+    while (!out.empty() && out.back() == '/') out.pop_back();
+    return out;
+}
+
+void send(const std::string& url, long timeoutSeconds,
+          std::function<void(const engine::HttpResponse&)> handler) {
+    engine::HttpRequest request;
+    request.url = url;
+    request.timeoutSeconds = timeoutSeconds;
+    request.onResponse = std::move(handler);
+    engine::Director::getInstance().getHttpClient().send(std::move(request));
+}
+
+// Fills the settings from a configuration document.
+void readSettings(RemoteSettings& info, const rapidjson::Value& doc) {
+    // A document without "status_android" reads like one whose settings are all absent.
+    static const rapidjson::Value kNoSettings(rapidjson::kObjectType);
+    const rapidjson::Value* found = config_document::findObject(doc, "status_android");
+    const rapidjson::Value& status = found ? *found : kNoSettings;
+
+    info.isReview = readFlag(status, "isReview");
+    info.review_mode = readInt(status, "review_mode");
+    info.version = readText(status, "version", "1.0.0");
+    info.share_link = readText(status, "share_link");
+    info.trap_count = readInt(status, "trap_count");
+    info.review_count = readInt(status, "review_count");
+    info.cpe_stage_id = readInt(status, "cpe_stage_id");
+    info.trap_on = readFlag(status, "trap_on");
+    info.use_other_rectangle_id = readFlag(status, "use_other_rectangle_id");
+    info.adg_ratio = readInt(status, "adg_ratio");
+    info.trap_adg_ratio = readInt(status, "trap_adg_ratio");
+    info.answer_key = readText(status, "answer_key");
+    info.use_line_at = readFlag(status, "use_line_at");
+
+    if (const rapidjson::Value* steps = config_document::findArray(doc, "trap_android")) {
+        for (const rapidjson::Value& step : steps->GetArray()) {
+            // An element that is not an object is no step at all; reading it as (0, 0) would
+            // put a zero delay in front of every real step.
+            if (!step.IsObject()) continue;
+            info.trapTimings.emplace_back(readNumber(step, "avarage"), readNumber(step, "appear"));
+        }
+    }
+}
+
+// Fills the consent message and appends the partners of a consent document.
+void readConsent(RemoteSettings& info, const rapidjson::Value& doc) {
+    info.consentMessage = readText(doc, "m");
+    const rapidjson::Value* partners = config_document::findArray(doc, "tc");
+    if (!partners) return;
+    for (const rapidjson::Value& partner : partners->GetArray()) {
+        if (!partner.IsObject()) continue;
+        info.consentPartners.push_back(RemoteSettings::ConsentPartner{
+            readText(partner, "s"), readText(partner, "p"), readText(partner, "t", "nothing")});
+    }
+}
+
+}  // namespace
+
+RemoteSettings::RemoteSettings()
+    : configHost(ENAZO_CONFIG_HOST),
+      consentHost(ENAZO_CONSENT_HOST),
+      requestTimeoutSeconds(engine::HttpRequest().timeoutSeconds) {}
+
+void RemoteSettings::reset() {
+    *this = RemoteSettings();
+}
+
+void RemoteSettings::initialize(const std::string& category, const std::string& appName,
+                         std::function<void()> continuation) {
+    const std::string url = withoutTrailingSlash(configHost) + "/" +
+                            encodePathSegment(category) + "/" + encodePathSegment(appName) +
+                            ".json";
+    auto handle = [this, continuation = std::move(continuation)](
+                      const engine::HttpResponse& response) {
+        rapidjson::Document doc;
+        if (response.succeed && config_document::parseObject(response.body, doc)) {
+            const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
+            files.writeStringToFile(response.body, files.getWritablePath() + "data.json");
+            readSettings(*this, doc);
+            NativeManager::setupRectangle(kRectangleSlots);
+        }
+        if (Singleton<PlayerFlags>::getInstance().isConsent()) {
+            if (continuation) continuation();
+        } else {
+            fetchConsentTexts(continuation);
+        }
+    };
+    send(url, requestTimeoutSeconds, std::move(handle));
+}
+
+void RemoteSettings::fetchConsentTexts(std::function<void()> completion) {
+    send(withoutTrailingSlash(consentHost) + "/txt/gdpr_v1", requestTimeoutSeconds,
+         [this, completion = std::move(completion)](const engine::HttpResponse& response) {
+             rapidjson::Document doc;
+             if (response.succeed && config_document::parseObject(response.body, doc)) {
+                 readConsent(*this, doc);
+             }
+             if (completion) completion();
+         });
+}
+
+float RemoteSettings::getTrapTiming(float averageSeconds) const {
+    for (const auto& [threshold, delay] : trapTimings) {
+        if (threshold <= averageSeconds) return delay;
+    }
+    return kDefaultTrapDelay;
+}
+
+bool RemoteSettings::isReviewVersion() const {
+    return version == ENAZO_APP_VERSION;
+}
+
+bool RemoteSettings::needSetupAdg() const {
+    return adg_ratio > 0 || trap_adg_ratio > 0;
+}

@@ -1,0 +1,72 @@
+// remote_settings.h — the settings of the remote configuration document, each named by the JSON key
+// that fills it, plus the consent texts. Filled once per launch when the document arrives.
+// Depends on the engine's HTTP client and file utilities, RapidJSON (config_document.h),
+// PlayerFlags (consent) and NativeManager (ad views).
+//
+// NOTE: a failed request, an error status or a body that is no JSON object changes nothing:
+// neither the settings nor the saved "data.json". The continuation runs all the same.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "util/singleton.h"
+
+class RemoteSettings {
+public:
+    struct ConsentPartner {
+        std::string name;        // "s"
+        std::string privacyUrl;  // "p"
+        std::string termsUrl;    // "t", or "nothing"
+    };
+
+    // Fetches "/<category>/<appName>.json" from the configuration host and returns at once;
+    // `continuation` runs exactly once, on the engine thread, after the attempt has ended.
+    // A document that parses as an object replaces "data.json" and fills the settings; the
+    // consent texts are fetched first when consent is not given. The two names are
+    // percent-encoded, so each stays one path segment whatever it holds.
+    void initialize(const std::string& category, const std::string& appName,
+                    std::function<void()> continuation);
+    // Fetches the consent texts ("/txt/gdpr_v1" on the consent host) and appends the
+    // partners; `completion` runs exactly once when the request has ended, however it ended.
+    void fetchConsentTexts(std::function<void()> completion);
+    // Delay before the trap popup for an average answer time (0.3 when no step applies).
+    float getTrapTiming(float averageSeconds) const;
+    // True when the app's own version equals `version` (the version under store review).
+    bool isReviewVersion() const;
+    // True when the Ad Generation network must be set up.
+    bool needSetupAdg() const;
+    // Back to the values before any document, hosts and time-out included (tests, tools).
+    void reset();
+
+    bool isReview = false;
+    int32_t review_mode = 0;
+    std::string version = "1.0.0";
+    std::string share_link;
+    int32_t trap_count = 0;
+    int32_t review_count = 0;
+    int32_t cpe_stage_id = 0;
+    bool trap_on = false;
+    std::string answer_key;
+    bool use_line_at = false;
+    bool use_other_rectangle_id = false;
+    std::string consentMessage;               // "m" of the consent document
+    std::vector<ConsentPartner> consentPartners;    // "tc", in document order
+    std::vector<std::pair<float, float>> trapTimings;  // ("avarage", "appear") pairs
+    int32_t adg_ratio = 0;
+    int32_t trap_adg_ratio = 0;
+
+    // Hosts the two documents come from (build settings; the desktop host may override).
+    std::string configHost;
+    std::string consentHost;
+    // Whole-transfer time-out of the two requests: the HTTP client's default, which tests
+    // shorten to see a time-out in a second.
+    long requestTimeoutSeconds;
+
+private:
+    friend class Singleton<RemoteSettings>;
+    RemoteSettings();
+};

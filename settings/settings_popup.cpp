@@ -1,0 +1,124 @@
+#include "settings/settings_popup.h"
+
+#include "player/player_flags.h"
+#include "engine/core/director.h"
+#include "engine/events/touch.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/sprite.h"
+#include "host/native_manager.h"
+#include "host/sound_manager.h"
+#include "remote/remote_settings.h"
+#include "util/localize.h"
+#include "util/singleton.h"
+#include "util/utility.h"
+
+namespace {
+
+const engine::Color4B kOverlayColor(0, 0, 0, 200);
+const engine::Color4B kTitleColor(1, 0, 0, 255);
+constexpr float kTitleFontSize = 35;
+constexpr float kTitleTopMargin = 40;
+constexpr float kButtonGap = 20;
+
+void playTap() {
+    Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap);
+}
+
+}  // namespace
+
+std::shared_ptr<SettingsPopup> SettingsPopup::create() {
+    auto layer = std::make_shared<SettingsPopup>();
+    layer->build();
+    return layer;
+}
+
+SettingsPopup::SettingsPopup() = default;
+
+std::string SettingsPopup::soundImagePath(bool soundEnabled) {
+    return Localize::getImagePath(soundEnabled ? "popup/btn_music_on" : "popup/btn_music_off") + ".png";
+}
+
+void SettingsPopup::build() {
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
+    setFillColor(kOverlayColor);
+    setContentSize(visible);
+    setIgnoreAnchorPointForPosition(false);
+    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+
+    background_ = engine::Sprite::create(Localize::getImagePath("popup/popup_bg.png"));
+    background_->setPosition(visible.width / 2, visible.height / 2);
+    addChild(background_);
+    const engine::Size bg = background_->getContentSize();
+
+    titleLabel_ = Utility::createCustomLabel(Localize::getString("setting"), kTitleFontSize, bg.width, kTitleColor);
+    titleLabel_->setHorizontalAlignment(engine::TextHAlignment::Center);
+    titleLabel_->setPosition(bg.width / 2, bg.height - titleLabel_->getContentSize().height / 2 - kTitleTopMargin);
+    background_->addChild(titleLabel_);
+
+    std::weak_ptr<SettingsPopup> self = std::static_pointer_cast<SettingsPopup>(shared());
+    const auto makeButton = [this, self](const std::string& path, void (SettingsPopup::*action)()) {
+        auto button = engine::Button::create(path);
+        button->setOnTouchEnded([self, action] {
+            if (auto layer = self.lock()) {
+                ((*layer).*action)();
+            }
+        });
+        background_->addChild(button);
+        return button;
+    };
+
+    shareButton_ = makeButton(Localize::getImagePath("popup/btn_share.png"), &SettingsPopup::share);
+    shareButton_->setPosition(bg.width / 2, bg.height / 2);
+    const engine::Vec2 share = shareButton_->getPosition();
+
+    soundButton_ = makeButton(soundImagePath(Singleton<PlayerFlags>::getInstance().isSoundEnabled()),
+                              &SettingsPopup::switchSound);
+    soundButton_->setPosition(share.x + soundButton_->getContentSize().width + kButtonGap, share.y);
+
+    reviewButton_ = makeButton(Localize::getImagePath("popup/btn_review.png"), &SettingsPopup::review);
+    reviewButton_->setPosition(share.x - reviewButton_->getContentSize().width - kButtonGap, share.y);
+    reviewButton_->setScale(1);
+
+    closeButton_ = makeButton(Localize::getImagePath("popup/btn_close.png"), &SettingsPopup::close);
+    closeButton_->setPosition(bg.width / 2, share.y - reviewButton_->getContentSize().height / 2 -
+                                                closeButton_->getContentSize().height / 2 - kButtonGap);
+
+    // Modal: whatever the touch lands on, nothing below the popup sees it.
+    touchListener_ = engine::TouchListener::create();
+    touchListener_->setSwallowTouches(true);
+    touchListener_->onTouchBegan = [](const engine::Touch&) { return true; };
+}
+
+void SettingsPopup::onEnter() {
+    engine::LayerColor::onEnter();
+    // Removal from the tree drops a node's listeners, so it is attached on every entry.
+    addTouchListener(touchListener_);
+}
+
+void SettingsPopup::share() {
+    playTap();
+    // NOTE: every opener must set onShare; a missing one makes the button do nothing but click.
+    if (onShare) {
+        onShare();
+    }
+}
+
+void SettingsPopup::switchSound() {
+    soundButton_->loadTextureNormal(soundImagePath(Singleton<SoundManager>::getInstance().switchSound()));
+}
+
+void SettingsPopup::review() {
+    playTap();
+    NativeManager::openURL(Singleton<RemoteSettings>::getInstance().share_link);
+}
+
+void SettingsPopup::close() {
+    playTap();
+    const auto keepAlive = shared();
+    const auto callback = onClose;
+    if (callback) {
+        callback();
+    }
+    removeFromParent();
+}
