@@ -8,6 +8,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/platform/http_client.h"
 #include "engine/platform/image.h"
+#include "engine/platform/image_decoder.h"
 #include "engine/render/texture.h"
 #include "engine/widgets/sprite.h"
 
@@ -37,11 +38,8 @@ bool isPlainFileName(const std::string& name) {
     return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-void deliver(const engine::HttpResponse& response, const std::string& url,
+void deliver(const std::optional<engine::Image>& picture, const std::string& url,
              const std::string& fileName, const IllustFileManager::DownloadCallback& callback) {
-    if (!response.succeed) return;
-    std::optional<engine::Image> picture = engine::decodeImage(response.body);
-
     // A second download of the same URL in this run reuses the texture already cached for it.
     auto& textures = engine::Director::getInstance().getTextureCache();
     std::shared_ptr<engine::Texture> texture = textures.getTextureForKey(url);
@@ -75,7 +73,12 @@ void IllustFileManager::download(const std::string& url, const std::string& file
     request.url = url;
     request.onResponse = [url, fileName, callback = std::move(callback)](
                              const engine::HttpResponse& response) {
-        deliver(response, url, fileName, callback);
+        if (!response.succeed) return;
+        // Decoded on the decoder's worker: no picture, however large or broken, holds a frame.
+        engine::Director::getInstance().getImageDecoder().decode(
+            response.body, [url, fileName, callback](std::optional<engine::Image> picture) {
+                deliver(picture, url, fileName, callback);
+            });
     };
     engine::Director::getInstance().getHttpClient().send(std::move(request));
 }

@@ -12,6 +12,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/platform/host_channel.h"
 #include "engine/platform/http_client.h"
+#include "engine/platform/image_decoder.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -37,9 +38,12 @@ struct Services {
     std::unique_ptr<KeyValueStore> store = std::make_unique<KeyValueStore>();
     std::unique_ptr<AudioEngine> audio = std::make_unique<AudioEngine>(*files);
     std::unique_ptr<HttpClient> http = std::make_unique<HttpClient>(*queue);
+    std::unique_ptr<ImageDecoder> decoder = std::make_unique<ImageDecoder>(*queue);
 
     ~Services() {
-        // NOTE: the HTTP client joins its workers, which post to the queue; it goes first.
+        // NOTE: the HTTP client and the decoder join their workers, which post to the queue;
+        // they go first.
+        decoder.reset();
         http.reset();
         audio.reset();
         store.reset();
@@ -110,6 +114,7 @@ TextureCache& Director::getTextureCache() { return *impl_->services->textures; }
 FileUtils& Director::getFileUtils() { return *impl_->services->files; }
 KeyValueStore& Director::getKeyValueStore() { return *impl_->services->store; }
 HttpClient& Director::getHttpClient() { return *impl_->services->http; }
+ImageDecoder& Director::getImageDecoder() { return *impl_->services->decoder; }
 AudioEngine& Director::getAudioEngine() { return *impl_->services->audio; }
 HostChannel& Director::getHostChannel() { return *impl_->services->host; }
 

@@ -33,6 +33,7 @@ class TextureCache;
 class FileUtils;
 class KeyValueStore;
 class HttpClient;
+class ImageDecoder;
 class AudioEngine;
 class HostChannel;
 
@@ -52,6 +53,7 @@ public:
     FileUtils& getFileUtils();
     KeyValueStore& getKeyValueStore();
     HttpClient& getHttpClient();
+    ImageDecoder& getImageDecoder();
     AudioEngine& getAudioEngine();
     HostChannel& getHostChannel();
     // Thread-safe shorthand for getEngineQueue().post(fn).

@@ -67,6 +67,23 @@ bool sniff(const std::string& bytes, Format& format, uint32_t& width, uint32_t& 
     return false;
 }
 
+// NOTE: the PNG decoder is not told when its reads run short, and a chunk whose length runs past
+// the end of the bytes makes it loop for ever. So every chunk must lie inside the bytes, up to
+// and including IEND, before the decoder sees them.
+bool pngChunksComplete(const std::string& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
+    size_t pos = 8;  // past the signature
+    while (pos + 12 <= n) {
+        const uint32_t length = bigEndian(p + pos, 4);
+        if (length > kMaxChunkLength || length > n - pos - 12) return false;
+        if (std::memcmp(p + pos + 4, "IEND", 4) == 0) return true;
+        pos += 12 + size_t{length};
+    }
+    return false;
+}
+
 // An SDL stream that appends everything written to a string.
 SDL_RWops* stringWriter(std::string& out) {
     SDL_RWops* rw = SDL_AllocRW();
@@ -105,6 +122,10 @@ std::optional<Image> decodeImage(const std::string& bytes) {
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
         uint64_t{width} * height > kMaxPixels) {
         log("refusing a %ux%u picture", width, height);
+        return std::nullopt;
+    }
+    if (format == Format::Png && !pngChunksComplete(bytes)) {
+        log("refusing a PNG whose chunks run past its end or that has no IEND");
         return std::nullopt;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));

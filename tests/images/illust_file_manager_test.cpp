@@ -10,10 +10,12 @@
 #include "engine/platform/file_utils.h"
 #include "engine/platform/http_client.h"
 #include "engine/platform/image.h"
+#include "engine/platform/image_decoder.h"
 #include "engine/render/texture.h"
 #include "engine/testing/harness.h"
 #include "engine/widgets/sprite.h"
 #include "images/illust_file_manager.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/loopback_server.h"
 
 namespace {
@@ -48,8 +50,9 @@ protected:
         std::shared_ptr<engine::Sprite> sprite;
     };
 
-    // Starts a download, steps until it is done and a few frames more.
-    void download(const std::string& url, const std::string& fileName, Delivery& delivery) {
+    // Starts a download, steps until it and its decoding are done and a few frames more; false
+    // when that took too long.
+    bool download(const std::string& url, const std::string& fileName, Delivery& delivery) {
         const std::string path = harness.writablePath() + fileName;
         files.download(url, fileName, [&delivery, path](std::shared_ptr<engine::Sprite> sprite) {
             ++delivery.calls;
@@ -57,9 +60,15 @@ protected:
                 engine::Director::getInstance().getFileUtils().isFileExist(path);
             delivery.sprite = std::move(sprite);
         });
-        harness.stepUntil(
-            [] { return engine::Director::getInstance().getHttpClient().inFlight() == 0; }, 15.0);
+        const bool done = harness.stepUntil(
+            [] {
+                auto& director = engine::Director::getInstance();
+                return director.getHttpClient().inFlight() == 0 &&
+                       director.getImageDecoder().pending() == 0;
+            },
+            15.0);
         harness.stepFrames(5);
+        return done;
     }
     std::string hintUrl() const { return server.baseUrl() + "/hint/12-3.png"; }
 
@@ -143,6 +152,23 @@ TEST_F(IllustFiles, BodyThatIsNoPictureGivesAnEmptySpriteAndKeepsTheOldFile) {
     EXPECT_EQ(fileUtils.getStringFromFile(path), before);
     EXPECT_EQ(engine::Director::getInstance().getTextureCache().getTextureForKey(hintUrl()),
               nullptr);
+}
+
+// The decoder once looped for ever on these; the frames must go on and the download end.
+TEST_F(IllustFiles, PictureThatFrozeTheDecoderGivesAnEmptySpriteAndNoFile) {
+    for (const char* name : test_support::kFreezingPngs) {
+        SCOPED_TRACE(name);
+        Reply reply;
+        reply.body = test_support::fixtureBytes(name);
+        reply.contentType = "image/png";
+        server.on("/hint/12-3.png", reply);
+        Delivery delivery;
+        ASSERT_TRUE(download(hintUrl(), "daily_hint_12_3.png", delivery));
+        ASSERT_EQ(delivery.calls, 1);
+        ASSERT_TRUE(delivery.sprite);
+        EXPECT_EQ(delivery.sprite->getTexture(), nullptr);
+        EXPECT_FALSE(files.hasHintFile(12, 3));
+    }
 }
 
 // Hint URLs come from the remote document and file names end up in a path: neither may reach

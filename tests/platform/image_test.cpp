@@ -6,6 +6,7 @@
 
 #include "engine/platform/file_utils.h"
 #include "tests/platform/temp_dir.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 
@@ -100,6 +101,25 @@ TEST(ImageTest, AnythingButAPictureIsNothing) {
         EXPECT_FALSE(engine::decodeImage(c.bytes).has_value()) << c.what;
     }
     EXPECT_FALSE(engine::loadImageFile("/no/such/picture.png").has_value());
+}
+
+// A chunk running past the end used to make the decoder loop for ever; every chunk up to IEND
+// must lie inside the bytes, and what follows IEND does not matter.
+TEST(ImageTest, PngWhoseChunksRunPastItsEndIsRefusedAtOnce) {
+    for (const char* name : test_support::kFreezingPngs) {
+        const std::string bytes = test_support::fixtureBytes(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        EXPECT_FALSE(engine::decodeImage(bytes).has_value()) << name;
+        EXPECT_FALSE(engine::loadImageFile(std::string(ENAZO_SOURCE_DIR) + "/tests/fixtures/" + name))
+            << name;
+    }
+    const std::string png = engine::encodePng(sample());
+    const size_t iend = png.size() - 12;
+    ASSERT_EQ(png.compare(iend + 4, 4, "IEND"), 0);
+    EXPECT_FALSE(engine::decodeImage(png.substr(0, iend)).has_value()) << "no IEND";
+    const auto trailing = engine::decodeImage(png + "trailing bytes");
+    ASSERT_TRUE(trailing.has_value());
+    expectSame(*trailing, sample());
 }
 
 TEST(ImageTest, AnInconsistentImageIsNotWritten) {

@@ -3,12 +3,14 @@
 // close button that waits for the image and a way out when it never comes.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "player/player_flags.h"
 #include "engine/core/director.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/http_client.h"
 #include "engine/platform/image.h"
+#include "engine/platform/image_decoder.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
@@ -16,6 +18,7 @@
 #include "play/hint_popups.h"
 #include "play/play_scene.h"
 #include "tests/play_unlock/unlock_fixture.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/loopback_server.h"
 #include "util/localize.h"
 #include "util/singleton.h"
@@ -61,9 +64,17 @@ Reply pngReply() {
 
 class Hints : public UnlockFixture {
 protected:
-    void waitForDownloads() {
-        harness->stepUntil([] { return engine::Director::getInstance().getHttpClient().inFlight() == 0; }, 15.0);
+    // Steps until every download and its decoding are over; false when that took too long.
+    bool waitForDownloads() {
+        const bool done = harness->stepUntil(
+            [] {
+                auto& director = engine::Director::getInstance();
+                return director.getHttpClient().inFlight() == 0 &&
+                       director.getImageDecoder().pending() == 0;
+            },
+            15.0);
         harness->stepFrames(3);
+        return done;
     }
     // Opens the play scene on an image hint served at path and asks for the hint.
     std::shared_ptr<HintPopup> openImageHint(const std::string& path) {
@@ -179,12 +190,18 @@ TEST_F(Hints, FailedDownloadNeverShowsButTheHintCanBeLeftLater) {
     garbage.body = "<html>not a picture</html>";
     Reply dropped;
     dropped.ending = Reply::Ending::CloseWithoutAnswer;
-    for (const Case& c : {Case{"404", notFound}, Case{"not a picture", garbage}, Case{"no answer", dropped}}) {
+    std::vector<Case> cases = {{"404", notFound}, {"not a picture", garbage}, {"no answer", dropped}};
+    for (const char* name : test_support::kFreezingPngs) {
+        Reply freezing;
+        freezing.body = test_support::fixtureBytes(name);
+        cases.push_back({name, freezing});
+    }
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         server.on("/hint/bad.png", c.reply);
         auto hint = openImageHint("/hint/bad.png");
         ASSERT_TRUE(hint);
-        waitForDownloads();
+        ASSERT_TRUE(waitForDownloads());
         EXPECT_FALSE(hint->isShown());
         EXPECT_FALSE(hint->getHintSprite());
         tapNode(hint->getCloseButton());
@@ -196,6 +213,27 @@ TEST_F(Hints, FailedDownloadNeverShowsButTheHintCanBeLeftLater) {
     tapNode(hint->getCloseButton());
     EXPECT_EQ(countOf<HintPopup>(), 1);
     harness->step(1);
+    tapNode(hint->getCloseButton());
+    EXPECT_EQ(countOf<HintPopup>(), 0);
+}
+
+// A saved hint that would have frozen the decoder is refused at once, fetched again and
+// replaced; the same picture saved as the stage's illustration gives way to the stage picture.
+TEST_F(Hints, SavedPictureThatFrozeTheDecoderIsFetchedAgain) {
+    server.on("/hint/1-1.png", pngReply());
+    IllustFileManager& files = Singleton<IllustFileManager>::getInstance();
+    const std::string freezing = test_support::fixtureBytes(test_support::kFreezingPngs[1]);
+    auto& fileUtils = engine::Director::getInstance().getFileUtils();
+    ASSERT_TRUE(fileUtils.writeStringToFile(freezing, files.getHintFilePath(kStage, 1)));
+    ASSERT_TRUE(fileUtils.writeStringToFile(freezing, files.getIllustFilePath(kStage)));
+
+    auto hint = openImageHint("/hint/1-1.png");
+    ASSERT_TRUE(hint);
+    ASSERT_TRUE(waitForDownloads());
+    EXPECT_TRUE(hint->isShown());
+    EXPECT_EQ(server.hits("/hint/1-1.png"), 1);
+    EXPECT_TRUE(engine::loadImageFile(files.getHintFilePath(kStage, 1)).has_value());
+    screenshot("hint_refetched.png");
     tapNode(hint->getCloseButton());
     EXPECT_EQ(countOf<HintPopup>(), 0);
 }
