@@ -4,6 +4,7 @@
 
 #include "player/player_flags.h"
 #include "engine/core/director.h"
+#include "engine/core/log.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/http_client.h"
 #include "host/native_manager.h"
@@ -55,6 +56,14 @@ void send(const std::string& url, long timeoutSeconds,
     request.timeoutSeconds = timeoutSeconds;
     request.onResponse = std::move(handler);
     engine::Director::getInstance().getHttpClient().send(std::move(request));
+}
+
+// A JSON object that is no configuration document (a maintenance notice, an empty object from
+// a bad deploy) must not replace the saved catalogue: it would leave the player no stages.
+bool carriesCatalogue(const rapidjson::Document& doc) {
+    if (config_document::findArray(doc, "data")) return true;
+    engine::logLine("the configuration document has no \"data\" array; the saved one is kept");
+    return false;
 }
 
 // Fills the settings from a configuration document.
@@ -119,7 +128,8 @@ void RemoteSettings::initialize(const std::string& category, const std::string& 
     auto handle = [this, continuation = std::move(continuation)](
                       const engine::HttpResponse& response) {
         rapidjson::Document doc;
-        if (response.succeed && config_document::parseObject(response.body, doc)) {
+        if (response.succeed && config_document::parseObject(response.body, doc) &&
+            carriesCatalogue(doc)) {
             const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
             files.writeStringToFile(response.body, files.getWritablePath() + "data.json");
             readSettings(*this, doc);

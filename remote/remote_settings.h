@@ -3,8 +3,9 @@
 // Depends on the engine's HTTP client and file utilities, RapidJSON (config_document.h),
 // PlayerFlags (consent) and NativeManager (ad views).
 //
-// NOTE: a failed request, an error status or a body that is no JSON object changes nothing:
-// neither the settings nor the saved "data.json". The continuation runs all the same.
+// NOTE: a failed request, an error status, a body that is no JSON object or an object without
+// a "data" array changes nothing: neither the settings nor the saved "data.json". The
+// continuation runs all the same.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +26,9 @@ public:
 
     // Fetches "/<category>/<appName>.json" from the configuration host and returns at once;
     // `continuation` runs exactly once, on the engine thread, after the attempt has ended.
-    // A document that parses as an object replaces "data.json" and fills the settings; the
-    // consent texts are fetched first when consent is not given. The two names are
-    // percent-encoded, so each stays one path segment whatever it holds.
+    // A document that parses as an object with a "data" array replaces "data.json" and fills
+    // the settings; the consent texts are fetched first when consent is not given. The two
+    // names are percent-encoded, so each stays one path segment whatever it holds.
     void initialize(const std::string& category, const std::string& appName,
                     std::function<void()> continuation);
     // Fetches the consent texts ("/txt/gdpr_v1" on the consent host) and appends the

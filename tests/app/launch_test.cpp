@@ -212,6 +212,34 @@ TEST_F(Launch, ABrokenDocumentLeavesTheSavedCatalogueAndGoesOn) {
     EXPECT_NE(screen<TopScene>(), nullptr);
 }
 
+// A bad deploy serving an object that is no configuration document must not take the
+// player's stages away: the saved catalogue is kept, and Start still opens a real section.
+TEST_F(Launch, AnObjectWithoutACatalogueKeepsTheSavedOne) {
+    serveAll();
+    giveConsent();
+    launchAndConfigure();
+    const std::string saved = engine::Director::getInstance().getFileUtils().getStringFromFile(
+        writableDir + "data.json");
+    for (const char* body : {"{}", R"({"error":"maintenance"})", R"({"data": "none"})"}) {
+        SCOPED_TRACE(body);
+        boot();
+        server->on(kConfigPath, jsonReply(body));
+        launchAndConfigure();
+        ASSERT_NE(screen<TopScene>(), nullptr);
+        EXPECT_EQ(stages().getAllStageCount(), 5);
+        EXPECT_EQ(engine::Director::getInstance().getFileUtils().getStringFromFile(
+                      writableDir + "data.json"),
+                  saved);
+        EXPECT_EQ(Singleton<RemoteSettings>::getInstance().share_link, "");
+    }
+    harness->tap(engine::Vec2(320, 200));  // Start
+    settle();
+    auto play = screen<PlayScene>();
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->stageRecord.stageId, 1);
+    EXPECT_EQ(play->sectionId, 1);
+}
+
 TEST_F(Launch, FirstConsentLeadsIntoTheTutorialSection) {
     auto popup = reachConsentPopup();
     ASSERT_NE(popup, nullptr);

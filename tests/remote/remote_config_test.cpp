@@ -84,7 +84,7 @@ TEST_F(RemoteConfig, SettingsOfTheWrongTypeReadAsAbsent) {
         info().reset();
         pointAt(*server);
         server->on("/enazo/nazo.json",
-                   jsonReply(std::string(R"({"status_android":)") + c.status + "}"));
+                   jsonReply(std::string(R"({"data":[],"status_android":)") + c.status + "}"));
         ASSERT_EQ(fetchConfig(), 1);
         EXPECT_EQ(info().trap_on, c.trapOn);
         EXPECT_EQ(info().trap_count, c.trapCount);
@@ -94,23 +94,12 @@ TEST_F(RemoteConfig, SettingsOfTheWrongTypeReadAsAbsent) {
 }
 
 TEST_F(RemoteConfig, TrapStepsSkipElementsThatAreNoObjects) {
-    server->on("/enazo/nazo.json", jsonReply(R"({"trap_android":[3, {"avarage":1e300,"appear":1},
+    server->on("/enazo/nazo.json", jsonReply(R"({"data":[],"trap_android":[3, {"avarage":1e300,"appear":1},
         null, {"avarage":"2","appear":[1]}]})"));
     ASSERT_EQ(fetchConfig(), 1);
     ASSERT_EQ(info().trapTimings.size(), 2u);
     EXPECT_GT(info().trapTimings[0].first, 1e38f);  // held at the largest float
     EXPECT_EQ(info().trapTimings[1], std::make_pair(0.0f, 0.0f));
-}
-
-// A document that parses but has no catalogue still replaces the saved one.
-TEST_F(RemoteConfig, DocumentWithoutCatalogueStillReplacesTheSavedOne) {
-    server->on("/enazo/nazo.json", jsonReply(kDocument));
-    ASSERT_EQ(fetchConfig(), 1);
-    server->on("/enazo/nazo.json", jsonReply("{}"));
-    ASSERT_EQ(fetchConfig(), 1);
-    EXPECT_EQ(savedDocument(), "{}");
-    EXPECT_EQ(info().version, "1.0.0");
-    EXPECT_EQ(setupRectangleCalls(), 2);
 }
 
 TEST_F(RemoteConfig, FailuresLeaveSettingsAndSavedDocumentAlone) {
@@ -136,6 +125,11 @@ TEST_F(RemoteConfig, FailuresLeaveSettingsAndSavedDocumentAlone) {
         {"empty body", jsonReply(""), true},
         {"array at the top", jsonReply(R"([{"status_android":{"version":"7"}}])"), true},
         {"trailing comma", jsonReply(R"({"status_android":{"version":"7"},})"), true},
+        // Objects that are no configuration document: the saved catalogue must survive them.
+        {"empty object", jsonReply("{}"), false},
+        {"maintenance notice", jsonReply(R"({"error":"maintenance"})"), false},
+        {"settings without a catalogue", jsonReply(R"({"status_android":{"version":"7"}})"), false},
+        {"data that is no array", jsonReply(R"({"status_android":{"version":"7"},"data":{}})"), false},
     };
 
     server->on("/enazo/nazo.json", jsonReply(kDocument));
@@ -165,8 +159,8 @@ TEST_F(RemoteConfig, DeadServerStillRunsTheContinuation) {
 // The two names come from string tables; encoded, neither can add a segment, a query or a
 // fragment, nor climb with "..".
 TEST_F(RemoteConfig, NamesStayOnePathSegmentEach) {
-    server->on("/a b/../x?y#z.json", jsonReply(R"({"status_android":{"version":"odd"}})"));
-    server->on("/x.json", jsonReply(R"({"status_android":{"version":"escaped"}})"));
+    server->on("/a b/../x?y#z.json", jsonReply(R"({"data":[],"status_android":{"version":"odd"}})"));
+    server->on("/x.json", jsonReply(R"({"data":[],"status_android":{"version":"escaped"}})"));
     ASSERT_EQ(fetchConfig("a b", "../x?y#z"), 1);
     EXPECT_EQ(server->hits("/a b/../x?y#z.json"), 1);
     EXPECT_EQ(info().version, "odd");
