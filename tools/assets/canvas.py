@@ -7,9 +7,11 @@ which gives Pillow's primitives smooth, anti-aliased edges. Depends on Pillow on
 import math
 import os
 
-from PIL import Image, ImageDraw, ImageFilter, ImageFont
+from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
 SS = 3
+# Pixels fainter than this (of 255) are written fully transparent (see Canvas.result).
+MIN_ALPHA = 8
 
 FONT = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf"
 
@@ -286,11 +288,48 @@ class Canvas:
         self.img.alpha_composite(big, (round(x * SS), round(y * SS)))
 
     def result(self):
-        return self.img.resize((round(self.w), round(self.h)), Image.LANCZOS)
+        # NOTE: the filter's ringing leaves all but transparent pixels around shapes whose
+        # colour is noise (saturated magenta, mostly); the game's linear filter would blend it
+        # into the visible edge. Shrunk with premultiplied alpha, and those pixels cleared.
+        small = self.img.convert("RGBa").resize((round(self.w), round(self.h)), Image.LANCZOS).convert("RGBA")
+        keep = small.getchannel("A").point(lambda v: 255 if v >= MIN_ALPHA else 0)
+        return Image.composite(small, Image.new("RGBA", small.size, (0, 0, 0, 0)), keep)
+
+
+# How far (in any channel) a quantized pixel may stray from the drawn one.
+QUANTIZE_TOLERANCE = 48
 
 
 def save_png(image, path):
     """Writes an optimised 256-colour PNG. libimagequant keeps gradients free of banding and
     alpha edges smooth, at a fraction of the size of a true-colour file."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    image.convert("RGBA").quantize(colors=256, method=Image.LIBIMAGEQUANT).save(path, optimize=True)
+    source = image.convert("RGBA")
+    quantized = source.quantize(colors=256, method=Image.LIBIMAGEQUANT)
+    _repair_strays(source, quantized)
+    quantized.save(path, optimize=True)
+
+
+def _repair_strays(source, quantized):
+    """NOTE: libimagequant now and then maps a few pixels of a flat area to a far-off palette
+    entry (a line of magenta dots across a blue sky); each such pixel gets the palette entry
+    nearest to the colour that was drawn."""
+    drawn = source.convert("RGBA")
+    got = quantized.convert("RGBA")
+    error = ImageChops.difference(drawn, got).split()
+    worst = error[0]
+    for band in error[1:]:
+        worst = ImageChops.lighter(worst, band)
+    strays = worst.point(lambda v: 255 if v > QUANTIZE_TOLERANCE else 0)
+    box = strays.getbbox()
+    if not box:
+        return
+    flat = quantized.getpalette(rawmode="RGBA")
+    palette = [tuple(flat[i:i + 4]) for i in range(0, len(flat), 4)]
+    mask, pixels, colours = strays.load(), quantized.load(), drawn.load()
+    for y in range(box[1], box[3]):
+        for x in range(box[0], box[2]):
+            if mask[x, y]:
+                want = colours[x, y]
+                pixels[x, y] = min(range(len(palette)),
+                                   key=lambda i: sum((a - b) ** 2 for a, b in zip(palette[i], want)))

@@ -1,0 +1,49 @@
+// The pictures the game ships and the content server hands out, as the asset generator wrote
+// them: no pixel, however faint, of the colour-key family (strong red and blue, little green).
+// Such pixels are what a colour key or a filter's ringing leaves behind, and the renderer's
+// linear filter blends even an all but transparent one into the visible edge next to it.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool colourKeyLike(const uint8_t* p) {
+    return p[3] > 0 && p[0] >= 180 && p[2] >= 180 && p[1] <= 90;
+}
+
+// "x,y" of the first few such pixels of a picture.
+std::vector<std::string> colourKeyPixels(const engine::Image& image) {
+    std::vector<std::string> found;
+    for (int y = 0; y < image.height && found.size() < 3; ++y) {
+        for (int x = 0; x < image.width && found.size() < 3; ++x) {
+            if (colourKeyLike(&image.rgba[size_t(y * image.width + x) * 4])) {
+                found.push_back(std::to_string(x) + "," + std::to_string(y));
+            }
+        }
+    }
+    return found;
+}
+
+TEST(ShippedPictures, HoldNoColourKeyPixels) {
+    int checked = 0;
+    for (const char* folder : {"resources", "content"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(ENAZO_SOURCE_DIR) / folder)) {
+            if (entry.path().extension() != ".png") continue;
+            const auto image = engine::loadImageFile(entry.path().string());
+            ASSERT_TRUE(image.has_value()) << entry.path();
+            const std::vector<std::string> pixels = colourKeyPixels(*image);
+            EXPECT_TRUE(pixels.empty()) << entry.path() << " at " << pixels.front();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0) << "no pictures found";
+}
+
+}  // namespace
