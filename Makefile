@@ -2,7 +2,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test clean
+.PHONY: deps configure build build-run run test clean
+
+# CMake's own progress percentage, without make's "Entering directory" line for every sub-make.
+BUILD_TOOL_FLAGS = -- --no-print-directory
 
 deps:
 	@bash scripts/install-deps.sh
@@ -11,9 +14,13 @@ configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) $(BUILD_TOOL_FLAGS)
 
-run: build
+# Only what `make run` starts: the game and the content server (no tests, no benchmarks).
+build-run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target enazo enazo-content-server $(BUILD_TOOL_FLAGS)
+
+run: build-run
 	@bash scripts/run.sh
 
 test: build

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 #include <algorithm>
 #include <map>
 
@@ -17,6 +18,24 @@ constexpr int kEffectChannels = 16;
 // Clamps to [lo, hi]; NaN (a caller's division gone wrong) becomes `fallback`.
 float clampOr(float v, float lo, float hi, float fallback) {
     return v == v ? std::clamp(v, lo, hi) : fallback;
+}
+
+// ALSA prints its own lines on stderr for every device it fails to find while SDL looks for
+// one; the engine says once, below, that sound stays silent.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Opens the mixer's output with ALSA's own complaints silenced for the time of the search.
+bool openMixer() {
+    snd_lib_error_set_handler(ignoreAlsaError);
+    bool opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    // A buffer of 1024 frames (about 23 ms) keeps a tap's click within a frame or two of the
+    // touch; larger buffers are heard late.
+    if (opened && Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        opened = false;
+    }
+    snd_lib_error_set_handler(nullptr);
+    return opened;
 }
 
 }  // namespace
@@ -79,15 +98,8 @@ AudioEngine::~AudioEngine() = default;
 
 bool AudioEngine::openDevice() {
     if (impl_->device) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("no audio (%s); sound stays silent", SDL_GetError());
-        return false;
-    }
-    // A buffer of 1024 frames (about 23 ms) keeps a tap's click within a frame or two of the
-    // touch; larger buffers are heard late.
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("no audio device (%s); sound stays silent", Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!openMixer()) {
+        log("no sound device (%s); the game goes on silent", SDL_GetError());
         return false;
     }
     Mix_AllocateChannels(kEffectChannels);

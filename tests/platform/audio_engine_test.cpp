@@ -1,5 +1,6 @@
 #include "engine/platform/audio_engine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -78,6 +79,25 @@ TEST_F(AudioEngineTest, WithoutADeviceEveryCallWorksAndIsRecorded) {
                                         "effect missing.mp3", "effect "}));
     audio.clearHistory();
     EXPECT_TRUE(audio.history().empty());
+}
+
+// A machine without a sound card: ALSA finds no device, and all the player reads is one line.
+TEST_F(AudioEngineTest, NoSoundCardIsOneLineAndSilence) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    AudioEngine audio(files);
+    ::testing::internal::CaptureStderr();
+    const bool opened = audio.openDevice();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
+    if (opened) GTEST_SKIP() << "this machine has a sound card";
+
+    EXPECT_FALSE(audio.hasDevice());
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("the game goes on silent"), std::string::npos) << err;
+    audio.playEffect("tap.wav");
+    EXPECT_EQ(lines(audio.history()), (std::vector<std::string>{"effect tap.wav"}));
 }
 
 TEST_F(AudioEngineTest, PlaysThroughADevice) {
