@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Starts enazo-content-server on a free port and checks what a puzzle author relies on:
 files of the root are served over HTTPS with the development CA, nothing outside the root is,
-an untrusted client refuses the certificate, --http serves plain HTTP, and every request
-leaves one log line.
+an untrusted client refuses the certificate, --http serves plain HTTP, every request
+leaves one log line, and the addresses a document names the server by become its own.
 
 usage: content_server_test.py SERVER_BINARY DEV_CA_FILE
 """
@@ -17,6 +17,8 @@ import tempfile
 SERVER, CA_FILE = sys.argv[1], sys.argv[2]
 DOCUMENT = b'{"status_android":{"version":"1.0.0"},"data":[]}'
 SECRET = b"outside the root"
+HINTS = (b'{"data":[{"hint":"https://127.0.0.1:8443/hint/a.png"},{"hint":"https://127.0.0.1:84430/b.png"},'
+         b'{"hint":"https://cdn.example.com/hint/c.png"}]}')
 failures = []
 
 
@@ -88,6 +90,24 @@ with tempfile.TemporaryDirectory() as tmp:
     status, body, _ = get(conn, "/app/enazo.json")
     check(status == 200 and body == DOCUMENT, "document served over plain HTTP")
     stop(proc)
+
+    with open(os.path.join(root, "app", "hints.json"), "wb") as f:
+        f.write(HINTS)
+    for extra, origin, scheme in [((), b"https://127.0.0.1:8443", "https"),
+                                  (("--http", "--origin", "https://cdn.example.com/"), b"https://cdn.example.com",
+                                   "http")]:
+        proc, port = start(root, *extra)
+        if scheme == "https":
+            conn = http.client.HTTPSConnection("127.0.0.1", port, context=trusted, timeout=10)
+        else:
+            conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+        own = ("%s://127.0.0.1:%d" % (scheme, port)).encode()
+        status, body, kind = get(conn, "/app/hints.json")
+        check(status == 200 and body == HINTS.replace(origin + b"/", own + b"/"),
+              "%s becomes %s in served documents, nothing else changes: %r" % (origin, own, body))
+        check(kind == "application/json", "a rewritten document is still JSON, got %r" % kind)
+        check(get(conn, "/app/enazo.json")[1] == DOCUMENT, "a document without the origin is served as it is")
+        stop(proc)
 
     bad = subprocess.run([SERVER, "--root", os.path.join(tmp, "nowhere"), "--port", "0"],
                          capture_output=True)

@@ -2,6 +2,10 @@
 // on 127.0.0.1 over HTTPS, or plain HTTP with --http, and logs one line per request.
 // Depends on cpp-httplib (with OpenSSL).
 //
+// Documents name their files by absolute address (a hint image is "https://127.0.0.1:8443/hint/
+// ..."). In every .json file it serves, the server writes its own address where a document
+// names --origin, so the sample's addresses reach this server on whatever port it listens.
+//
 // NOTE: only the loopback address is bound; the development certificate in dev-tls/ is for
 // 127.0.0.1 and is signed by dev-tls/ca.pem, which the game is given as an extra CA.
 #include <cstdio>
@@ -19,17 +23,21 @@ struct Options {
     bool http = false;
     std::string cert = CONTENT_SERVER_CERT;
     std::string key = CONTENT_SERVER_KEY;
+    std::string origin = "https://127.0.0.1:8443";
 };
 
 void printUsage(std::FILE* to) {
     std::fprintf(to,
                  "usage: enazo-content-server [--root DIR] [--port N] [--http] "
-                 "[--cert FILE --key FILE]\n"
+                 "[--cert FILE --key FILE] [--origin URL]\n"
                  "  --root DIR   folder to serve (default %s)\n"
                  "  --port N     port on 127.0.0.1, 0 for any free one (default 8443)\n"
                  "  --http       plain HTTP instead of HTTPS\n"
                  "  --cert FILE  server certificate, PEM (default: the development one)\n"
-                 "  --key FILE   its private key, PEM\n",
+                 "  --key FILE   its private key, PEM\n"
+                 "  --origin URL the address documents name this server by; in served .json\n"
+                 "               files it becomes the address served (default "
+                 "https://127.0.0.1:8443)\n",
                  CONTENT_SERVER_ROOT);
 }
 
@@ -70,6 +78,8 @@ int parseArguments(int argc, char** argv, Options& options) {
             options.cert = value;
         } else if (arg == "--key") {
             options.key = value;
+        } else if (arg == "--origin") {
+            options.origin = value;
         } else {
             std::fprintf(stderr, "enazo-content-server: unknown option %s\n", arg.c_str());
             printUsage(stderr);
@@ -93,6 +103,23 @@ std::string printable(const std::string& text) {
         }
     }
     return out;
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// `text` with every `from` followed by a slash replaced by `to` (the slash kept), so
+// "https://127.0.0.1:8443/x" changes and "https://127.0.0.1:84430/x" does not.
+std::string replaceOrigin(const std::string& text, const std::string& from, const std::string& to) {
+    if (from.empty() || from == to) return text;
+    const std::string needle = from + "/";
+    std::string out;
+    size_t start = 0;
+    for (size_t at; (at = text.find(needle, start)) != std::string::npos; start = at + needle.size()) {
+        out.append(text, start, at - start).append(to).append("/");
+    }
+    return out.append(text, start, std::string::npos);
 }
 
 }  // namespace
@@ -135,8 +162,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "enazo-content-server: cannot listen on %s:%d\n", host, options.port);
         return 1;
     }
-    std::printf("serving %s at %s://%s:%d/\n", options.root.c_str(),
-                options.http ? "http" : "https", host, port);
+    const std::string own = std::string(options.http ? "http" : "https") + "://" + host + ":" + std::to_string(port);
+    std::string origin = options.origin;
+    while (!origin.empty() && origin.back() == '/') origin.pop_back();
+    server->set_file_request_handler([origin, own](const httplib::Request& request, httplib::Response& response) {
+        if (endsWith(request.path, ".json")) {
+            response.set_content(replaceOrigin(response.body, origin, own), "application/json");
+        }
+    });
+    std::printf("serving %s at %s/\n", options.root.c_str(), own.c_str());
     std::fflush(stdout);
     return server->listen_after_bind() ? 0 : 1;
 }
