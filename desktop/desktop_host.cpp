@@ -397,6 +397,12 @@ int runWithDesktopHost(int argc, char** argv, const std::string& windowTitle,
     if (!options.consentHost.empty()) {
         info.consentHost = options.consentHost;
     }
+    if (options.connectTimeoutSeconds > 0) {
+        info.connectTimeoutSeconds = options.connectTimeoutSeconds;
+    }
+    if (options.requestTimeoutSeconds > 0) {
+        info.requestTimeoutSeconds = options.requestTimeoutSeconds;
+    }
     DesktopHost host(options);
     return engine::Application::run(config, [&host, &onLaunched, &options] {
         // The HTTP client is made anew at boot, so the extra authority is given after it.

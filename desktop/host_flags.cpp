@@ -23,6 +23,15 @@ bool isPlainLanguageCode(const std::string& code) {
     return true;
 }
 
+// Whole seconds from 1 to an hour; 0 when the text is anything else.
+long parseSeconds(const std::string& text) {
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    const long seconds = std::strtol(text.c_str(), nullptr, 10);
+    return seconds <= 3600 ? seconds : 0;
+}
+
 }  // namespace
 
 HostFlags parseHostFlags(const std::vector<std::string>& args, HostOptions& options) {
@@ -35,7 +44,8 @@ HostFlags parseHostFlags(const std::vector<std::string>& args, HostOptions& opti
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         const bool takesValue = flag == "--region" || flag == "--confirm" || flag == "--lang" ||
-                                flag == "--config-host" || flag == "--consent-host" || flag == "--ca-file";
+                                flag == "--config-host" || flag == "--consent-host" || flag == "--ca-file" ||
+                                flag == "--connect-timeout" || flag == "--request-timeout";
         if (flag == "--no-video") {
             options.videoReady = false;
             continue;
@@ -65,6 +75,12 @@ HostFlags parseHostFlags(const std::vector<std::string>& args, HostOptions& opti
             options.language = value;
         } else if (flag == "--ca-file") {
             options.caFile = value;
+        } else if (flag == "--connect-timeout" || flag == "--request-timeout") {
+            const long seconds = parseSeconds(value);
+            if (seconds == 0) {
+                return fail(flag + " takes whole seconds from 1 to 3600, not \"" + value + "\"");
+            }
+            (flag == "--connect-timeout" ? options.connectTimeoutSeconds : options.requestTimeoutSeconds) = seconds;
         } else {
             if (!isWebAddress(value)) {
                 return fail(flag + " takes an http:// or https:// address, not \"" + value + "\"");
@@ -82,7 +98,9 @@ std::string hostFlagsUsage() {
            "  --lang CODE         the language code the host reports (default: from the locale)\n"
            "  --config-host URL   base address of the configuration document\n"
            "  --consent-host URL  base address of the consent texts\n"
-           "  --ca-file FILE      one more certificate authority to trust (the content server's)\n";
+           "  --ca-file FILE      one more certificate authority to trust (the content server's)\n"
+           "  --connect-timeout S connect time-out of the launch requests, in seconds\n"
+           "  --request-timeout S whole-request time-out of the launch requests, in seconds\n";
 }
 
 std::string languageFromLocale() {

@@ -6,6 +6,8 @@
 //   --config-host URL       where the configuration document comes from (default: build setting)
 //   --consent-host URL      where the consent texts come from (default: build setting)
 //   --ca-file FILE          one more certificate authority to trust (the content server's)
+//   --connect-timeout S     connect time-out of the launch requests (default: build setting)
+//   --request-timeout S     whole-request time-out of the launch requests (default: build setting)
 // Depends on the standard library only.
 #pragma once
 
@@ -22,6 +24,8 @@ struct HostOptions {
     std::string configHost;   // empty: keep the build setting
     std::string consentHost;  // empty: keep the build setting
     std::string caFile;       // empty: the system's authorities only
+    long connectTimeoutSeconds = 0;  // 0: keep the build setting
+    long requestTimeoutSeconds = 0;  // 0: keep the build setting
     bool headless = false;    // set from the engine's --headless
     // The program that opens addresses, found on PATH and started without a shell.
     std::string opener = "xdg-open";

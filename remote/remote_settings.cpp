@@ -49,11 +49,12 @@ std::string withoutTrailingSlash(const std::string& host) {
     return out;
 }
 
-void send(const std::string& url, long timeoutSeconds,
+void send(const RemoteSettings& settings, const std::string& url,
           std::function<void(const engine::HttpResponse&)> handler) {
     engine::HttpRequest request;
     request.url = url;
-    request.timeoutSeconds = timeoutSeconds;
+    request.connectTimeoutSeconds = settings.connectTimeoutSeconds;
+    request.timeoutSeconds = settings.requestTimeoutSeconds;
     request.onResponse = std::move(handler);
     engine::Director::getInstance().getHttpClient().send(std::move(request));
 }
@@ -114,7 +115,8 @@ void readConsent(RemoteSettings& info, const rapidjson::Value& doc) {
 RemoteSettings::RemoteSettings()
     : configHost(ENAZO_CONFIG_HOST),
       consentHost(ENAZO_CONSENT_HOST),
-      requestTimeoutSeconds(engine::HttpRequest().timeoutSeconds) {}
+      connectTimeoutSeconds(ENAZO_CONNECT_TIMEOUT_SECONDS),
+      requestTimeoutSeconds(ENAZO_REQUEST_TIMEOUT_SECONDS) {}
 
 void RemoteSettings::reset() {
     *this = RemoteSettings();
@@ -141,11 +143,11 @@ void RemoteSettings::initialize(const std::string& category, const std::string& 
             fetchConsentTexts(continuation);
         }
     };
-    send(url, requestTimeoutSeconds, std::move(handle));
+    send(*this, url, std::move(handle));
 }
 
 void RemoteSettings::fetchConsentTexts(std::function<void()> completion) {
-    send(withoutTrailingSlash(consentHost) + "/txt/gdpr_v1", requestTimeoutSeconds,
+    send(*this, withoutTrailingSlash(consentHost) + "/txt/gdpr_v1",
          [this, completion = std::move(completion)](const engine::HttpResponse& response) {
              rapidjson::Document doc;
              if (response.succeed && config_document::parseObject(response.body, doc)) {

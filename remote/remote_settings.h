@@ -63,8 +63,10 @@ public:
     // Hosts the two documents come from (build settings; the desktop host may override).
     std::string configHost;
     std::string consentHost;
-    // Whole-transfer time-out of the two requests: the HTTP client's default, which tests
-    // shorten to see a time-out in a second.
+    // Time-outs of the two requests, for connecting and for the whole transfer (build settings;
+    // the desktop host may override). The splash waits for them, so they are a few seconds:
+    // a stalled or trickling host must not keep the player from the saved catalogue.
+    long connectTimeoutSeconds;
     long requestTimeoutSeconds;
 
 private:

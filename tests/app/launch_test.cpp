@@ -22,6 +22,7 @@ using launch_test::kConfigPath;
 using launch_test::kConsentDocument;
 using launch_test::kConsentPath;
 using launch_test::kDeadHost;
+using launch_test::Reply;
 
 class Launch : public launch_test::LaunchFixture {
 protected:
@@ -238,6 +239,40 @@ TEST_F(Launch, AnObjectWithoutACatalogueKeepsTheSavedOne) {
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->stageRecord.stageId, 1);
     EXPECT_EQ(play->sectionId, 1);
+}
+
+// A host that accepts and then stalls, or trickles a byte at a time, must not hold the splash:
+// the launch's own time-outs end both requests and the saved catalogue is played.
+TEST_F(Launch, StalledOrTricklingHostReachesTheTopScreenWithTheSavedCatalogue) {
+    serveAll();
+    host->onCall("checkGDPR", [] { NativeCallbacks::statusNone(); });
+    launchAndConfigure();
+    ASSERT_EQ(stages().getAllStageCount(), 5);
+
+    Reply stalled = jsonReply(kCatalogue);
+    stalled.delayMs = 120000;
+    Reply trickling = jsonReply(kCatalogue);
+    trickling.ending = Reply::Ending::Trickle;
+    struct Case {
+        const char* what;
+        Reply reply;
+        bool buildTimeouts;  // else the fixture's short ones
+    };
+    for (const Case& c : {Case{"stalled, with the time-outs the game is built with", stalled, true},
+                          Case{"trickling", trickling, false}}) {
+        SCOPED_TRACE(c.what);
+        boot();
+        if (c.buildTimeouts) {
+            Singleton<RemoteSettings>::getInstance().connectTimeoutSeconds = ENAZO_CONNECT_TIMEOUT_SECONDS;
+            Singleton<RemoteSettings>::getInstance().requestTimeoutSeconds = ENAZO_REQUEST_TIMEOUT_SECONDS;
+        }
+        host->onCall("checkGDPR", [] { NativeCallbacks::statusNone(); });
+        server->on(kConfigPath, c.reply);
+        server->on(kConsentPath, c.reply);
+        launchAndConfigure();
+        EXPECT_NE(screen<TopScene>(), nullptr);
+        EXPECT_EQ(stages().getAllStageCount(), 5);
+    }
 }
 
 TEST_F(Launch, FirstConsentLeadsIntoTheTutorialSection) {

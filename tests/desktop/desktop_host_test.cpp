@@ -493,12 +493,14 @@ TEST(RunWithDesktopHostTest, ReadsBothFlagSetsAndRefusesBadOnes) {
     };
     bool launched = false;
     EXPECT_EQ(run({"enazo", "--headless", "--frames", "2", "--region", "eea", "--config-host",
-                   "https://127.0.0.1:1", "--consent-host", "https://127.0.0.1:2"},
+                   "https://127.0.0.1:1", "--consent-host", "https://127.0.0.1:2", "--request-timeout", "7"},
                   launched),
               0);
     EXPECT_TRUE(launched);
     EXPECT_EQ(Singleton<RemoteSettings>::getInstance().configHost, "https://127.0.0.1:1");
     EXPECT_EQ(Singleton<RemoteSettings>::getInstance().consentHost, "https://127.0.0.1:2");
+    EXPECT_EQ(Singleton<RemoteSettings>::getInstance().requestTimeoutSeconds, 7);
+    EXPECT_EQ(Singleton<RemoteSettings>::getInstance().connectTimeoutSeconds, ENAZO_CONNECT_TIMEOUT_SECONDS);
     Singleton<RemoteSettings>::getInstance().reset();
 
     for (const std::vector<std::string>& bad :
@@ -515,7 +517,7 @@ TEST(HostFlagsTest, FlagsSetTheOptionsAndLeaveTheRest) {
     const desktop::HostFlags flags = desktop::parseHostFlags(
         {"--region", "eea", "--headless", "--confirm", "no", "--no-video", "--lang", "en", "--config-host",
          "https://127.0.0.1:8443", "--consent-host", "http://localhost:9000/", "--ca-file", "/tmp/ca.pem",
-         "--frames", "3"},
+         "--frames", "3", "--connect-timeout", "2", "--request-timeout", "4"},
         options);
     ASSERT_TRUE(flags.ok) << flags.error;
     EXPECT_TRUE(options.inEea);
@@ -525,6 +527,8 @@ TEST(HostFlagsTest, FlagsSetTheOptionsAndLeaveTheRest) {
     EXPECT_EQ(options.configHost, "https://127.0.0.1:8443");
     EXPECT_EQ(options.consentHost, "http://localhost:9000/");
     EXPECT_EQ(options.caFile, "/tmp/ca.pem");
+    EXPECT_EQ(options.connectTimeoutSeconds, 2);
+    EXPECT_EQ(options.requestTimeoutSeconds, 4);
     EXPECT_EQ(flags.rest, (Names{"--headless", "--frames", "3"}));
 
     desktop::HostOptions defaults;
@@ -547,6 +551,10 @@ TEST(HostFlagsTest, BadValuesAreErrors) {
         {"--consent-host", "127.0.0.1:8443"},
         {"--config-host", "https://a b"},
         {"--ca-file"},
+        {"--connect-timeout", "0"},
+        {"--request-timeout", "-1"},
+        {"--request-timeout", "2.5"},
+        {"--request-timeout", "99999"},
     };
     for (const Names& args : bad) {
         desktop::HostOptions options;

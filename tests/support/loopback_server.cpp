@@ -95,6 +95,20 @@ LoopbackServer::LoopbackServer(Tls tls) : tls_(tls != Tls::None) {
                     });
                 return;
             }
+            case Reply::Ending::Trickle: {
+                res.status = reply.status;
+                auto body = std::make_shared<std::string>(reply.body);
+                res.set_chunked_content_provider(
+                    reply.contentType, [this, body](size_t offset, httplib::DataSink& sink) {
+                        if (offset >= body->size() || stopping()) {
+                            sink.done();
+                            return true;
+                        }
+                        wait(200);
+                        return sink.write(body->data() + offset, 1);
+                    });
+                return;
+            }
             case Reply::Ending::Complete:
                 res.status = reply.status;
                 res.set_content(reply.body, reply.contentType);
@@ -162,6 +176,11 @@ LoopbackServer::Reply LoopbackServer::replyFor(const std::string& path) {
         return notFound;
     }
     return make();
+}
+
+bool LoopbackServer::stopping() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stopping_;
 }
 
 void LoopbackServer::wait(int delayMs) {

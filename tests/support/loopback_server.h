@@ -3,8 +3,8 @@
 //
 // The server listens on an ephemeral port from construction to destruction, answering on its
 // own threads. A test registers a reply per path; any other path answers 404. Replies can be
-// slow (time-outs), cut short (a Content-Length larger than what is sent) or silent (the
-// connection closes before any byte of an answer).
+// slow (time-outs), trickling, cut short (a Content-Length larger than what is sent) or silent
+// (the connection closes before any byte of an answer).
 #pragma once
 
 #include <condition_variable>
@@ -34,6 +34,7 @@ public:
             Chunked,         // the whole body, chunked, so no length is known in advance
             Truncated,       // headers promise more bytes than the body that is sent
             CloseWithoutAnswer,  // the connection closes before the status line
+            Trickle,         // the body, chunked, one byte every 200 ms
         };
         int status = 200;
         std::string body;
@@ -66,6 +67,7 @@ public:
 private:
     Reply replyFor(const std::string& path);
     void wait(int delayMs);
+    bool stopping() const;
 
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
