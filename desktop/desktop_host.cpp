@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <tuple>
 
 #include "desktop/analytics_log.h"
 #include "desktop/reward_video_layer.h"
@@ -16,11 +15,11 @@
 #include "engine/core/node.h"
 #include "engine/core/scheduler.h"
 #include "engine/platform/file_utils.h"
-#include "engine/platform/host_channel.h"
 #include "engine/platform/http_client.h"
 #include "engine/platform/wall_clock.h"
 #include "engine/render/renderer.h"
 #include "engine/widgets/label.h"
+#include "host/host_methods.h"
 #include "host/native_callbacks.h"
 #include "remote/remote_settings.h"
 #include "util/singleton.h"
@@ -29,8 +28,6 @@ namespace desktop {
 
 namespace {
 
-const char* const kActivity = "jp/quorvane/enazo/AppActivity";
-const char* const kReachability = "jp/quorvane/enazo/Reachability";
 const char* const kPlaceholderFont = "Arial";
 
 // Placeholder boxes in design space: a banner strip along the bottom, and the rectangle slot
@@ -96,8 +93,7 @@ void drawPlaceholder(engine::Renderer& renderer, const engine::Rect& box, const 
 
 }  // namespace
 
-struct DesktopHost::State : std::enable_shared_from_this<DesktopHost::State> {
-    using Handler = std::function<engine::HostValue(State&, const std::vector<engine::HostArg>&)>;
+struct DesktopHost::State : std::enable_shared_from_this<DesktopHost::State>, HostMethods::Handlers {
 
     HostOptions options;
     bool bannerShown = true;  // a phone shows its footer banner from launch
@@ -114,7 +110,6 @@ struct DesktopHost::State : std::enable_shared_from_this<DesktopHost::State> {
     std::shared_ptr<engine::Label> bannerLabel;
     std::shared_ptr<engine::Label> rectangleLabel;
     std::shared_ptr<int> frameOwner = std::make_shared<int>(0);  // keeps the per-frame check alive
-    std::vector<std::tuple<std::string, std::string, std::string>> registered;
 
     std::string languageCode() const {
         return options.language.empty() ? languageFromLocale() : options.language;
@@ -146,7 +141,146 @@ struct DesktopHost::State : std::enable_shared_from_this<DesktopHost::State> {
     }
     void showVideo();
     void draw(engine::Renderer& renderer);
+
+    // The host methods, one per row of the host table; a row left out keeps State abstract.
+    engine::HostValue checkGDPR(const Args& args) override;
+    engine::HostValue setupRectangle(const Args& args) override;
+    engine::HostValue setupAdgRectangle(const Args& args) override;
+    engine::HostValue hideFooterBanner(const Args& args) override;
+    engine::HostValue showFooterBanner(const Args& args) override;
+    engine::HostValue hideRectangle(const Args& args) override;
+    engine::HostValue shareTwitter(const Args& args) override;
+    engine::HostValue openURL(const Args& args) override;
+    engine::HostValue isReadyVideo(const Args& args) override;
+    engine::HostValue showVideoReward(const Args& args) override;
+    engine::HostValue confirmMessage(const Args& args) override;
+    engine::HostValue sendScreen(const Args& args) override;
+    engine::HostValue sendRetention(const Args& args) override;
+    engine::HostValue showAdSilicon(const Args& args) override;
+    engine::HostValue getLanguageCode(const Args& args) override;
+    engine::HostValue copyToClipBoard(const Args& args) override;
+    engine::HostValue checkNetwork(const Args& args) override;
 };
+
+namespace {
+
+engine::HostValue logged(const char* what) {
+    engine::log("desktop host: %s", what);
+    return engine::HostValue();
+}
+
+}  // namespace
+
+engine::HostValue DesktopHost::State::checkGDPR(const Args&) {
+    const bool inEea = options.inEea;
+    // A host answers later, never inside the call.
+    director().runOnEngineThread([inEea] {
+        if (inEea) {
+            NativeCallbacks::isLocationInEEA();
+        } else {
+            NativeCallbacks::statusNone();
+        }
+    });
+    return engine::HostValue();
+}
+
+engine::HostValue DesktopHost::State::setupRectangle(const Args& args) {
+    preparedRectangles = intArg(args, 0);
+    engine::log("desktop host: setupRectangle(%d), other rectangle id: %s", preparedRectangles,
+                NativeCallbacks::useOtherRectangleId() ? "yes" : "no");
+    return engine::HostValue();
+}
+
+engine::HostValue DesktopHost::State::setupAdgRectangle(const Args&) {
+    return logged("setupAdgRectangle: Ad Generation views prepared");
+}
+
+engine::HostValue DesktopHost::State::showAdSilicon(const Args&) {
+    return logged("showAdSilicon: no interstitial on the desktop");
+}
+
+engine::HostValue DesktopHost::State::hideFooterBanner(const Args&) {
+    hideBanner();
+    return engine::HostValue();
+}
+
+engine::HostValue DesktopHost::State::showFooterBanner(const Args&) {
+    bannerShown = true;
+    rectangleShown = false;
+    return engine::HostValue();
+}
+
+engine::HostValue DesktopHost::State::hideRectangle(const Args&) {
+    rectangleShown = false;
+    return engine::HostValue();
+}
+
+engine::HostValue DesktopHost::State::shareTwitter(const Args& args) {
+    // The web share address carries no picture; the image path only shows in the log.
+    engine::log("desktop host: sharing (image %s not attached on the desktop)", textArg(args, 1).c_str());
+    open(twitterShareUrl(textArg(args, 0)));
+    return engine::HostValue();
+}
+
+engine::HostValue DesktopHost::State::openURL(const Args& args) {
+    open(textArg(args, 0));
+    return engine::HostValue();
+}
+
+engine::HostValue DesktopHost::State::isReadyVideo(const Args&) {
+    return engine::HostValue(options.videoReady);
+}
+
+engine::HostValue DesktopHost::State::showVideoReward(const Args&) {
+    showVideo();
+    return engine::HostValue();
+}
+
+engine::HostValue DesktopHost::State::confirmMessage(const Args& args) {
+    const std::string message = textArg(args, 0), positive = textArg(args, 1), negative = textArg(args, 2);
+    std::weak_ptr<State> weak = shared_from_this();
+    director().runOnEngineThread([weak, message, positive, negative] {
+        const auto state = weak.lock();
+        bool answer = state ? state->options.confirmYes : false;
+        if (state && !state->options.headless) {
+            askWithMessageBox(message, positive, negative, answer);
+        }
+        if (answer) {
+            NativeCallbacks::confirmPositive();
+        } else {
+            NativeCallbacks::confirmNegative();
+        }
+    });
+    return engine::HostValue();
+}
+
+engine::HostValue DesktopHost::State::sendScreen(const Args& args) {
+    logEvent("screen", textArg(args, 0));
+    return engine::HostValue();
+}
+
+engine::HostValue DesktopHost::State::sendRetention(const Args& args) {
+    logEvent("retention", textArg(args, 0));
+    return engine::HostValue();
+}
+
+engine::HostValue DesktopHost::State::getLanguageCode(const Args&) {
+    return engine::HostValue(languageCode());
+}
+
+engine::HostValue DesktopHost::State::copyToClipBoard(const Args& args) {
+    clipboard = textArg(args, 0);
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(clipboard.c_str()) == 0) {
+        engine::log("desktop host: copied to the clipboard");
+    } else {
+        engine::log("desktop host: no system clipboard; the text is kept by the host");
+    }
+    return engine::HostValue();
+}
+
+engine::HostValue DesktopHost::State::checkNetwork(const Args&) {
+    return logged("checkNetwork: the desktop is taken to be online");
+}
 
 void DesktopHost::State::showVideo() {
     const auto scene = director().getRunningScene();
@@ -189,123 +323,13 @@ DesktopHost::DesktopHost(HostOptions options) : state_(std::make_shared<State>()
 
 DesktopHost::~DesktopHost() {
     engine::Application::setOverlayDrawer(nullptr);
-    engine::HostChannel& channel = director().getHostChannel();
-    for (const auto& [className, method, signature] : state_->registered) {
-        channel.unregisterMethod(className, method, signature);
-    }
+    HostMethods::unregisterAll();
 }
 
 void DesktopHost::install() {
     State& s = *state_;
     std::weak_ptr<State> weak = state_;
-    engine::HostChannel& channel = director().getHostChannel();
-    const auto on = [&channel, &s, weak](const char* className, const char* method, const char* signature,
-                                         State::Handler handler) {
-        channel.registerMethod(className, method, signature,
-                               [weak, handler](const std::vector<engine::HostArg>& args) {
-                                   const auto state = weak.lock();
-                                   return state ? handler(*state, args) : engine::HostValue();
-                               });
-        s.registered.emplace_back(className, method, signature);
-    };
-    const auto logged = [](const char* what) {
-        return [what](State&, const std::vector<engine::HostArg>&) {
-            engine::log("desktop host: %s", what);
-            return engine::HostValue();
-        };
-    };
-
-    on(kActivity, "checkGDPR", "()V", [](State& state, const std::vector<engine::HostArg>&) {
-        const bool inEea = state.options.inEea;
-        // A host answers later, never inside the call.
-        director().runOnEngineThread([inEea] {
-            if (inEea) {
-                NativeCallbacks::isLocationInEEA();
-            } else {
-                NativeCallbacks::statusNone();
-            }
-        });
-        return engine::HostValue();
-    });
-    on(kActivity, "setupRectangle", "(I)V", [](State& state, const std::vector<engine::HostArg>& args) {
-        state.preparedRectangles = intArg(args, 0);
-        engine::log("desktop host: setupRectangle(%d), other rectangle id: %s", state.preparedRectangles,
-                    NativeCallbacks::useOtherRectangleId() ? "yes" : "no");
-        return engine::HostValue();
-    });
-    on(kActivity, "setupAdgRectangle", "(I)V", logged("setupAdgRectangle: Ad Generation views prepared"));
-    on(kActivity, "showAdSilicon", "()V", logged("showAdSilicon: no interstitial on the desktop"));
-    on(kActivity, "hideFooterBanner", "()V", [](State& state, const std::vector<engine::HostArg>&) {
-        state.hideBanner();
-        return engine::HostValue();
-    });
-    on(kActivity, "showFooterBanner", "()V", [](State& state, const std::vector<engine::HostArg>&) {
-        state.bannerShown = true;
-        state.rectangleShown = false;
-        return engine::HostValue();
-    });
-    on(kActivity, "hideRectangle", "(I)V", [](State& state, const std::vector<engine::HostArg>&) {
-        state.rectangleShown = false;
-        return engine::HostValue();
-    });
-    on(kActivity, "shareTwitter", "(Ljava/lang/String;Ljava/lang/String;)V",
-       [](State& state, const std::vector<engine::HostArg>& args) {
-           // The web share address carries no picture; the image path only shows in the log.
-           engine::log("desktop host: sharing (image %s not attached on the desktop)", textArg(args, 1).c_str());
-           state.open(twitterShareUrl(textArg(args, 0)));
-           return engine::HostValue();
-       });
-    on(kActivity, "openURL", "(Ljava/lang/String;)V", [](State& state, const std::vector<engine::HostArg>& args) {
-        state.open(textArg(args, 0));
-        return engine::HostValue();
-    });
-    on(kActivity, "isReadyVideo", "()Z", [](State& state, const std::vector<engine::HostArg>&) {
-        return engine::HostValue(state.options.videoReady);
-    });
-    on(kActivity, "showVideoReward", "()V", [](State& state, const std::vector<engine::HostArg>&) {
-        state.showVideo();
-        return engine::HostValue();
-    });
-    on(kActivity, "confirmMessage", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
-       [weak](State&, const std::vector<engine::HostArg>& args) {
-           const std::string message = textArg(args, 0), positive = textArg(args, 1), negative = textArg(args, 2);
-           director().runOnEngineThread([weak, message, positive, negative] {
-               const auto state = weak.lock();
-               bool answer = state ? state->options.confirmYes : false;
-               if (state && !state->options.headless) {
-                   askWithMessageBox(message, positive, negative, answer);
-               }
-               if (answer) {
-                   NativeCallbacks::confirmPositive();
-               } else {
-                   NativeCallbacks::confirmNegative();
-               }
-           });
-           return engine::HostValue();
-       });
-    on(kActivity, "sendScreen", "(Ljava/lang/String;)V", [](State& state, const std::vector<engine::HostArg>& args) {
-        state.logEvent("screen", textArg(args, 0));
-        return engine::HostValue();
-    });
-    on(kActivity, "sendRetention", "(Ljava/lang/String;)V",
-       [](State& state, const std::vector<engine::HostArg>& args) {
-           state.logEvent("retention", textArg(args, 0));
-           return engine::HostValue();
-       });
-    on(kActivity, "getLanguageCode", "()Ljava/lang/String;", [](State& state, const std::vector<engine::HostArg>&) {
-        return engine::HostValue(state.languageCode());
-    });
-    on(kActivity, "copyToClipBoard", "(Ljava/lang/String;)V",
-       [](State& state, const std::vector<engine::HostArg>& args) {
-           state.clipboard = textArg(args, 0);
-           if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(state.clipboard.c_str()) == 0) {
-               engine::log("desktop host: copied to the clipboard");
-           } else {
-               engine::log("desktop host: no system clipboard; the text is kept by the host");
-           }
-           return engine::HostValue();
-       });
-    on(kReachability, "checkNetwork", "()V", logged("checkNetwork: the desktop is taken to be online"));
+    HostMethods::registerAll(s);
 
     s.bannerLabel = engine::Label::createWithTTF("Footer banner (desktop stand-in)", kPlaceholderFont, 28);
     s.rectangleLabel = engine::Label::createWithTTF("Rectangle ad\n(desktop stand-in)", kPlaceholderFont, 28,

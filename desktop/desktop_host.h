@@ -1,7 +1,6 @@
-// desktop_host.h — the platform host for a desktop player: every host method the game calls,
-// registered on the engine's host channel under the same class, name and JNI signature the
-// bridge uses, plus visible stand-ins for what a phone would show (ad placeholders, a reward
-// video countdown, a two-button dialog). Depends on the engine (Director, Application, widgets),
+// desktop_host.h — the platform host for a desktop player: a handler for every row of the host
+// table (host/host_methods.h), registered on the engine's host channel, plus visible stand-ins
+// for what a phone would show (ad placeholders, a reward video countdown, a two-button dialog). Depends on the engine (Director, Application, widgets),
 // the game's native callbacks and RemoteSettings, and SDL2 (message box, clipboard).
 //
 // What each method does here:

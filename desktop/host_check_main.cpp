@@ -1,6 +1,7 @@
 // host_check_main.cpp — enazo-host-check: boots the engine with the desktop host and shows one
-// button per host operation, calling the game's own bridge (NativeManager,
-// ReachabilityManager) and showing each answer and each event the host posts back.
+// button per row of the host table (host/host_methods.h), each node named as its method so a
+// script presses it by name ("press openURL"). A button calls the game's own bridge
+// (NativeManager, ReachabilityManager) and shows the answer and each event the host posts back.
 // Takes the engine's common flags and the desktop host's flags (see --help).
 #include <deque>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/widgets/color_layer.h"
 #include "engine/widgets/label.h"
+#include "host/host_methods.h"
 #include "host/native_callbacks.h"
 #include "host/native_manager.h"
 #include "host/reachability_manager.h"
@@ -29,13 +31,28 @@ using engine::Vec2;
 const char* const kOpenableUrl = "http://127.0.0.1:9/enazo-host-check";
 const char* const kRefusedUrl = "file:///etc/passwd";
 
-struct Operation {
-    const char* title;
-    // Calls the bridge and says what came back.
-    std::function<std::string()> run;
+// What pressing each row's button does: calls the bridge and says what came back. A row
+// without its press leaves the check screen abstract, so it fails to compile.
+class Presses {
+public:
+    virtual ~Presses() = default;
+#define ENAZO_HOST_CHECK_PRESS(name, hostClass, signature, comment) virtual std::string name() = 0;
+    ENAZO_HOST_METHODS(ENAZO_HOST_CHECK_PRESS)
+#undef ENAZO_HOST_CHECK_PRESS
+
+    std::string press(HostMethods::Id id) {
+        switch (id) {
+#define ENAZO_HOST_CHECK_CASE(name, hostClass, signature, comment) \
+    case HostMethods::Id::name:                                    \
+        return name();
+            ENAZO_HOST_METHODS(ENAZO_HOST_CHECK_CASE)
+#undef ENAZO_HOST_CHECK_CASE
+        }
+        return std::string();
+    }
 };
 
-class CheckScreen {
+class CheckScreen : public Presses {
 public:
     CheckScreen(desktop::DesktopHost& host, const std::shared_ptr<engine::Scene>& scene) : host_(host), scene_(scene) {}
 
@@ -52,9 +69,8 @@ public:
         status_->setPosition(20, 112);
         scene_->addChild(status_);
 
-        const std::vector<Operation> operations = this->operations();
-        for (size_t i = 0; i < operations.size(); ++i) {
-            addButton(operations[i], buttonCentre(i));
+        for (size_t i = 0; i < HostMethods::kMethodCount; ++i) {
+            addButton(HostMethods::kMethods[i], buttonCentre(i));
         }
         for (const char* event : {HostEvents::kAdstirSuccess, HostEvents::kAdstirFailed, HostEvents::kConfirmPositive,
                                   HostEvents::kConfirmNegative, HostEvents::kVideoDidCompletePlaying,
@@ -74,55 +90,83 @@ public:
     }
 
 private:
-    std::vector<Operation> operations() {
-        desktop::DesktopHost& host = host_;
-        return {
-            {"checkGDPR", [] { NativeManager::checkGDPR(); return std::string("asked; answer next frame"); }},
-            {"setupRectangle 5", [&host] {
-                 NativeManager::setupRectangle(5);
-                 return "prepared " + std::to_string(host.preparedRectangles());
-             }},
-            {"showRectangle", [] { NativeManager::showRectangle(NativeManager::ResultRectangle, 20); return std::string(); }},
-            {"hideRectangle", [] { NativeManager::hideRectangle(NativeManager::ResultRectangle); return std::string(); }},
-            {"hideBanner", [] { NativeManager::hideBanner(); return std::string(); }},
-            {"showBanner", [] { NativeManager::showBanner(); return std::string(); }},
-            {"isReadyVideo", [] { return std::string(NativeManager::isReadyVideo() ? "true" : "false"); }},
-            {"showVideoReward", [] { NativeManager::showVideoReward(); return std::string("playing"); }},
-            {"confirmMessage", [] {
-                 NativeManager::confirmMessage("Watch a video to see the answer?", "Yes", "No");
-                 return std::string("asked");
-             }},
-            {"getLanguageCode", [] { return "\"" + NativeManager::getLanguageCode() + "\""; }},
-            {"openURL http", [&host] { return openAndSay(host, kOpenableUrl); }},
-            {"openURL file", [&host] { return openAndSay(host, kRefusedUrl); }},
-            {"shareTwitter", [] {
-                 bool completed = false;
-                 NativeManager::shareTwitter("エナゾ #enazo", "image/icon.png", [&completed] { completed = true; });
-                 return std::string(completed ? "completion ran" : "no completion");
-             }},
-            {"copyToClipBoard", [&host] {
-                 NativeManager::copyToClipBoard("ENAZO-KEY");
-                 return "clipboard \"" + host.clipboard() + "\"";
-             }},
-            {"sendScreen", [] { NativeManager::sendScreen("トップ"); return std::string("analytics.log"); }},
-            {"sendRetention", [] { NativeManager::sendRetention("10clear"); return std::string("analytics.log"); }},
-            {"showAdSilicon", [] { NativeManager::showAdSilicon(); return std::string(); }},
-            {"checkNetwork", [] { ReachabilityManager::checkNetwork(); return std::string(); }},
-        };
+    std::string checkGDPR() override {
+        NativeManager::checkGDPR();
+        return "asked; answer next frame";
+    }
+    std::string setupRectangle() override {
+        NativeManager::setupRectangle(5);
+        return "prepared " + std::to_string(host_.preparedRectangles());
+    }
+    std::string setupAdgRectangle() override {
+        // The bridge asks for these only when the configuration wants Ad Generation.
+        HostMethods::call(HostMethods::Id::setupAdgRectangle, {5});
+        return std::string();
+    }
+    std::string hideFooterBanner() override {
+        NativeManager::hideBanner();
+        return std::string();
+    }
+    std::string showFooterBanner() override {
+        NativeManager::showBanner();
+        return std::string();
+    }
+    std::string hideRectangle() override {
+        NativeManager::hideRectangle(NativeManager::ResultRectangle);
+        return std::string();
+    }
+    std::string shareTwitter() override {
+        bool completed = false;
+        NativeManager::shareTwitter("エナゾ #enazo", "image/icon.png", [&completed] { completed = true; });
+        return completed ? "completion ran" : "no completion";
+    }
+    std::string openURL() override {
+        return "http " + openAndSay(kOpenableUrl) + ", file " + openAndSay(kRefusedUrl);
+    }
+    std::string isReadyVideo() override { return NativeManager::isReadyVideo() ? "true" : "false"; }
+    std::string showVideoReward() override {
+        NativeManager::showVideoReward();
+        return "playing";
+    }
+    std::string confirmMessage() override {
+        NativeManager::confirmMessage("Watch a video to see the answer?", "Yes", "No");
+        return "asked";
+    }
+    std::string sendScreen() override {
+        NativeManager::sendScreen("トップ");
+        return "analytics.log";
+    }
+    std::string sendRetention() override {
+        NativeManager::sendRetention("10clear");
+        return "analytics.log";
+    }
+    std::string showAdSilicon() override {
+        NativeManager::showAdSilicon();
+        return std::string();
+    }
+    std::string getLanguageCode() override { return "\"" + NativeManager::getLanguageCode() + "\""; }
+    std::string copyToClipBoard() override {
+        NativeManager::copyToClipBoard("ENAZO-KEY");
+        return "clipboard \"" + host_.clipboard() + "\"";
+    }
+    std::string checkNetwork() override {
+        ReachabilityManager::checkNetwork();
+        return std::string();
     }
 
-    static std::string openAndSay(desktop::DesktopHost& host, const std::string& url) {
-        const size_t before = host.openedAddresses().size();
+    std::string openAndSay(const std::string& url) {
+        const size_t before = host_.openedAddresses().size();
         NativeManager::openURL(url);
-        return host.openedAddresses().size() > before ? "handed to the opener" : "refused or no opener";
+        return host_.openedAddresses().size() > before ? "handed to the opener" : "refused or no opener";
     }
 
-    void addButton(const Operation& operation, const Vec2& centre) {
+    void addButton(const HostMethods::Method& method, const Vec2& centre) {
         auto box = engine::LayerColor::create(Color4B(70, 70, 90, 255), 290, 52);
         box->setIgnoreAnchorPointForPosition(false);
         box->setAnchorPoint(Vec2(0.5f, 0.5f));
         box->setPosition(centre);
-        auto label = Utility::createCustomLabel(operation.title, 24, 0, Color4B::WHITE);
+        box->setName(method.name);
+        auto label = Utility::createCustomLabel(method.name, 24, 0, Color4B::WHITE);
         label->setPosition(145, 26);
         box->addChild(label);
         scene_->addChild(box);
@@ -139,10 +183,10 @@ private:
             const engine::Size& size = node->getContentSize();
             return p.x >= 0 && p.y >= 0 && p.x <= size.width && p.y <= size.height;
         };
-        const std::string title = operation.title;
-        const auto run = operation.run;
-        listener->onTouchEnded = [this, title, run](const engine::Touch&) {
-            const std::string answer = run();
+        const std::string title = method.name;
+        const HostMethods::Id id = method.id;
+        listener->onTouchEnded = [this, title, id](const engine::Touch&) {
+            const std::string answer = press(id);
             note(title + (answer.empty() ? "" : " -> " + answer));
         };
         box->addTouchListener(listener);

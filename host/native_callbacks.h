@@ -1,6 +1,6 @@
 // native_callbacks.h — what the platform host calls back into the game, and the custom events
-// those calls post. Depends on the engine's event dispatcher, PlayerFlags (consent) and
-// RemoteSettings (rectangle id).
+// those calls post. Depends on the host table (host_methods.h), the engine's event dispatcher,
+// PlayerFlags (consent) and RemoteSettings (rectangle id).
 //
 // Each callback is named as the host activity's native method and takes no arguments. The
 // host makes them on the engine thread; each posts its event synchronously (listeners run
@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "host/host_methods.h"
 
 // Custom event names, compared byte for byte ("adstir_callback_sccess" is spelt so).
 namespace HostEvents {
@@ -37,24 +39,11 @@ using Reaction = std::pair<std::string, std::function<void()>>;
 void awaitFirst(std::weak_ptr<void> owner, std::vector<Reaction> reactions);
 }  // namespace HostEvents
 
+// One function per row of ENAZO_NATIVE_CALLBACKS (host_methods.h), which says what each does
+// and which event it posts. isLocationInEEA also hides the footer banner first; with consent
+// stored it does nothing at all.
 namespace NativeCallbacks {
-// The reward video was watched: posts "adstir_callback_sccess".
-void adstirSuccess();
-// The reward video failed or was closed early: posts "adstir_callback_failed".
-void adstirFailed();
-// The dialog's positive button: posts "confirm_positive".
-void confirmPositive();
-// The dialog's negative button: posts "confirm_negative".
-void confirmNegative();
-// The video network finished playing: posts "rewardBasedVideoAdDidCompletePlaying".
-void adDidCompletePlaying();
-// An interstitial closed: posts "did_close_interstitial".
-void didCloseInterstitial();
-// Whether the host should use its alternative rectangle-ad id (RemoteSettings's setting); no event.
-bool useOtherRectangleId();
-// The player is in the consent region: unless consent is stored, hides the footer banner and
-// posts "show_gdpr_popup"; with consent it does nothing.
-void isLocationInEEA();
-// No consent is needed here: posts "status_none".
-void statusNone();
+#define ENAZO_NATIVE_CALLBACK_DECLARATION(name, returnType, signature, event, comment) returnType name();
+ENAZO_NATIVE_CALLBACKS(ENAZO_NATIVE_CALLBACK_DECLARATION)
+#undef ENAZO_NATIVE_CALLBACK_DECLARATION
 }  // namespace NativeCallbacks

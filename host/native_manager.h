@@ -1,5 +1,5 @@
-// native_manager.h — every call from the game into the platform host, by method name and JNI
-// signature, through the engine's host channel. A method the host lacks is skipped silently.
+// native_manager.h — every call from the game into the platform host, each a row of the host
+// table (host_methods.h). A method the host lacks is skipped.
 // Answers come back as custom events posted by the native callbacks (native_callbacks.h).
 // Depends on the engine's host channel, RemoteSettings and FiveRectangleManager.
 #pragma once
@@ -11,9 +11,6 @@ class NativeManager {
 public:
     // The screens that have a host ad slot; passed to the host as a Java int.
     enum RectanglePlace : int { TrapRectangle = 1, RetryRectangle = 2, ResultRectangle = 3 };
-
-    // The host activity class whose static methods are called.
-    static const char* const kActivityClass;
 
     // Asks the host for the consent region; it answers with isLocationInEEA or statusNone.
     static void checkGDPR();

@@ -1,10 +1,7 @@
 #include "host/reachability_manager.h"
 
-#include "engine/core/director.h"
-#include "engine/platform/host_channel.h"
-
-const char* const ReachabilityManager::kReachabilityClass = "jp/quorvane/enazo/Reachability";
+#include "host/host_methods.h"
 
 void ReachabilityManager::checkNetwork() {
-    engine::Director::getInstance().getHostChannel().call(kReachabilityClass, "checkNetwork", "()V");
+    HostMethods::call(HostMethods::Id::checkNetwork);
 }

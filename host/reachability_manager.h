@@ -1,12 +1,9 @@
 // reachability_manager.h — asks the host's reachability class to check the network. Nothing
-// comes back to the game. Depends on the engine's host channel.
+// comes back to the game. Depends on the host table (host_methods.h).
 #pragma once
 
 class ReachabilityManager {
 public:
-    // The host class whose static "checkNetwork" is called.
-    static const char* const kReachabilityClass;
-
-    // Asks the host to check reachability ("checkNetwork", "()V"); skipped when it lacks it.
+    // Asks the host to check reachability ("checkNetwork"); skipped when it lacks it.
     static void checkNetwork();
 };

@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "engine/backend/application.h"
+#include "engine/core/director.h"
 #include "engine/core/log.h"
+#include "engine/core/node.h"
 #include "engine/events/event_dispatcher.h"
 
 namespace engine {
@@ -81,6 +83,11 @@ std::string parseCommand(const std::string& name, const std::vector<std::string>
         c.path = trim(rest);
         return c.path.empty() ? "screenshot needs a FILE" : "";
     }
+    if (name == "press") {
+        c.kind = ScriptCommand::Kind::Press;
+        c.target = trim(rest);
+        return c.target.empty() ? "press needs a NAME" : "";
+    }
     for (const auto& shape : shapes) {
         if (name != shape.name) continue;
         if (args.size() != shape.count)
@@ -107,6 +114,7 @@ std::string parseCommand(const std::string& name, const std::vector<std::string>
             case ScriptCommand::Kind::Wait:
                 c.seconds = v[0];
                 break;
+            case ScriptCommand::Kind::Press:
             case ScriptCommand::Kind::Screenshot:
                 break;
         }
@@ -166,6 +174,14 @@ std::vector<InputStep> expandCommand(const ScriptCommand& c) {
         case ScriptCommand::Kind::Tap:
             steps = {touch(TouchPhase::Began, 0, c.from), frames(1), touch(TouchPhase::Ended, 0, c.from), frames(1)};
             break;
+        case ScriptCommand::Kind::Press: {
+            InputStep down = touch(TouchPhase::Began, 0, Vec2());
+            down.target = c.target;
+            InputStep up = down;
+            up.phase = TouchPhase::Ended;
+            steps = {down, frames(1), up, frames(1)};
+            break;
+        }
         case ScriptCommand::Kind::Drag: {
             unsigned n = framesFor(c.seconds);
             steps.push_back(touch(TouchPhase::Began, 0, c.from));
@@ -214,6 +230,20 @@ void deliverTouch(EventDispatcher& dispatcher, TouchPhase phase, int id, const V
         case TouchPhase::Ended: dispatcher.touchEnded(id, location); break;
         case TouchPhase::Cancelled: dispatcher.touchCancelled(id, location); break;
     }
+}
+
+std::optional<Vec2> namedNodeCentre(const std::string& target) {
+    const auto scene = Director::getInstance().getRunningScene();
+    const auto node = scene ? scene->findDescendantByName(target) : nullptr;
+    if (!node) return std::nullopt;
+    const Size& size = node->getContentSize();
+    return node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+}
+
+std::optional<Vec2> ScriptPlayer::resolveTarget(const InputStep& step) {
+    const auto centre = namedNodeCentre(step.target);
+    if (!centre && step.phase == TouchPhase::Began) log("input script: no node named '%s' to press", step.target.c_str());
+    return centre;
 }
 
 ScriptPlayer::ScriptPlayer(const std::vector<ScriptCommand>& commands) {

@@ -3,6 +3,9 @@
 //
 // One command per line; blank lines and '#' comments (to the end of the line) are skipped:
 //   tap X Y                       down, one frame, up, one frame
+//   press NAME                    a tap at the centre of the node named NAME in the running
+//                                 scene, looked up when the tap is due (skipped, with a log
+//                                 line, when there is none)
 //   drag X1 Y1 X2 Y2 SECONDS      touch 0 from the first point to the second, a move per frame
 //   pinch X Y SCALE SECONDS       touches 1 and 2 on either side of (X, Y), 100 units apart at
 //                                 the start and 100 * SCALE at the end
@@ -24,12 +27,13 @@ class EventDispatcher;
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 struct ScriptCommand {
-    enum class Kind { Tap, Drag, Pinch, Wait, Screenshot };
+    enum class Kind { Tap, Press, Drag, Pinch, Wait, Screenshot };
     Kind kind = Kind::Wait;
     Vec2 from, to;        // tap: from; drag: from -> to; pinch: from is the centre
     float scale = 1;      // pinch
     double seconds = 0;   // drag, pinch, wait
     std::string path;     // screenshot
+    std::string target;   // press: the node's name
     int line = 0;
 };
 
@@ -39,6 +43,7 @@ struct InputStep {
     TouchPhase phase = TouchPhase::Began;
     int id = 0;
     Vec2 location;
+    std::string target;   // Touch: when set, the location is the centre of the node so named
     unsigned frames = 0;  // Frames: how many
     std::string path;     // Screenshot
 };
@@ -49,6 +54,9 @@ std::optional<std::vector<ScriptCommand>> parseInputScript(const std::string& te
 std::optional<std::vector<ScriptCommand>> loadInputScript(const std::string& path, std::string& error);
 // The steps of one command, with frames of kManualFrameSeconds.
 std::vector<InputStep> expandCommand(const ScriptCommand& command);
+// The centre of the node named target in the running scene, in design coordinates; nullopt
+// when there is none.
+std::optional<Vec2> namedNodeCentre(const std::string& target);
 // Hands one touch event to the dispatcher.
 void deliverTouch(EventDispatcher& dispatcher, TouchPhase phase, int id, const Vec2& location);
 
@@ -67,6 +75,9 @@ public:
     bool finished() const { return next_ >= steps_.size(); }
 
 private:
+    // Where a press lands; logs the press that finds no node (once, on its touch-down).
+    static std::optional<Vec2> resolveTarget(const InputStep& step);
+
     std::vector<InputStep> steps_;
     size_t next_ = 0;
     unsigned framesLeft_ = 0;  // of the current Frames step
@@ -91,8 +102,15 @@ bool ScriptPlayer::beforeFrame(OnTouch&& onTouch, OnScreenshot&& onScreenshot) {
             return true;
         }
         ++next_;
-        if (s.kind == InputStep::Kind::Touch) onTouch(s);
-        else onScreenshot(s.path);
+        if (s.kind == InputStep::Kind::Screenshot) {
+            onScreenshot(s.path);
+        } else if (s.target.empty()) {
+            onTouch(s);
+        } else if (const auto centre = resolveTarget(s)) {
+            InputStep at = s;
+            at.location = *centre;
+            onTouch(at);
+        }
     }
     return false;
 }

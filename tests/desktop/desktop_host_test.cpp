@@ -72,12 +72,12 @@ protected:
 TEST_F(DesktopHostTest, EveryBridgeMethodIsThereUnderItsSignature) {
     start();
     const engine::HostChannel& channel = engine::Director::getInstance().getHostChannel();
-    for (const ScriptedHost::Method& method : ScriptedHost::methods()) {
+    for (const HostMethods::Method& method : HostMethods::kMethods) {
         EXPECT_TRUE(channel.hasMethod(method.className, method.name, method.signature))
             << method.className << "." << method.name << method.signature;
     }
     host.reset();
-    for (const ScriptedHost::Method& method : ScriptedHost::methods()) {
+    for (const HostMethods::Method& method : HostMethods::kMethods) {
         EXPECT_FALSE(channel.hasMethod(method.className, method.name, method.signature)) << method.name;
     }
 }

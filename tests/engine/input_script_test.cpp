@@ -4,6 +4,9 @@
 #include "engine/backend/application.h"
 #include "engine/backend/command_line.h"
 #include "engine/backend/input_script.h"
+#include "engine/core/director.h"
+#include "engine/testing/harness.h"
+#include "engine/widgets/color_layer.h"
 
 using namespace engine;
 
@@ -48,6 +51,7 @@ TEST(InputScript, BadLinesAreRefusedWithTheirLineNumber) {
         {"tap nan 2\n", "line 1: 'nan' is not a number"},
         {"tap 1 2 3\n", "line 1: expected 'tap X Y' (3 values given)"},
         {"\n\nscreenshot\n", "line 3: screenshot needs a FILE"},
+        {"press  # nothing\n", "line 1: press needs a NAME"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -83,6 +87,37 @@ TEST(InputScript, GesturesExpandIntoTouchesAndFrames) {
     EXPECT_EQ(lastRight.phase, TouchPhase::Ended);
     EXPECT_FLOAT_EQ(lastRight.location.distance(lastLeft.location), 200);  // 100 units x scale 2
     EXPECT_EQ((lastLeft.location + lastRight.location) / 2, Vec2(100, 100));
+}
+
+TEST(InputScript, APressTapsTheCentreOfTheNamedNodeWhereverItIsThenAndSkipsAMissingOne) {
+    Harness harness;
+    auto scene = Scene::create();
+    auto parent = Node::create();
+    parent->setPosition(100, 200);
+    auto box = LayerColor::create(Color4B::WHITE, 40, 20);
+    box->setName("ok button");
+    parent->addChild(box);
+    scene->addChild(parent);
+    Director::getInstance().runWithScene(scene);
+    harness.stepFrames(1);
+
+    std::string error;
+    auto commands = parseInputScript("press ok button\npress nothing here\npress ok button\n", error);
+    ASSERT_TRUE(commands) << error;
+    ScriptPlayer player(*commands);
+    std::vector<InputStep> touches;
+    bool moved = false;
+    while (player.beforeFrame([&](const InputStep& s) { touches.push_back(s); }, [](const std::string&) {})) {
+        if (touches.size() == 2 && !moved) {
+            parent->setPosition(300, 400);  // looked up when due, not when parsed
+            moved = true;
+        }
+    }
+    ASSERT_EQ(touches.size(), 4u);
+    EXPECT_EQ(touches[0].phase, TouchPhase::Began);
+    EXPECT_EQ(touches[0].location, Vec2(120, 210));
+    EXPECT_EQ(touches[1].phase, TouchPhase::Ended);
+    EXPECT_EQ(touches[2].location, Vec2(320, 410));
 }
 
 TEST(CommandLine, CommonFlagsAreReadAndTheRestIsHandedBack) {

@@ -64,6 +64,27 @@ TEST_F(NativeCallbacksTest, EachCallbackPostsExactlyItsEvent) {
     }
 }
 
+// The table the host's Java side is written from says what each callback really posts.
+TEST_F(NativeCallbacksTest, TheCallbackTableNamesTheEventEachCallbackPosts) {
+    struct Row {
+        const char* name;
+        const char* event;
+        std::function<void()> call;
+    };
+    const Row rows[] = {
+#define ENAZO_TEST_CALLBACK_ROW(name, returnType, signature, event, comment) {#name, event, [] { NativeCallbacks::name(); }},
+        ENAZO_NATIVE_CALLBACKS(ENAZO_TEST_CALLBACK_ROW)
+#undef ENAZO_TEST_CALLBACK_ROW
+    };
+    ASSERT_EQ(std::size(rows), std::size(HostMethods::kCallbacks));
+    recordAllEvents();
+    for (const Row& row : rows) {
+        received.clear();
+        row.call();
+        EXPECT_EQ(received, row.event[0] ? Names{row.event} : Names{}) << row.name;
+    }
+}
+
 TEST_F(NativeCallbacksTest, IsLocationInEEAHidesTheBannerAndAsksForConsentOnlyWithoutConsent) {
     recordAllEvents();
     Names order;

@@ -1,18 +1,5 @@
 #include "tests/support/scripted_host.h"
 
-#include "engine/core/director.h"
-
-namespace {
-
-const char* const kActivity = "jp/quorvane/enazo/AppActivity";
-const char* const kReachability = "jp/quorvane/enazo/Reachability";
-
-engine::HostChannel& channel() {
-    return engine::Director::getInstance().getHostChannel();
-}
-
-}  // namespace
-
 std::string ScriptedHost::Call::text(size_t i) const {
     if (i < args.size() && std::holds_alternative<std::string>(args[i])) {
         return std::get<std::string>(args[i]);
@@ -20,52 +7,20 @@ std::string ScriptedHost::Call::text(size_t i) const {
     return std::string();
 }
 
-const std::vector<ScriptedHost::Method>& ScriptedHost::methods() {
-    // Written out from the bridge table on purpose, not shared with the game's code: a typo on
-    // either side then shows up as a missing method.
-    static const std::vector<Method> table = {
-        {kActivity, "checkGDPR", "()V"},
-        {kActivity, "setupRectangle", "(I)V"},
-        {kActivity, "setupAdgRectangle", "(I)V"},
-        {kActivity, "hideFooterBanner", "()V"},
-        {kActivity, "showFooterBanner", "()V"},
-        {kActivity, "hideRectangle", "(I)V"},
-        {kActivity, "shareTwitter", "(Ljava/lang/String;Ljava/lang/String;)V"},
-        {kActivity, "openURL", "(Ljava/lang/String;)V"},
-        {kActivity, "isReadyVideo", "()Z"},
-        {kActivity, "showVideoReward", "()V"},
-        {kActivity, "confirmMessage", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"},
-        {kActivity, "sendScreen", "(Ljava/lang/String;)V"},
-        {kActivity, "sendRetention", "(Ljava/lang/String;)V"},
-        {kActivity, "showAdSilicon", "()V"},
-        {kActivity, "getLanguageCode", "()Ljava/lang/String;"},
-        {kActivity, "copyToClipBoard", "(Ljava/lang/String;)V"},
-        {kReachability, "checkNetwork", "()V"},
-    };
-    return table;
-}
-
 ScriptedHost::ScriptedHost() {
     answers_["isReadyVideo"] = true;
     answers_["getLanguageCode"] = std::string("jp");
-    for (const Method& method : methods()) {
-        channel().registerMethod(method.className, method.name, method.signature,
-                                 [this, method](const std::vector<engine::HostArg>& args) {
-                                     return handle(method, args);
-                                 });
-    }
+    HostMethods::registerAll(*this);
 }
 
 ScriptedHost::~ScriptedHost() {
-    for (const Method& method : methods()) {
-        channel().unregisterMethod(method.className, method.name, method.signature);
-    }
+    HostMethods::unregisterAll();
 }
 
 void ScriptedHost::remove(const std::string& name) {
-    for (const Method& method : methods()) {
+    for (const HostMethods::Method& method : HostMethods::kMethods) {
         if (method.name == name) {
-            channel().unregisterMethod(method.className, method.name, method.signature);
+            HostMethods::unregister(method.id);
         }
     }
 }
@@ -113,7 +68,8 @@ std::vector<std::string> ScriptedHost::names() const {
     return result;
 }
 
-engine::HostValue ScriptedHost::handle(const Method& method, const std::vector<engine::HostArg>& args) {
+engine::HostValue ScriptedHost::record(HostMethods::Id id, const Args& args) {
+    const HostMethods::Method& method = HostMethods::method(id);
     calls_.push_back(Call{method.className, method.name, method.signature, args});
     const auto hook = hooks_.find(method.name);
     if (hook != hooks_.end() && hook->second) {

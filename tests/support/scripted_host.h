@@ -1,9 +1,9 @@
-// scripted_host.h — a stand-in platform host for tests. Depends on the engine's host channel
-// (through the Director) only; usable from any test program.
+// scripted_host.h — a stand-in platform host for tests. Depends on the host table
+// (host/host_methods.h) and the engine's host channel; usable from any test program.
 //
-// It registers every host method the game calls, under the class, name and JNI signature the
-// bridge uses, so a game call with a mistyped name or signature finds no method and shows up
-// as missing. It records each call it receives and answers as the test says.
+// It registers every row of the host table and records each call it receives and answers as
+// the test says. The tests of NativeManager spell out the class, name and signature each call
+// must reach, so a wrong row in the table shows up there.
 //
 //   engine::Harness harness;      // first: the harness resets the Director and its channel
 //   ScriptedHost host;            // then the host registers itself on the fresh channel
@@ -25,16 +25,10 @@
 #include <vector>
 
 #include "engine/platform/host_channel.h"
+#include "host/host_methods.h"
 
-class ScriptedHost {
+class ScriptedHost : private HostMethods::Handlers {
 public:
-    // One host method as the bridge names it.
-    struct Method {
-        std::string className;
-        std::string name;
-        std::string signature;
-    };
-
     // One call the host received.
     struct Call {
         std::string className;
@@ -45,9 +39,6 @@ public:
         // Argument i as a string ("" when it is not one).
         std::string text(size_t i) const;
     };
-
-    // Every method of the activity and of the reachability class.
-    static const std::vector<Method>& methods();
 
     // Registers all methods on the Director's current host channel.
     ScriptedHost();
@@ -76,7 +67,12 @@ public:
     void clearCalls() { calls_.clear(); }
 
 private:
-    engine::HostValue handle(const Method& method, const std::vector<engine::HostArg>& args);
+    // Every row is answered alike: recorded, its hook run, its answer returned.
+#define ENAZO_SCRIPTED_HOST_METHOD(name, hostClass, signature, comment) \
+    engine::HostValue name(const Args& args) override { return record(HostMethods::Id::name, args); }
+    ENAZO_HOST_METHODS(ENAZO_SCRIPTED_HOST_METHOD)
+#undef ENAZO_SCRIPTED_HOST_METHOD
+    engine::HostValue record(HostMethods::Id id, const Args& args);
 
     std::vector<Call> calls_;
     std::map<std::string, engine::HostValue> answers_;
