@@ -68,7 +68,7 @@ bool carriesCatalogue(const rapidjson::Document& doc) {
 }
 
 // Fills the settings from a configuration document.
-void readSettings(RemoteSettings& info, const rapidjson::Value& doc) {
+void readDocumentSettings(RemoteSettings& info, const rapidjson::Value& doc) {
     // A document without "status_android" reads like one whose settings are all absent.
     static const rapidjson::Value kNoSettings(rapidjson::kObjectType);
     const rapidjson::Value* found = config_document::findObject(doc, "status_android");
@@ -88,6 +88,8 @@ void readSettings(RemoteSettings& info, const rapidjson::Value& doc) {
     info.answer_key = readText(status, "answer_key");
     info.use_line_at = readFlag(status, "use_line_at");
 
+    // A document replaces the whole table (an author's reload reads a second document).
+    info.trapTimings.clear();
     if (const rapidjson::Value* steps = config_document::findArray(doc, "trap_android")) {
         for (const rapidjson::Value& step : steps->GetArray()) {
             // An element that is not an object is no step at all; reading it as (0, 0) would
@@ -134,7 +136,7 @@ void RemoteSettings::initialize(const std::string& category, const std::string& 
             carriesCatalogue(doc)) {
             const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
             files.writeStringToFile(response.body, files.getWritablePath() + "data.json");
-            readSettings(*this, doc);
+            readSettings(doc);
             NativeManager::setupRectangle(kRectangleSlots);
         }
         if (Singleton<PlayerFlags>::getInstance().isConsent()) {
@@ -155,6 +157,10 @@ void RemoteSettings::fetchConsentTexts(std::function<void()> completion) {
              }
              if (completion) completion();
          });
+}
+
+void RemoteSettings::readSettings(const rapidjson::Value& doc) {
+    readDocumentSettings(*this, doc);
 }
 
 float RemoteSettings::getTrapTiming(float averageSeconds) const {

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <rapidjson/fwd.h>
+
 #include "util/singleton.h"
 
 class RemoteSettings {
@@ -34,6 +36,9 @@ public:
     // Fetches the consent texts ("/txt/gdpr_v1" on the consent host) and appends the
     // partners; `completion` runs exactly once when the request has ended, however it ended.
     void fetchConsentTexts(std::function<void()> completion);
+    // Fills the settings and the trap timing table from a configuration document, as a
+    // fetched document does.
+    void readSettings(const rapidjson::Value& doc);
     // Delay before the trap popup for an average answer time (0.3 when no step applies).
     float getTrapTiming(float averageSeconds) const;
     // True when the app's own version equals `version` (the version under store review).

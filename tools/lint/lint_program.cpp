@@ -1,0 +1,142 @@
+#include "tools/lint/lint_program.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/core/director.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/host_channel.h"
+#include "engine/testing/harness.h"
+#include "host/native_manager.h"
+#include "tools/lint/catalogue_lint.h"
+#include "util/localize.h"
+
+namespace lint {
+
+namespace {
+
+const char* const kUsage =
+    "usage: enazo-lint [--lang CODE] [--resources DIR] DOCUMENT...\n"
+    "  Checks configuration documents (settings and catalogue) as the game reads them and\n"
+    "  prints one line per finding: FILE:LINE:COLUMN: error|warning|note: message.\n"
+    "  --lang CODE      language whose pictures are checked (jp: resources/image, en:\n"
+    "                   resources/image_en, ...); by default the language whose string table\n"
+    "                   names the document (its \"app_category\"/\"app_name\"), else jp\n"
+    "  --resources DIR  the resources folder (default: the repository's resources/)\n"
+    "Exit status: 0 without errors, 1 when a document has errors, 2 on bad usage.\n";
+
+struct Options {
+    std::string language;
+    std::string resources = std::string(ENAZO_SOURCE_DIR) + "/resources";
+    std::vector<std::string> documents;
+};
+
+// 0 to go on, else the exit code.
+int parseArguments(const std::vector<std::string>& args, Options& options, std::ostream& out,
+                   std::ostream& err) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            out << kUsage;
+            return -1;
+        }
+        if (arg == "--lang" || arg == "--resources") {
+            if (i + 1 >= args.size()) {
+                err << "enazo-lint: " << arg << " needs a value\n";
+                return 2;
+            }
+            (arg == "--lang" ? options.language : options.resources) = args[++i];
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            err << "enazo-lint: unknown option " << arg << "\n" << kUsage;
+            return 2;
+        } else {
+            options.documents.push_back(arg);
+        }
+    }
+    if (options.documents.empty()) {
+        err << kUsage;
+        return 2;
+    }
+    return 0;
+}
+
+// The languages that have a string table: "jp" for Localizable.strings, CODE for
+// Localizable_CODE.strings.
+std::vector<std::string> tableLanguages(const std::string& resources) {
+    std::vector<std::string> codes;
+    const std::string prefix = "Localizable_", suffix = ".strings";
+    if (DIR* dir = opendir((resources + "/localizable").c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "Localizable.strings") {
+                codes.push_back("jp");
+            } else if (name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+                       name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                codes.push_back(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
+            }
+        }
+        closedir(dir);
+    }
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+void setLanguage(std::string& hostLanguage, const std::string& code) {
+    hostLanguage = code;
+    Localize::clearCache();
+}
+
+// The language whose string table names this document ("<app_category>/<app_name>.json").
+std::string languageOf(const std::string& document, const std::string& resources, std::string& hostLanguage) {
+    for (const std::string& code : tableLanguages(resources)) {
+        setLanguage(hostLanguage, code);
+        const std::string name = "/" + Localize::getString("app_category") + "/" + Localize::getString("app_name") + ".json";
+        const std::string path = "/" + document;
+        if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) {
+            return code;
+        }
+    }
+    return "jp";
+}
+
+}  // namespace
+
+int runLintProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Options options;
+    if (int code = parseArguments(args, options, out, err)) return code < 0 ? 0 : code;
+
+    engine::Harness::Options bootOptions;
+    bootOptions.resourceRoot = options.resources;
+    engine::Harness harness(bootOptions);
+    // The host answers the language the pictures are looked up in.
+    std::string hostLanguage = "jp";
+    engine::Director::getInstance().getHostChannel().registerMethod(
+        NativeManager::kActivityClass, "getLanguageCode", "()Ljava/lang/String;",
+        [&hostLanguage](const std::vector<engine::HostArg>&) { return engine::HostValue(hostLanguage); });
+
+    int status = 0;
+    for (const std::string& document : options.documents) {
+        std::string text;
+        if (!engine::readFileBytes(document, text)) {
+            err << "enazo-lint: cannot read " << document << "\n";
+            status = 2;
+            continue;
+        }
+        const std::string language =
+            options.language.empty() ? languageOf(document, options.resources, hostLanguage) : options.language;
+        setLanguage(hostLanguage, language);
+        const Report report = lintDocument(text);
+        for (const Finding& finding : report.findings) out << formatFinding(document, finding) << "\n";
+        const int errors = report.count(Finding::Severity::Error);
+        out << document << ": " << report.stageCount << " stages, " << report.sectionCount << " sections ("
+            << language << " pictures); " << errors << " errors, " << report.count(Finding::Severity::Warning)
+            << " warnings, " << report.count(Finding::Severity::Note) << " notes\n";
+        if (errors > 0 && status == 0) status = 1;
+    }
+    Localize::clearCache();
+    return status;
+}
+
+}  // namespace lint
