@@ -7,6 +7,8 @@
 #include "engine/core/director.h"
 #include "engine/events/touch.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/color_layer.h"
+#include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
 #include "host/native_callbacks.h"
 #include "host/native_manager.h"
@@ -17,6 +19,7 @@
 #include "settings/settings_popup.h"
 #include "util/localize.h"
 #include "util/singleton.h"
+#include "util/utility.h"
 
 namespace {
 
@@ -26,6 +29,12 @@ constexpr float kButtonGap = 20;
 constexpr float kStartY = 200;
 constexpr int kInfoButtonZ = 100;
 constexpr float kInfoButtonScale = 0.9f;
+// The strip that says there is nothing to play, above the start button.
+const engine::Color4B kMessageStripColor(32, 23, 21, 200);
+constexpr float kMessageStripY = 300;
+constexpr float kMessageStripHeight = 130;
+constexpr float kMessageInset = 30;
+constexpr float kMessageFontSize = 28;
 
 // The sound button's picture for a sound setting.
 std::string soundImagePath(bool enabled) {
@@ -99,11 +108,17 @@ void TopScene::createButtons() {
 
     auto start = engine::Button::create(Localize::getImagePath("top/btn_start.png"));
     start->setPosition(bg.width / 2, kStartY);
-    start->setOnTouchEnded([] {
+    std::weak_ptr<TopScene> weakTop = std::static_pointer_cast<TopScene>(shared());
+    start->setOnTouchEnded([weakTop] {
         playTap();
         const StageManager& stages = Singleton<StageManager>::getInstance();
-        engine::Director::getInstance().replaceScene(
-            PlayScene::createScene(stages.getLastPlayedStage(), stages.getLastPlayedSection()), kFadeSeconds);
+        const int32_t stage = stages.getLastPlayedStage(), section = stages.getLastPlayedSection();
+        if (!stages.hasSection(stage, section)) {
+            // A play scene without its section would be an empty "No.0".
+            if (auto top = weakTop.lock()) top->showNoSectionMessage();
+            return;
+        }
+        engine::Director::getInstance().replaceScene(PlayScene::createScene(stage, section), kFadeSeconds);
     });
     background->addChild(start);
     const engine::Vec2 startAt = start->getPosition();
@@ -112,7 +127,6 @@ void TopScene::createButtons() {
     soundButton = engine::Button::create(soundImagePath(Singleton<PlayerFlags>::getInstance().isSoundEnabled()));
     soundButton->setPosition(startAt.x - startHalfWidth - soundButton->getContentSize().width / 2 - kButtonGap,
                              startAt.y);
-    std::weak_ptr<TopScene> weakTop = std::static_pointer_cast<TopScene>(shared());
     soundButton->setOnTouchEnded([weakTop] {
         if (auto top = weakTop.lock()) {
             top->toggleSound();
@@ -127,6 +141,22 @@ void TopScene::createButtons() {
         NativeManager::openURL(Singleton<RemoteSettings>::getInstance().share_link);
     });
     background->addChild(review);
+}
+
+void TopScene::showNoSectionMessage() {
+    if (getChildByName(kNoSectionMessageName)) return;
+    const engine::Size& size = getContentSize();
+    auto strip = engine::LayerColor::create(kMessageStripColor, size.width, kMessageStripHeight);
+    strip->setName(kNoSectionMessageName);
+    strip->setPosition(0, kMessageStripY);
+    auto message = Utility::createCustomLabel(Localize::getString("no_playable_section"), kMessageFontSize,
+                                              size.width - 2 * kMessageInset, engine::Color4B(255, 255, 255, 255));
+    message->setDimensions(size.width - 2 * kMessageInset, kMessageStripHeight);
+    message->setHorizontalAlignment(engine::TextHAlignment::Center);
+    message->setVerticalAlignment(engine::TextVAlignment::Center);
+    message->setPosition(size.width / 2, kMessageStripHeight / 2);
+    strip->addChild(message);
+    addChild(strip, kInfoButtonZ);
 }
 
 void TopScene::toggleSound() {

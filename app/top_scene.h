@@ -25,6 +25,9 @@ public:
     int getBackgroundPressCount() const { return backgroundPressCount; }
     // The press on the background that clears every section but the last.
     static constexpr int kDebugClearPresses = 40;
+    // Name of the strip Start shows, instead of opening the play scene, when the catalogue
+    // lacks the section it would open ("no_playable_section").
+    static constexpr const char* kNoSectionMessageName = "no_section_message";
 
 private:
     // Listeners, bgm, analytics, the background and its buttons (call once, held by a
@@ -34,6 +37,7 @@ private:
     void createButtons();
     void countBackgroundPresses();
     void toggleSound();
+    void showNoSectionMessage();
 
     std::shared_ptr<engine::Sprite> background;
     std::shared_ptr<engine::Button> soundButton;

@@ -7,6 +7,7 @@
 
 #include <rapidjson/document.h>
 
+#include "catalogue/builtin_catalogue.h"
 #include "engine/core/director.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/key_value_store.h"
@@ -79,7 +80,9 @@ void StageManager::initialize() {
 
 void StageManager::initStageData() {
     const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
-    std::string text = files.getStringFromFile(files.getWritablePath() + "data.json");
+    const std::string saved = files.getWritablePath() + "data.json";
+    // Until a document has been fetched and saved once, the catalogue the game is built with.
+    std::string text = files.isFileExist(saved) ? files.getStringFromFile(saved) : builtinCatalogueDocument();
     rapidjson::Document doc;
     if (!config_document::parseObjectInPlace(text, doc)) return;
 
@@ -160,6 +163,12 @@ const StageManager::StageData* StageManager::findStage(int32_t stageId) const {
     if (stageId == kTutorialStageId) return hasTutorial ? &tutorial : nullptr;
     auto it = stageById.find(stageId);
     return it == stageById.end() ? nullptr : &stages[it->second];
+}
+
+bool StageManager::hasSection(int32_t stageId, int32_t sectionId) const {
+    const StageData* stage = findStage(stageId);
+    return stage && std::any_of(stage->sections.begin(), stage->sections.end(),
+                                [sectionId](const SectionData& section) { return section.sectionId == sectionId; });
 }
 
 StageManager::StageData StageManager::getStageData(int32_t stageId) const {

@@ -1,6 +1,6 @@
 // stage_manager.h — the puzzle catalogue (stages and their sections, loaded once per launch
-// from "data.json" in the writable directory), the queries over it, and the progress of each
-// section in the settings store. Depends on the engine's file utilities and store, on RemoteSettings
+// from "data.json" in the writable directory, or the built-in one before any is saved), the
+// queries over it, and the progress of each section in the settings store. Depends on the engine's file utilities and store, on RemoteSettings
 // (review mode) and on config_document.h (reading the JSON).
 //
 // Catalogue records are values: every query hands out copies. Progress is never cached:
@@ -47,7 +47,8 @@ public:
     // Loads the catalogue (initStageData). Called once per launch by the configuration
     // continuation.
     void initialize();
-    // Reads "data.json" from the writable directory and appends its stages.
+    // Reads "data.json" from the writable directory and appends its stages; while there is no
+    // such file, the built-in catalogue's (builtin_catalogue.h).
     void initStageData();
     // Empties the catalogue (tests and tools that load several documents in one process).
     void clearCatalogue();
@@ -62,6 +63,8 @@ public:
     // Copy of the stage with this id (the last one when ids repeat; id 0 is the tutorial);
     // an empty record carrying the asked id when no stage has it.
     StageData getStageData(int32_t stageId) const;
+    // True when the catalogue has this section of this stage (the tutorial's too, for id 0).
+    bool hasSection(int32_t stageId, int32_t sectionId) const;
     // Copies of the stages of a group (0-based groupIndex), in file order.
     std::vector<StageData> getStageDataByGroup(int32_t groupIndex) const;
     // Cleared when every section is (also for a stage without sections or an unknown id),

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <rapidjson/document.h>
+
 #include "app/splash_scene.h"
 #include "app/top_scene.h"
 #include "player/player_flags.h"
@@ -12,6 +14,7 @@
 #include "host/native_callbacks.h"
 #include "play/play_scene.h"
 #include "remote/consent_popup.h"
+#include "remote/remote_settings.h"
 #include "tests/app/launch_fixture.h"
 
 namespace {
@@ -192,13 +195,44 @@ TEST_F(Launch, NoNetworkUsesTheCatalogueOfTheLastSuccessfulLaunch) {
     EXPECT_NE(screen<TopScene>(), nullptr);
 }
 
-TEST_F(Launch, FirstLaunchWithoutNetworkStillReachesTheTopScreen) {
+// The first launch offline plays the sample catalogue built into the game, with the settings
+// at their initial values and nothing saved; the first document fetched later replaces it.
+TEST_F(Launch, FirstLaunchWithoutNetworkPlaysTheBuiltInCatalogue) {
     pointHostsAt(kDeadHost);
     host->onCall("checkGDPR", [] { NativeCallbacks::statusNone(); });
     launchAndConfigure();
-    EXPECT_EQ(stages().getAllStageCount(), 0);
-    EXPECT_NE(screen<TopScene>(), nullptr);
-    screenshot("app_top_empty_catalogue.png");
+    ASSERT_NE(screen<TopScene>(), nullptr);
+
+    std::string sample = engine::Director::getInstance().getFileUtils().getStringFromFile(
+        std::string(ENAZO_SOURCE_DIR) + "/content/enazo/enazo_riddles.json");
+    rapidjson::Document doc;
+    doc.Parse(sample.c_str());
+    ASSERT_TRUE(doc.IsObject() && doc["data"].IsArray());
+    std::vector<std::string> sampleStages, loadedStages;
+    for (const auto& stage : doc["data"].GetArray()) {
+        if (stage["stageId"].GetInt() != 0) sampleStages.push_back(stage["stageName"].GetString());
+    }
+    for (const auto& stage : stages().getStages()) loadedStages.push_back(stage.stageName);
+    EXPECT_EQ(loadedStages, sampleStages);
+    EXPECT_FALSE(engine::Director::getInstance().getFileUtils().isFileExist(writableDir + "data.json"));
+    const RemoteSettings& settings = Singleton<RemoteSettings>::getInstance();
+    EXPECT_EQ(settings.share_link, "");
+    EXPECT_EQ(settings.review_count, 0);
+
+    harness->tap(engine::Vec2(320, 200));  // Start
+    settle();
+    auto play = screen<PlayScene>();
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->stageRecord.stageName, sampleStages.at(0));
+    EXPECT_EQ(play->sectionId, 1);
+    EXPECT_FALSE(play->sectionRecord.question.empty());
+    screenshot("app_first_launch_offline_play.png");
+
+    boot();
+    serveAll();
+    launchAndConfigure();
+    EXPECT_EQ(stages().getAllStageCount(), 5);
+    EXPECT_EQ(Singleton<RemoteSettings>::getInstance().share_link, "https://enazo.example.com/app");
 }
 
 TEST_F(Launch, ABrokenDocumentLeavesTheSavedCatalogueAndGoesOn) {
@@ -302,6 +336,7 @@ TEST_F(Launch, ConsentAfterTheTutorialWasPlayedLeadsToTheTopScreen) {
 }
 
 TEST_F(Launch, FirstConsentWithoutACatalogueLeadsToTheTopScreen) {
+    engine::Director::getInstance().getFileUtils().writeStringToFile(R"({"data": []})", writableDir + "data.json");
     auto popup = reachConsentPopup(false);
     ASSERT_NE(popup, nullptr);
     ASSERT_EQ(stages().getAllStageCount(), 0);

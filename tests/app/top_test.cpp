@@ -7,6 +7,7 @@
 #include "player/player_flags.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
 #include "host/native_callbacks.h"
 #include "play/play_scene.h"
@@ -183,6 +184,46 @@ TEST_F(TopScreen, StartOpensThePlaySceneAtTheLastPlayedSection) {
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->stageRecord.stageId, 2);
     EXPECT_EQ(play->sectionId, 2);
+}
+
+// Start never opens a play scene without its section: on a catalogue with nothing to play
+// (or without the last played section) the top screen stays and says why, in each language.
+TEST_F(TopScreen, StartWithoutItsSectionStaysAndSaysSo) {
+    const std::string emptyCatalogue = R"({"status_android": {"review_count": 6}, "data": []})";
+    for (const char* language : {"jp", "en"}) {
+        SCOPED_TRACE(language);
+        boot();
+        host->answer("getLanguageCode", std::string(language));
+        server->on(kConfigPath, jsonReply(emptyCatalogue));
+        Singleton<PlayerFlags>::getInstance().updateConsent();
+        launchAndConfigure();
+        auto shown = screen<TopScene>();
+        ASSERT_NE(shown, nullptr);
+        harness->tap(kStart);
+        harness->tap(kStart);  // a second press adds no second message
+        settle();
+        EXPECT_EQ(screen<TopScene>(), shown);
+        ASSERT_NE(shown->getChildByName(TopScene::kNoSectionMessageName), nullptr);
+        std::vector<std::string> texts;
+        for (const auto& child : shown->getChildren()) {
+            if (child->getName() != TopScene::kNoSectionMessageName) continue;
+            for (const auto& label : child->getChildren()) {
+                if (auto l = std::dynamic_pointer_cast<engine::Label>(label)) texts.push_back(l->getString());
+            }
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{Localize::getString("no_playable_section")}));
+        EXPECT_NE(texts.at(0), "no_playable_section");
+        screenshot(std::string("app_top_nothing_to_play_") + language + ".png");
+    }
+
+    boot();
+    openTop();  // a catalogue of five sections, but not the one Start would open
+    stages().setLastPlayedStage(2);
+    stages().setLastPlayedSection(9);
+    harness->tap(kStart);
+    settle();
+    EXPECT_EQ(screen<TopScene>(), top);
+    EXPECT_NE(top->getChildByName(TopScene::kNoSectionMessageName), nullptr);
 }
 
 TEST_F(TopScreen, ConsentEventOpensTheSettingsPopupOnTheNextFrameOnce) {

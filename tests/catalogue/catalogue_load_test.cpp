@@ -191,11 +191,16 @@ TEST_F(CatalogueLoad, UnreadableDocumentsLogAndLoadNothing) {
     }
 }
 
-TEST_F(CatalogueLoad, MissingFileLogsAndLoadsNothing) {
+// Before a document was ever saved the built-in catalogue is read; a saved file, even a
+// broken one, is what it always was.
+TEST_F(CatalogueLoad, MissingFileLoadsTheBuiltInCatalogue) {
     ::testing::internal::CaptureStderr();
     manager.initStageData();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "parse error!!\n");
-    EXPECT_TRUE(manager.getStages().empty());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(manager.getStages().empty());
+    EXPECT_TRUE(manager.hasSection(1, 1));
+    EXPECT_FALSE(manager.hasSection(1, 99));
+    EXPECT_FALSE(manager.hasSection(999, 1));
 }
 
 TEST_F(CatalogueLoad, NonObjectStagesAreSkipped) {
