@@ -9,7 +9,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/platform/host_channel.h"
 #include "engine/testing/harness.h"
-#include "host/native_manager.h"
+#include "host/host_methods.h"
 #include "tools/lint/catalogue_lint.h"
 #include "util/localize.h"
 
@@ -113,7 +113,7 @@ int runLintProgram(const std::vector<std::string>& args, std::ostream& out, std:
     // The host answers the language the pictures are looked up in.
     std::string hostLanguage = "jp";
     engine::Director::getInstance().getHostChannel().registerMethod(
-        NativeManager::kActivityClass, "getLanguageCode", "()Ljava/lang/String;",
+        HostMethods::kActivityClass, "getLanguageCode", "()Ljava/lang/String;",
         [&hostLanguage](const std::vector<engine::HostArg>&) { return engine::HostValue(hostLanguage); });
 
     int status = 0;
