@@ -61,7 +61,16 @@ bool resultMatches(const HostValue& value, Kind kind) {
     }
 }
 
+std::shared_ptr<HostBackend>& backendSlot() {
+    static std::shared_ptr<HostBackend> backend;
+    return backend;
+}
+
 }  // namespace
+
+void HostChannel::bindBackend(std::shared_ptr<HostBackend> backend) { backendSlot() = std::move(backend); }
+
+std::shared_ptr<HostBackend> HostChannel::boundBackend() { return backendSlot(); }
 
 void HostChannel::registerMethod(const std::string& className, const std::string& method,
                                  const std::string& signature, Handler handler) {
@@ -87,10 +96,17 @@ std::optional<HostValue> HostChannel::call(const std::string& className,
     const size_t index = calls_.size();
     calls_.push_back({className, method, signature, args, false});
 
-    auto it = handlers_.find({className, method, signature});
-    if (it == handlers_.end() || !it->second) {
-        log("host method %s.%s%s not found", className.c_str(), method.c_str(), signature.c_str());
-        return std::nullopt;
+    // A copy: the backend or the handler may rebind, register or remove methods (or call
+    // again) while it runs.
+    const std::shared_ptr<HostBackend> backend = backendSlot();
+    Handler handler;
+    if (!backend) {
+        auto it = handlers_.find({className, method, signature});
+        if (it == handlers_.end() || !it->second) {
+            log("host method %s.%s%s not found", className.c_str(), method.c_str(), signature.c_str());
+            return std::nullopt;
+        }
+        handler = it->second;
     }
     std::vector<Kind> params;
     Kind resultKind;
@@ -106,9 +122,10 @@ std::optional<HostValue> HostChannel::call(const std::string& className,
             method.c_str(), signature.c_str(), args.size());
         return std::nullopt;
     }
-    // A copy: the handler may register or remove methods (or call again) while it runs.
-    Handler handler = it->second;
-    HostValue value = handler(args);
+    std::optional<HostValue> answer = backend ? backend->call(className, method, signature, args)
+                                              : std::optional<HostValue>(handler(args));
+    if (!answer) return std::nullopt;
+    const HostValue& value = *answer;
     if (!resultMatches(value, resultKind)) {
         log("host method %s.%s%s answered with the wrong kind of value", className.c_str(),
             method.c_str(), signature.c_str());

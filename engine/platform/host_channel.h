@@ -2,11 +2,13 @@
 // class, named by class, method name and JNI signature (for example "openURL" with
 // "(Ljava/lang/String;)V"). A host registers handlers under the same triple; a call whose
 // triple has no handler answers "not found" and the caller skips it. The desktop host and
-// the tests' scripted host are both in-process handler tables. Depends on the standard library.
+// the tests' scripted host are in-process handler tables; inside a Java VM a bound backend
+// (backend/jni/jni_host_backend.h) answers instead. Depends on the standard library.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -19,6 +21,17 @@ namespace engine {
 using HostArg = std::variant<int, float, bool, std::string>;
 // A host method's answer: nothing (void), a boolean or a string.
 using HostValue = std::variant<std::monostate, bool, std::string>;
+
+// Answers host calls from outside the process's handler tables (a Java VM's classes). The
+// channel has checked the arguments against the signature before it asks.
+class HostBackend {
+public:
+    virtual ~HostBackend() = default;
+    // The method's answer, or nullopt when the host lacks it or it failed (the backend logs why).
+    virtual std::optional<HostValue> call(const std::string& className, const std::string& method,
+                                          const std::string& signature,
+                                          const std::vector<HostArg>& args) = 0;
+};
 
 class HostChannel {
 public:
@@ -35,6 +48,12 @@ public:
     // True when a handler is registered under exactly that triple.
     bool hasMethod(const std::string& className, const std::string& method,
                    const std::string& signature) const;
+
+    // Binds the backend every channel of the process answers through from then on (nullptr
+    // unbinds). While one is bound the handler tables are not consulted. The binding outlives
+    // Director::reset, which makes a fresh channel: it belongs to the process, not to a run.
+    static void bindBackend(std::shared_ptr<HostBackend> backend);
+    static std::shared_ptr<HostBackend> boundBackend();
 
     // Calls the method. Returns nullopt ("not found") when no handler has that triple, when
     // the arguments do not match the signature's parameter list, or when the handler answers

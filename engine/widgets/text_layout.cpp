@@ -166,6 +166,38 @@ std::string encodeUtf8(const std::u32string& text) {
     return out;
 }
 
+std::u16string utf8ToUtf16(const std::string& utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    for (char32_t cp : decodeUtf8(utf8)) {
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+        if (cp < 0x10000) {
+            out.push_back(char16_t(cp));
+        } else {
+            cp -= 0x10000;
+            out.push_back(char16_t(0xD800 + (cp >> 10)));
+            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+        }
+    }
+    return out;
+}
+
+std::string utf16ToUtf8(const std::u16string& utf16) {
+    std::u32string points;
+    points.reserve(utf16.size());
+    for (size_t i = 0; i < utf16.size(); ++i) {
+        const char32_t unit = utf16[i];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        if (high && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+            points.push_back(0x10000 + ((unit - 0xD800) << 10) + (utf16[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            points.push_back(unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
+        }
+    }
+    return encodeUtf8(points);
+}
+
 size_t utf8Length(const std::string& utf8) { return decodeUtf8(utf8).size(); }
 
 void utf8PopBack(std::string& utf8) {

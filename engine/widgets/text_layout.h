@@ -18,6 +18,11 @@ namespace engine {
 std::u32string decodeUtf8(const std::string& utf8);
 // UTF-8 of code points.
 std::string encodeUtf8(const std::u32string& text);
+// UTF-16 of UTF-8 text (characters outside the BMP as surrogate pairs); a malformed byte
+// becomes U+FFFD.
+std::u16string utf8ToUtf16(const std::string& utf8);
+// UTF-8 of UTF-16 text; a surrogate without its partner becomes U+FFFD.
+std::string utf16ToUtf8(const std::u16string& utf16);
 // Number of code points.
 size_t utf8Length(const std::string& utf8);
 // Removes the last code point (nothing when empty).

@@ -137,4 +137,42 @@ TEST(HostChannelTest, AHandlerMayChangeTheTableOrCallAgainWhileItRuns) {
     EXPECT_FALSE(calls[2].found);
 }
 
+// A backend that answers "m" as told and records what reached it.
+struct FakeBackend : engine::HostBackend {
+    std::optional<HostValue> answer;
+    std::vector<std::string> reached;
+    std::optional<HostValue> call(const std::string&, const std::string& method, const std::string& signature,
+                                  const std::vector<HostArg>&) override {
+        reached.push_back(method + signature);
+        return answer;
+    }
+};
+
+TEST(HostChannelTest, ABoundBackendAnswersEveryChannelInPlaceOfTheHandlers) {
+    auto backend = std::make_shared<FakeBackend>();
+    HostChannel::bindBackend(backend);
+    HostChannel channel;
+    int handlerRan = 0;
+    channel.registerMethod(kActivity, "m", "()Z", [&](const std::vector<HostArg>&) { ++handlerRan; return HostValue{false}; });
+
+    backend->answer = HostValue{true};
+    EXPECT_EQ(channel.call(kActivity, "m", "()Z"), std::optional<HostValue>(true));
+    // Unfitting arguments never reach the backend; an answer of the wrong kind is refused.
+    EXPECT_FALSE(channel.call(kActivity, "m", "(I)V", {std::string("x")}));
+    backend->answer = HostValue{std::string("yes")};
+    EXPECT_FALSE(channel.call(kActivity, "m", "()Z"));
+    // The backend's "not found" is the caller's.
+    backend->answer.reset();
+    EXPECT_FALSE(channel.call(kActivity, "m", "()V"));
+    EXPECT_EQ(handlerRan, 0);
+    EXPECT_EQ(backend->reached, (std::vector<std::string>{"m()Z", "m()Z", "m()V"}));
+    ASSERT_EQ(channel.calls().size(), 4u);
+    EXPECT_TRUE(channel.calls()[0].found);
+    EXPECT_FALSE(channel.calls()[3].found);
+
+    HostChannel::bindBackend(nullptr);
+    EXPECT_EQ(channel.call(kActivity, "m", "()Z"), std::optional<HostValue>(false));
+    EXPECT_EQ(handlerRan, 1);
+}
+
 }  // namespace

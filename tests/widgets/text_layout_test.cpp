@@ -103,4 +103,24 @@ TEST(Utf8, EditingHelpersWorkOnWholeCharacters) {
     EXPECT_EQ(empty, "");
 }
 
+TEST(Utf16, TextCrossesBothWaysAndBrokenUnitsBecomeReplacementCharacters) {
+    const std::string text = "答えはどこ? 🎉𠮷 ok";
+    const std::u16string units = engine::utf8ToUtf16(text);
+    EXPECT_EQ(units, u"答えはどこ? 🎉𠮷 ok");
+    EXPECT_EQ(engine::utf16ToUtf8(units), text);
+
+    struct Case {
+        std::u16string units;
+        std::string expected;
+    };
+    const Case broken[] = {
+        {std::u16string(1, char16_t(0xD83C)) + u"a", "\uFFFD" "a"},  // a high surrogate alone
+        {std::u16string(1, char16_t(0xDF89)), "\uFFFD"},              // a low surrogate alone
+        {std::u16string{char16_t(0xDF89), char16_t(0xD83C)}, "\uFFFD\uFFFD"},  // pair reversed
+        {std::u16string(1, char16_t(0xD83C)), "\uFFFD"},              // cut at the end
+    };
+    for (const Case& c : broken) EXPECT_EQ(engine::utf16ToUtf8(c.units), c.expected);
+    EXPECT_EQ(engine::utf8ToUtf16("a\xF0\x9F"), u"a\uFFFD\uFFFD");
+}
+
 }  // namespace

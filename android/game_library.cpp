@@ -1,0 +1,184 @@
+// game_library.cpp — the game as a shared library inside a Java VM (the Android app's, or the
+// tests' plain JVM).
+//
+// JNI_OnLoad binds the JNI backend of the host channel, so every host call of the game goes
+// to the static methods of the Java classes, and registers the activity's native callbacks
+// (one by one: an activity lacking the declaration of one still gets the others).
+//
+// jp.quorvane.enazo.HeadlessGame.run(String[] args) plays the game headless on the calling
+// thread until the frame count or the input script ends, and returns the exit code. It takes
+// the engine's common flags (--frames, --script, --screenshot; --headless is implied) and
+//   --resources DIR         the resources root (default: the source tree's resources/)
+//   --writable DIR          the writable directory (default: the desktop default)
+//   --config-host URL       where the configuration document comes from (default: build setting)
+//   --consent-host URL      where the consent texts come from (default: build setting)
+// Before every frame's scheduler step it calls HeadlessGame.onFrame(int frame) through the
+// host channel, where a Java host makes the native callbacks it has held back: the engine
+// thread is the only one allowed to make them.
+#include <jni.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_delegate.h"
+#include "engine/backend/application.h"
+#include "engine/backend/command_line.h"
+#include "engine/backend/jni/jni_host_backend.h"
+#include "engine/core/director.h"
+#include "engine/core/log.h"
+#include "engine/core/scheduler.h"
+#include "host/native_callbacks.h"
+#include "host/native_manager.h"
+#include "remote/app_info.h"
+#include "util/singleton.h"
+
+namespace {
+
+const char* const kHeadlessGameClass = "jp/quorvane/enazo/HeadlessGame";
+
+// The native methods the activity declares, each bound to its callback.
+template <void (*Callback)()>
+void JNICALL post(JNIEnv*, jclass) {
+    Callback();
+}
+
+jboolean JNICALL useOtherRectangleId(JNIEnv*, jclass) {
+    return NativeCallbacks::useOtherRectangleId() ? JNI_TRUE : JNI_FALSE;
+}
+
+struct NativeCallback {
+    const char* name;
+    const char* signature;
+    void* function;
+};
+
+const NativeCallback kNativeCallbacks[] = {
+    {"adstirSuccess", "()V", reinterpret_cast<void*>(&post<NativeCallbacks::adstirSuccess>)},
+    {"adstirFailed", "()V", reinterpret_cast<void*>(&post<NativeCallbacks::adstirFailed>)},
+    {"confirmPositive", "()V", reinterpret_cast<void*>(&post<NativeCallbacks::confirmPositive>)},
+    {"confirmNegative", "()V", reinterpret_cast<void*>(&post<NativeCallbacks::confirmNegative>)},
+    {"adDidCompletePlaying", "()V", reinterpret_cast<void*>(&post<NativeCallbacks::adDidCompletePlaying>)},
+    {"didCloseInterstitial", "()V", reinterpret_cast<void*>(&post<NativeCallbacks::didCloseInterstitial>)},
+    {"useOtherRectangleId", "()Z", reinterpret_cast<void*>(&useOtherRectangleId)},
+    {"isLocationInEEA", "()V", reinterpret_cast<void*>(&post<NativeCallbacks::isLocationInEEA>)},
+    {"statusNone", "()V", reinterpret_cast<void*>(&post<NativeCallbacks::statusNone>)},
+};
+
+// The loader of the activity class, which knows every class of the app.
+jobject classLoaderOf(JNIEnv* env, jclass type) {
+    jclass classType = env->GetObjectClass(type);
+    jmethodID getLoader = env->GetMethodID(classType, "getClassLoader", "()Ljava/lang/ClassLoader;");
+    jobject loader = getLoader ? env->CallObjectMethod(type, getLoader) : nullptr;
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        return nullptr;
+    }
+    return loader;
+}
+
+void registerCallbacks(JNIEnv* env, jclass activity) {
+    for (const NativeCallback& callback : kNativeCallbacks) {
+        const JNINativeMethod method{const_cast<char*>(callback.name), const_cast<char*>(callback.signature),
+                                     callback.function};
+        if (env->RegisterNatives(activity, &method, 1) != JNI_OK) {
+            engine::log("native callback %s%s not registered: %s", callback.name, callback.signature,
+                        engine::takePendingException(env).c_str());
+        }
+    }
+}
+
+// The arguments of run(String[]) as UTF-8.
+std::vector<std::string> argumentsOf(JNIEnv* env, jobjectArray args) {
+    std::vector<std::string> out;
+    const jsize count = args ? env->GetArrayLength(args) : 0;
+    for (jsize i = 0; i < count; ++i) {
+        auto text = static_cast<jstring>(env->GetObjectArrayElement(args, i));
+        out.push_back(engine::javaStringToUtf8(env, text));
+        env->DeleteLocalRef(text);
+    }
+    return out;
+}
+
+struct LibraryFlags {
+    std::string configHost, consentHost;
+};
+
+// Reads the library's own flags; false (logged) on an unknown flag or a missing value.
+bool parseLibraryFlags(const std::vector<std::string>& args, engine::AppConfig& config, LibraryFlags& flags) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        std::string* target = flag == "--resources"      ? &config.resourceRoot
+                              : flag == "--writable"     ? &config.writablePath
+                              : flag == "--config-host"  ? &flags.configHost
+                              : flag == "--consent-host" ? &flags.consentHost
+                                                         : nullptr;
+        if (!target) {
+            engine::log("run: unknown argument \"%s\"", flag.c_str());
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            engine::log("run: %s needs a value", flag.c_str());
+            return false;
+        }
+        *target = args[++i];
+    }
+    return true;
+}
+
+void scheduleFrameHook() {
+    engine::Director::getInstance().getScheduler().schedule(
+        [](float) {
+            const auto frame = static_cast<int>(engine::Director::getInstance().getFrameCount());
+            if (auto backend = engine::HostChannel::boundBackend()) {
+                backend->call(kHeadlessGameClass, "onFrame", "(I)V", {frame});
+            }
+        },
+        std::weak_ptr<void>(), 0, UINT32_MAX, 0, "headless_game_frame");
+}
+
+}  // namespace
+
+extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    JNIEnv* env = nullptr;
+    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
+    jclass activity = env->FindClass(NativeManager::kActivityClass);
+    if (!activity) {
+        // Without the activity nobody can call the game back; the host calls still work.
+        engine::log("the activity class %s is missing: %s", NativeManager::kActivityClass,
+                    engine::takePendingException(env).c_str());
+        engine::HostChannel::bindBackend(std::make_shared<engine::JniHostBackend>(vm, nullptr));
+        return JNI_VERSION_1_6;
+    }
+    jobject loader = classLoaderOf(env, activity);
+    engine::HostChannel::bindBackend(std::make_shared<engine::JniHostBackend>(vm, loader));
+    registerCallbacks(env, activity);
+    env->DeleteLocalRef(loader);
+    env->DeleteLocalRef(activity);
+    return JNI_VERSION_1_6;
+}
+
+extern "C" JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) {
+    engine::HostChannel::bindBackend(nullptr);
+}
+
+extern "C" JNIEXPORT jint JNICALL Java_jp_quorvane_enazo_HeadlessGame_run(JNIEnv* env, jclass, jobjectArray args) {
+    engine::AppConfig config;
+    const engine::CommandLine common = engine::parseCommonFlags(argumentsOf(env, args), config);
+    LibraryFlags flags;
+    if (!common.ok) {
+        engine::log("run: %s", common.error.c_str());
+        return 2;
+    }
+    if (!parseLibraryFlags(common.rest, config, flags)) return 2;
+    config.headless = true;
+    AppInfo& info = Singleton<AppInfo>::getInstance();
+    if (!flags.configHost.empty()) info.configHost = flags.configHost;
+    if (!flags.consentHost.empty()) info.consentHost = flags.consentHost;
+    AppDelegate app;
+    return engine::Application::run(config, [&app] {
+        scheduleFrameHook();
+        return app.applicationDidFinishLaunching();
+    });
+}
