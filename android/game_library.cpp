@@ -12,12 +12,11 @@
 //   --writable DIR          the writable directory (default: the desktop default)
 //   --config-host URL       where the configuration document comes from (default: build setting)
 //   --consent-host URL      where the consent texts come from (default: build setting)
-// Before every frame's scheduler step it calls HeadlessGame.onFrame(int frame) through the
-// host channel, where a Java host makes the native callbacks it has held back: the engine
-// thread is the only one allowed to make them.
+// At the start of every frame, before the rest of the engine queue, it calls
+// HeadlessGame.onFrame(int frame) through the host channel's backend: there a Java host makes
+// the native callbacks it has held back, as an Android host posts them to the engine thread.
 #include <jni.h>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,10 +27,9 @@
 #include "engine/backend/jni/jni_host_backend.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
-#include "engine/core/scheduler.h"
 #include "host/native_callbacks.h"
 #include "host/native_manager.h"
-#include "remote/app_info.h"
+#include "remote/remote_settings.h"
 #include "util/singleton.h"
 
 namespace {
@@ -127,15 +125,17 @@ bool parseLibraryFlags(const std::vector<std::string>& args, engine::AppConfig& 
     return true;
 }
 
-void scheduleFrameHook() {
-    engine::Director::getInstance().getScheduler().schedule(
-        [](float) {
-            const auto frame = static_cast<int>(engine::Director::getInstance().getFrameCount());
-            if (auto backend = engine::HostChannel::boundBackend()) {
-                backend->call(kHeadlessGameClass, "onFrame", "(I)V", {frame});
-            }
-        },
-        std::weak_ptr<void>(), 0, UINT32_MAX, 0, "headless_game_frame");
+// Calls HeadlessGame.onFrame at the start of the next frame, first of the engine queue's work,
+// and again every frame after. It queues its next turn before it calls, so that what the Java
+// side's callbacks hand to the engine thread comes after it, on the frame that follows.
+void postFrameHook() {
+    engine::Director::getInstance().runOnEngineThread([] {
+        postFrameHook();
+        const auto frame = static_cast<int>(engine::Director::getInstance().getFrameCount());
+        if (auto backend = engine::HostChannel::boundBackend()) {
+            backend->call(kHeadlessGameClass, "onFrame", "(I)V", {frame});
+        }
+    });
 }
 
 }  // namespace
@@ -173,12 +173,12 @@ extern "C" JNIEXPORT jint JNICALL Java_jp_quorvane_enazo_HeadlessGame_run(JNIEnv
     }
     if (!parseLibraryFlags(common.rest, config, flags)) return 2;
     config.headless = true;
-    AppInfo& info = Singleton<AppInfo>::getInstance();
+    RemoteSettings& info = Singleton<RemoteSettings>::getInstance();
     if (!flags.configHost.empty()) info.configHost = flags.configHost;
     if (!flags.consentHost.empty()) info.consentHost = flags.consentHost;
     AppDelegate app;
     return engine::Application::run(config, [&app] {
-        scheduleFrameHook();
+        postFrameHook();
         return app.applicationDidFinishLaunching();
     });
 }

@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-liberation2
   xvfb xauth
   python3 python3-pil sox libsox-fmt-mp3 lame
+  openjdk-17-jdk-headless
 )
 
 missing=()

@@ -1,8 +1,8 @@
 package jp.quorvane.enazo;
 
 /**
- * An older host's activity: it lacks isReadyVideo, getLanguageCode, hideRectangle and
- * copyToClipBoard, and the app has no Reachability class at all. The game must play on.
+ * An older host's activity: it lacks isReadyVideo, hideRectangle and copyToClipBoard, and
+ * the app has no Reachability class at all. The game must play on.
  */
 public final class AppActivity {
     static final String ACTIVITY = "jp/quorvane/enazo/AppActivity";
@@ -65,5 +65,10 @@ public final class AppActivity {
 
     public static void showAdSilicon() {
         HostLog.record(ACTIVITY, "showAdSilicon", "()V");
+    }
+
+    public static String getLanguageCode() {
+        Object answer = HostLog.record(ACTIVITY, "getLanguageCode", "()Ljava/lang/String;");
+        return answer == null ? "jp" : (String) answer;
     }
 }
