@@ -28,7 +28,7 @@
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "host/native_callbacks.h"
-#include "host/native_manager.h"
+#include "host/host_methods.h"
 #include "remote/remote_settings.h"
 #include "util/singleton.h"
 
@@ -36,32 +36,24 @@ namespace {
 
 const char* const kHeadlessGameClass = "jp/quorvane/enazo/HeadlessGame";
 
-// The native methods the activity declares, each bound to its callback.
+// The JNI entry of a native callback: the activity declares them static, so the second
+// argument is its class.
 template <void (*Callback)()>
-void JNICALL post(JNIEnv*, jclass) {
+void JNICALL nativeEntry(JNIEnv*, jclass) {
     Callback();
 }
 
-jboolean JNICALL useOtherRectangleId(JNIEnv*, jclass) {
-    return NativeCallbacks::useOtherRectangleId() ? JNI_TRUE : JNI_FALSE;
+template <bool (*Callback)()>
+jboolean JNICALL nativeEntry(JNIEnv*, jclass) {
+    return Callback() ? JNI_TRUE : JNI_FALSE;
 }
 
-struct NativeCallback {
-    const char* name;
-    const char* signature;
-    void* function;
-};
-
-const NativeCallback kNativeCallbacks[] = {
-    {"adstirSuccess", "()V", reinterpret_cast<void*>(&post<NativeCallbacks::adstirSuccess>)},
-    {"adstirFailed", "()V", reinterpret_cast<void*>(&post<NativeCallbacks::adstirFailed>)},
-    {"confirmPositive", "()V", reinterpret_cast<void*>(&post<NativeCallbacks::confirmPositive>)},
-    {"confirmNegative", "()V", reinterpret_cast<void*>(&post<NativeCallbacks::confirmNegative>)},
-    {"adDidCompletePlaying", "()V", reinterpret_cast<void*>(&post<NativeCallbacks::adDidCompletePlaying>)},
-    {"didCloseInterstitial", "()V", reinterpret_cast<void*>(&post<NativeCallbacks::didCloseInterstitial>)},
-    {"useOtherRectangleId", "()Z", reinterpret_cast<void*>(&useOtherRectangleId)},
-    {"isLocationInEEA", "()V", reinterpret_cast<void*>(&post<NativeCallbacks::isLocationInEEA>)},
-    {"statusNone", "()V", reinterpret_cast<void*>(&post<NativeCallbacks::statusNone>)},
+// Every row of the host table's native callbacks with its entry.
+const JNINativeMethod kNativeCallbacks[] = {
+#define ENAZO_NATIVE_CALLBACK_ENTRY(name, returnType, signature, event, comment) \
+    {const_cast<char*>(#name), const_cast<char*>(signature), reinterpret_cast<void*>(&nativeEntry<NativeCallbacks::name>)},
+    ENAZO_NATIVE_CALLBACKS(ENAZO_NATIVE_CALLBACK_ENTRY)
+#undef ENAZO_NATIVE_CALLBACK_ENTRY
 };
 
 // The loader of the activity class, which knows every class of the app.
@@ -77,10 +69,8 @@ jobject classLoaderOf(JNIEnv* env, jclass type) {
 }
 
 void registerCallbacks(JNIEnv* env, jclass activity) {
-    for (const NativeCallback& callback : kNativeCallbacks) {
-        const JNINativeMethod method{const_cast<char*>(callback.name), const_cast<char*>(callback.signature),
-                                     callback.function};
-        if (env->RegisterNatives(activity, &method, 1) != JNI_OK) {
+    for (const JNINativeMethod& callback : kNativeCallbacks) {
+        if (env->RegisterNatives(activity, &callback, 1) != JNI_OK) {
             engine::log("native callback %s%s not registered: %s", callback.name, callback.signature,
                         engine::takePendingException(env).c_str());
         }
@@ -143,10 +133,10 @@ void postFrameHook() {
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     JNIEnv* env = nullptr;
     if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
-    jclass activity = env->FindClass(NativeManager::kActivityClass);
+    jclass activity = env->FindClass(HostMethods::kActivityClass);
     if (!activity) {
         // Without the activity nobody can call the game back; the host calls still work.
-        engine::log("the activity class %s is missing: %s", NativeManager::kActivityClass,
+        engine::log("the activity class %s is missing: %s", HostMethods::kActivityClass,
                     engine::takePendingException(env).c_str());
         engine::HostChannel::bindBackend(std::make_shared<engine::JniHostBackend>(vm, nullptr));
         return JNI_VERSION_1_6;
