@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/image.h"
 #include "engine/testing/harness.h"
 #include "tests/support/scripted_host.h"
 #include "tools/lint/catalogue_lint.h"
+#include "tools/lint/contact_sheet.h"
 #include "tools/lint/lint_program.h"
 
 namespace {
@@ -160,6 +162,35 @@ TEST(LintProgram, ChecksThePicturesOfTheLanguageAsked) {
     std::ostringstream out, err;
     EXPECT_EQ(lint::runLintProgram({"--lang", "xx", path}, out, err), 1);
     EXPECT_NE(out.str().find("resources have no image_xx/illust/s01_living.png"), std::string::npos) << out.str();
+}
+
+}  // namespace
+
+namespace {
+
+// The contact sheet: one file per stage, the answer area outlined where the play scene would
+// judge a tap, and the picture itself around it.
+TEST(ContactSheet, OutlinesEachAnswerAreaWhereTheGameJudgesTaps) {
+    const std::string dir = ::testing::TempDir();
+    const std::string document = dir + "sheet_doc.json";
+    std::ofstream(document) << catalogue({section(1)});
+    std::ostringstream out, err;
+    ASSERT_EQ(lint::runLintProgram({"--sheet", dir + "sheet.png", document}, out, err), 0) << out.str();
+    EXPECT_NE(out.str().find("wrote " + dir + "sheet_01.png"), std::string::npos) << out.str();
+
+    const auto sheet = engine::loadImageFile(dir + "sheet_01.png");
+    ASSERT_TRUE(sheet);
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = &sheet->rgba[(size_t(y) * sheet->width + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    // The area spans x 250..350 and y 350..450 (from the top) of the picture, which the sheet
+    // shows 20 units from the left and 76 from the top: its left outline runs at x 267..269.
+    const std::vector<int> firstColour = {230, 57, 70};
+    EXPECT_EQ(pixel(268, 76 + 400), firstColour);
+    EXPECT_EQ(pixel(20 + 350 + 1, 76 + 400), firstColour);
+    EXPECT_NE(pixel(20 + 200, 76 + 400), firstColour);
+    EXPECT_EQ(lint::sheetPath("out/sheet", 0), "out/sheet_00.png");
 }
 
 }  // namespace

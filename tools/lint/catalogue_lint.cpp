@@ -447,19 +447,8 @@ void Linter::checkCatalogue(const std::string& text, const std::string& member, 
     const JsonValue* stages = index_.find(index_.root(), member);
     if (!stages || stages->kind != Kind::Array) return;
 
-    // The catalogue exactly as the game loads it.
-    const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
-    files.writeStringToFile(text, files.getWritablePath() + "data.json");
-    RemoteSettings& settings = Singleton<RemoteSettings>::getInstance();
-    settings.reset();
-    settings.isReview = review;
-    StageManager& manager = Singleton<StageManager>::getInstance();
-    manager.clearCatalogue();
-    manager.initStageData();
-    const std::vector<StageManager::StageData> loaded = manager.getStages();
-    const StageManager::StageData tutorial = manager.getStageData(0);
-    manager.clearCatalogue();
-    settings.reset();
+    const LoadedCatalogue catalogue = loadCatalogue(text, review);
+    const std::vector<StageManager::StageData>& loaded = catalogue.stages;
     if (!review) {
         report_.stageCount = static_cast<int>(loaded.size());
         for (const auto& stage : loaded) report_.sectionCount += static_cast<int>(stage.sections.size());
@@ -476,7 +465,7 @@ void Linter::checkCatalogue(const std::string& text, const std::string& member, 
         const JsonValue* id = index_.find(element, "stageId");
         const bool isTutorial = id && id->kind == Kind::Int32 && id->number == 0;
         if (isTutorial) {
-            checkStage(element, tutorial, true);
+            checkStage(element, catalogue.tutorial, true);
         } else if (next < loaded.size()) {
             checkStage(element, loaded[next++], false);
         }
@@ -484,6 +473,25 @@ void Linter::checkCatalogue(const std::string& text, const std::string& member, 
 }
 
 }  // namespace
+
+LoadedCatalogue loadCatalogue(const std::string& text, bool review) {
+    const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
+    files.writeStringToFile(text, files.getWritablePath() + "data.json");
+    RemoteSettings& settings = Singleton<RemoteSettings>::getInstance();
+    settings.reset();
+    settings.isReview = review;
+    StageManager& manager = Singleton<StageManager>::getInstance();
+    manager.clearCatalogue();
+    manager.initStageData();
+    LoadedCatalogue catalogue;
+    catalogue.stages = manager.getStages();
+    catalogue.tutorial = manager.getStageData(0);
+    // An absent tutorial comes back as an empty record carrying the asked id.
+    catalogue.hasTutorial = !catalogue.tutorial.illust.empty() || !catalogue.tutorial.sections.empty();
+    manager.clearCatalogue();
+    settings.reset();
+    return catalogue;
+}
 
 int Report::count(Finding::Severity severity) const {
     return static_cast<int>(std::count_if(findings.begin(), findings.end(),

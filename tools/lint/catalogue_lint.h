@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/stage_manager.h"
 #include "tools/lint/json_index.h"
 
 namespace lint {
@@ -29,6 +30,15 @@ struct Report {
     int sectionCount = 0;           // and their sections
     int count(Finding::Severity severity) const;
 };
+
+// The catalogue of a document exactly as the game loads it ("data", or "data_review" in review
+// mode). The game's catalogue is left empty afterwards.
+struct LoadedCatalogue {
+    std::vector<StageManager::StageData> stages;  // the numbered stages, in file order
+    bool hasTutorial = false;
+    StageManager::StageData tutorial;  // stage 0, when the document has one
+};
+LoadedCatalogue loadCatalogue(const std::string& text, bool review);
 
 // Lints the document text. Pictures are looked up as the game looks them up, in the image
 // folder of the language the host reports (NativeManager::getLanguageCode).

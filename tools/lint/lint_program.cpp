@@ -11,6 +11,7 @@
 #include "engine/testing/harness.h"
 #include "host/host_methods.h"
 #include "tools/lint/catalogue_lint.h"
+#include "tools/lint/contact_sheet.h"
 #include "util/localize.h"
 
 namespace lint {
@@ -18,18 +19,22 @@ namespace lint {
 namespace {
 
 const char* const kUsage =
-    "usage: enazo-lint [--lang CODE] [--resources DIR] DOCUMENT...\n"
+    "usage: enazo-lint [--lang CODE] [--resources DIR] [--sheet OUT.png] DOCUMENT...\n"
     "  Checks configuration documents (settings and catalogue) as the game reads them and\n"
     "  prints one line per finding: FILE:LINE:COLUMN: error|warning|note: message.\n"
     "  --lang CODE      language whose pictures are checked (jp: resources/image, en:\n"
     "                   resources/image_en, ...); by default the language whose string table\n"
     "                   names the document (its \"app_category\"/\"app_name\"), else jp\n"
     "  --resources DIR  the resources folder (default: the repository's resources/)\n"
+    "  --sheet OUT.png  also draw one contact sheet per stage (OUT_00.png for the tutorial,\n"
+    "                   OUT_01.png, ...): the illustration with every answer area, its\n"
+    "                   section id and name, as the game places them\n"
     "Exit status: 0 without errors, 1 when a document has errors, 2 on bad usage.\n";
 
 struct Options {
     std::string language;
     std::string resources = std::string(ENAZO_SOURCE_DIR) + "/resources";
+    std::string sheet;
     std::vector<std::string> documents;
 };
 
@@ -42,12 +47,12 @@ int parseArguments(const std::vector<std::string>& args, Options& options, std::
             out << kUsage;
             return -1;
         }
-        if (arg == "--lang" || arg == "--resources") {
+        if (arg == "--lang" || arg == "--resources" || arg == "--sheet") {
             if (i + 1 >= args.size()) {
                 err << "enazo-lint: " << arg << " needs a value\n";
                 return 2;
             }
-            (arg == "--lang" ? options.language : options.resources) = args[++i];
+            (arg == "--lang" ? options.language : arg == "--sheet" ? options.sheet : options.resources) = args[++i];
         } else if (arg.size() > 1 && arg[0] == '-') {
             err << "enazo-lint: unknown option " << arg << "\n" << kUsage;
             return 2;
@@ -79,7 +84,10 @@ std::vector<std::string> tableLanguages(const std::string& resources) {
         }
         closedir(dir);
     }
-    std::sort(codes.begin(), codes.end());
+    // The base language first: while two tables name the same document, it is the base's.
+    std::sort(codes.begin(), codes.end(), [](const std::string& a, const std::string& b) {
+        return (a == "jp") != (b == "jp") ? a == "jp" : a < b;
+    });
     return codes;
 }
 
@@ -110,6 +118,8 @@ int runLintProgram(const std::vector<std::string>& args, std::ostream& out, std:
     engine::Harness::Options bootOptions;
     bootOptions.resourceRoot = options.resources;
     engine::Harness harness(bootOptions);
+    // Where the game finds its string tables (and so its font).
+    engine::Director::getInstance().getFileUtils().addSearchPath("localizable");
     // The host answers the language the pictures are looked up in.
     std::string hostLanguage = "jp";
     engine::Director::getInstance().getHostChannel().registerMethod(
@@ -134,6 +144,9 @@ int runLintProgram(const std::vector<std::string>& args, std::ostream& out, std:
             << language << " pictures); " << errors << " errors, " << report.count(Finding::Severity::Warning)
             << " warnings, " << report.count(Finding::Severity::Note) << " notes\n";
         if (errors > 0 && status == 0) status = 1;
+        if (!options.sheet.empty() && !drawContactSheets(loadCatalogue(text, false), options.sheet, harness, out)) {
+            status = 2;
+        }
     }
     Localize::clearCache();
     return status;
