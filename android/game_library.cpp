@@ -15,7 +15,12 @@
 // At the start of every frame, before the rest of the engine queue, it calls
 // HeadlessGame.onFrame(int frame) through the host channel's backend: there a Java host makes
 // the native callbacks it has held back, as an Android host posts them to the engine thread.
+//
+// Built for Android, it also holds SDL_main, where SDL's activity starts the game in a window.
 #include <jni.h>
+#ifdef __ANDROID__
+#include <SDL.h>
+#endif
 
 #include <memory>
 #include <string>
@@ -172,3 +177,17 @@ extern "C" JNIEXPORT jint JNICALL Java_jp_quorvane_enazo_HeadlessGame_run(JNIEnv
         return app.applicationDidFinishLaunching();
     });
 }
+
+#ifdef __ANDROID__
+// On a phone SDL's Java activity starts the game's thread here (SDL2's Android support calls
+// SDL_main), in a window. The app unpacks its resources/ folder into internal storage before
+// it starts SDL; the store and downloads live next to it.
+extern "C" JNIEXPORT int SDL_main(int, char**) {
+    const std::string storage = SDL_AndroidGetInternalStoragePath() ? SDL_AndroidGetInternalStoragePath() : "";
+    engine::AppConfig config;
+    config.resourceRoot = storage + "/resources";
+    config.writablePath = storage + "/data";
+    AppDelegate app;
+    return engine::Application::run(config, [&app] { return app.applicationDidFinishLaunching(); });
+}
+#endif
