@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "desktop/address_layer.h"
 #include "desktop/analytics_log.h"
 #include "desktop/reward_video_layer.h"
 #include "desktop/url_opener.h"
@@ -107,6 +108,7 @@ struct DesktopHost::State : std::enable_shared_from_this<DesktopHost::State>, Ho
     std::weak_ptr<RewardVideoLayer> video;
     std::string clipboard;
     std::vector<std::string> opened;
+    std::vector<std::string> unopened;  // shown on the stand-in panel instead
     std::shared_ptr<engine::Label> bannerLabel;
     std::shared_ptr<engine::Label> rectangleLabel;
     std::shared_ptr<int> frameOwner = std::make_shared<int>(0);  // keeps the per-frame check alive
@@ -115,8 +117,33 @@ struct DesktopHost::State : std::enable_shared_from_this<DesktopHost::State>, Ho
         return options.language.empty() ? languageFromLocale() : options.language;
     }
     void open(const std::string& url) {
-        if (openAddress(options.opener, url)) {
+        std::weak_ptr<State> weak = weak_from_this();
+        const auto unopened = [weak, url](const std::string&) {
+            director().runOnEngineThread([weak, url] {
+                if (const auto state = weak.lock()) state->showAddress(url);
+            });
+        };
+        if (openAddress(options.opener, url, unopened)) {
             opened.push_back(url);
+        }
+    }
+    // The address the desktop could not open, on a stand-in panel over the running scene.
+    void showAddress(const std::string& url) {
+        const auto scene = director().getRunningScene();
+        if (!scene) return;
+        std::weak_ptr<State> weak = weak_from_this();
+        auto panel = AddressLayer::create(url, [weak](const std::string& text) {
+            if (const auto state = weak.lock()) state->copy(text);
+        });
+        scene->addChild(panel, AddressLayer::kZOrder);
+        unopened.push_back(url);
+    }
+    void copy(const std::string& text) {
+        clipboard = text;
+        if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(clipboard.c_str()) == 0) {
+            engine::log("desktop host: copied to the clipboard");
+        } else {
+            engine::log("desktop host: no system clipboard; the text is kept by the host");
         }
     }
     void logEvent(const char* kind, const std::string& name) {
@@ -269,12 +296,7 @@ engine::HostValue DesktopHost::State::getLanguageCode(const Args&) {
 }
 
 engine::HostValue DesktopHost::State::copyToClipBoard(const Args& args) {
-    clipboard = textArg(args, 0);
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(clipboard.c_str()) == 0) {
-        engine::log("desktop host: copied to the clipboard");
-    } else {
-        engine::log("desktop host: no system clipboard; the text is kept by the host");
-    }
+    copy(textArg(args, 0));
     return engine::HostValue();
 }
 
@@ -378,6 +400,10 @@ const std::string& DesktopHost::clipboard() const {
 
 const std::vector<std::string>& DesktopHost::openedAddresses() const {
     return state_->opened;
+}
+
+const std::vector<std::string>& DesktopHost::unopenedAddresses() const {
+    return state_->unopened;
 }
 
 std::string DesktopHost::languageCode() const {

@@ -14,7 +14,9 @@
 //   confirmMessage       next frame: an SDL message box in a window; headless, --confirm
 //   isReadyVideo         true unless --no-video
 //   showVideoReward      a countdown layer ending in adstirSuccess, or adstirFailed when closed
-//   openURL              http, https and mailto through xdg-open, without a shell; others refused
+//   openURL              http, https and mailto through xdg-open, without a shell; others refused.
+//                        Where xdg-open is missing or fails, a stand-in panel shows the address
+//                        with a copy button (and the log names it)
 //   shareTwitter         opens the web share address with the text
 //   copyToClipBoard      the system clipboard (kept by the host too)
 //   sendScreen /         one JSON line each in analytics.log in the writable directory
@@ -56,6 +58,8 @@ public:
     const std::string& clipboard() const;
     // Addresses handed to the opener, oldest first.
     const std::vector<std::string>& openedAddresses() const;
+    // Addresses the opener could not open, shown on the stand-in panel instead, oldest first.
+    const std::vector<std::string>& unopenedAddresses() const;
     // What getLanguageCode answers.
     std::string languageCode() const;
     // The analytics file in the writable directory.

@@ -67,7 +67,8 @@ std::string twitterShareUrl(const std::string& text) {
     return "https://twitter.com/intent/tweet?text=" + percentEncode(text);
 }
 
-bool openAddress(const std::string& opener, const std::string& url) {
+bool openAddress(const std::string& opener, const std::string& url,
+                 const std::function<void(const std::string& reason)>& unopened) {
     if (!isOpenableAddress(url)) {
         engine::log("desktop host: refused to open \"%s\" (only http, https and mailto addresses)", url.c_str());
         return false;
@@ -77,14 +78,21 @@ bool openAddress(const std::string& opener, const std::string& url) {
     pid_t pid = 0;
     const int error = posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv.data(), environ);
     if (error != 0) {
-        engine::log("desktop host: cannot start %s: %s", opener.c_str(), std::strerror(error));
+        const std::string reason = "cannot start " + opener + ": " + std::strerror(error);
+        engine::log("desktop host: %s; the address is %s", reason.c_str(), url.c_str());
+        unopened(reason);
         return false;
     }
     // Reaped on the side so no zombie is left; the game never waits for the opener.
-    std::thread([pid] {
+    std::thread([pid, opener, url, unopened] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+        const std::string reason = opener + (WIFEXITED(status) ? " failed with status " + std::to_string(WEXITSTATUS(status))
+                                                                : std::string(" was stopped by a signal"));
+        engine::log("desktop host: %s; the address is %s", reason.c_str(), url.c_str());
+        unopened(reason);
     }).detach();
     engine::log("desktop host: opening %s", url.c_str());
     return true;

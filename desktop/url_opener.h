@@ -3,6 +3,7 @@
 // shell. Depends on POSIX (posix_spawnp).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace desktop {
@@ -17,7 +18,10 @@ std::string percentEncode(const std::string& text);
 // The web share address of a text: https://twitter.com/intent/tweet?text=<percent-encoded>.
 std::string twitterShareUrl(const std::string& text);
 // Starts `opener url` without a shell and without waiting for it. Returns false (and logs) when
-// the address is not openable or the program cannot be started.
-bool openAddress(const std::string& opener, const std::string& url);
+// the address is not openable or the program cannot be started; in that last case, and when the
+// opener later exits unsuccessfully (xdg-open finding no browser), unopened(reason) is called,
+// the second time from the thread that waited for the opener.
+bool openAddress(const std::string& opener, const std::string& url,
+                 const std::function<void(const std::string& reason)>& unopened);
 
 }  // namespace desktop

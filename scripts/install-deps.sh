@@ -9,7 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev libsqlite3-dev rapidjson-dev libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-liberation2
-  xvfb xauth
+  xvfb xauth xdg-utils
   python3 python3-pil sox libsox-fmt-mp3 lame
   openjdk-17-jdk-headless
 )

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "desktop/address_layer.h"
 #include "desktop/analytics_log.h"
 #include "desktop/reward_video_layer.h"
 #include "desktop/url_opener.h"
@@ -25,6 +26,7 @@
 #include "engine/testing/harness.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/color_layer.h"
+#include "engine/widgets/label.h"
 #include "host/native_callbacks.h"
 #include "host/native_manager.h"
 #include "host/reachability_manager.h"
@@ -348,6 +350,52 @@ TEST_F(OpenerTest, ShareTwitterOpensTheWebShareAddressWithTheTextEncoded) {
     const auto arguments = openerArguments();
     ASSERT_TRUE(arguments);
     EXPECT_EQ(*arguments, (Names{"1", expected}));
+}
+
+// Where nothing can open an address (no opener installed, or the opener gives up) the player
+// still gets it: on a marked panel, with a copy button, and in the log.
+TEST_F(DesktopHostTest, AnAddressNothingCouldOpenIsShownToCopy) {
+    struct Case {
+        const char* opener;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"/nonexistent/xdg-open", "cannot start /nonexistent/xdg-open"},
+        {"false", "false failed with status 1"},
+    };
+    const std::string url = "https://enazo.example.com/privacy?from=top&lang=jp";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        desktop::HostOptions options;
+        options.opener = c.opener;
+        start(options);
+        ::testing::internal::CaptureStderr();
+        NativeManager::openURL(url);
+        std::shared_ptr<desktop::AddressLayer> panel;
+        EXPECT_TRUE(harness.stepUntil([&] {
+            panel = std::dynamic_pointer_cast<desktop::AddressLayer>(scene->getChildByName(desktop::AddressLayer::kName));
+            return panel != nullptr;
+        }));
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_NE(log.find(url), std::string::npos) << log;
+        EXPECT_EQ(panel->getAddressLabel()->getString(), url);
+        EXPECT_EQ(host->unopenedAddresses().back(), url);
+        harness.screenshot(harness.writablePath() + "address.png");
+
+        const auto centre = [](const std::shared_ptr<engine::Button>& button) {
+            const engine::Size size = button->getContentSize();
+            return button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+        };
+        harness.tap(centre(panel->getCopyButton()));
+        EXPECT_EQ(host->clipboard(), url);
+        EXPECT_EQ(panel->getCopyButton()->getTitleText(), "Copied");
+        harness.tap(centre(panel->getCloseButton()));
+        harness.stepFrames(1);
+        EXPECT_EQ(scene->getChildByName(desktop::AddressLayer::kName), nullptr);
+        host.reset();
+    }
 }
 
 TEST(UrlOpenerTest, PercentEncodeKeepsOnlyTheUnreservedCharacters) {
