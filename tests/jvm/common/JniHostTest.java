@@ -25,8 +25,9 @@ import jp.quorvane.enazo.HostLog.Call;
  * path, then checks what the host saw. Usage: JniHostTest SESSION SOURCE_DIR WORK_DIR.
  * Exits non-zero with one line per failed check.
  *
- * Sessions: tour (every host method, two launches), consent (the consent region), sparse (an
- * older host lacking methods and the reachability class), throwing (every host method throws).
+ * Sessions: tour (every host method, two launches), consent (the consent region), declined
+ * (the negative answers), sparse (an older host lacking methods and the reachability class),
+ * throwing (host methods throw).
  */
 public final class JniHostTest {
     /** The frame the host answers the consent check at; the boot is paced to ask before it. */
@@ -76,6 +77,7 @@ public final class JniHostTest {
             switch (argv[0]) {
                 case "tour": test.tour(); break;
                 case "consent": test.consent(); break;
+                case "declined": test.declined(); break;
                 case "sparse": test.sparse(); break;
                 case "throwing": test.throwing(); break;
                 default: test.fail("no session " + argv[0]);
@@ -173,6 +175,30 @@ public final class JniHostTest {
         check(tutorial == null || hides.stream().noneMatch(c -> c.frame > tutorial.frame),
                 "isLocationInEEA after consent hid the banner again");
         check(Files.exists(work.resolve("consent_popup.png")), "no screenshot of the consent popup");
+    }
+
+    /**
+     * The player declines the first video (confirmNegative), and the second one fails
+     * (adstirFailed): no video, then no answer, and the retry screen still takes the next press.
+     */
+    void declined() throws IOException {
+        document = replace(fixture("riddles.json"), "\"use_line_at\": 1", "\"use_line_at\": 0");
+        answerConsentCheck(AppActivity::statusNone);
+        int[] confirmations = {0};
+        HostLog.react("confirmMessage", c -> {
+            boolean first = confirmations[0]++ == 0;
+            HostLog.later(5, first ? AppActivity::confirmNegative : AppActivity::confirmPositive);
+            return null;
+        });
+        HostLog.react("showVideoReward", c -> {
+            HostLog.later(5, AppActivity::adstirFailed);
+            return null;
+        });
+        launch("answer_twice.script", 0);
+        checkPlayedToRetry();
+        check(calls("confirmMessage").size() == 2, "the retry screen did not ask twice: " + calls("confirmMessage"));
+        check(calls("showVideoReward").size() == 1, "showVideoReward after a declined confirmation");
+        check(screen("答えを見る1_1") == null && screen("正解1_1") == null, "a failed video revealed the answer");
     }
 
     /** An older host: methods missing, no reachability class; the game plays on. */
