@@ -94,6 +94,11 @@ public final class JniHostTest {
 
     /** Two launches that together call every host method of the activity and reachability. */
     void tour() throws IOException {
+        // Bad arguments end the run before anything boots.
+        for (String[] bad : List.of(new String[] {"--bogus"}, new String[] {"--writable"}, new String[] {"--frames", "x"})) {
+            check(HeadlessGame.run(bad) == 2, "run" + Arrays.toString(bad) + " did not refuse its arguments");
+        }
+        check(HostLog.calls().isEmpty(), "a refused run called the host");
         List<Boolean> otherRectangle = new ArrayList<>();
         HostLog.react("setupRectangle", c -> { otherRectangle.add(AppActivity.useOtherRectangleId()); return null; });
         // An English phone: the game reads its texts from the English table from then on.
