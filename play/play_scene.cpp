@@ -4,7 +4,6 @@
 
 #include "player/player_flags.h"
 #include "engine/core/action.h"
-#include "engine/core/director.h"
 #include "engine/events/touch.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/color_layer.h"
@@ -31,13 +30,13 @@ const engine::Color4B kReviewMessageColor(32, 23, 21, 255);
 void playTap() { Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap); }
 
 // A button on parent that plays the tap sound and then runs action on the play layer, if it
-// is still there.
+// is still there and no tap is being judged.
 std::shared_ptr<engine::Button> headerButton(const std::string& image, const std::weak_ptr<PlayScene>& play,
                                              void (*action)(PlayScene&)) {
     auto button = engine::Button::create(Localize::getImagePath(image));
     button->setOnTouchEnded([play, action] {
         auto self = play.lock();
-        if (!self) return;
+        if (!self || self->isJudgingTap()) return;
         playTap();
         action(*self);
     });
@@ -99,6 +98,10 @@ void PlayScene::createHeader() {
     }
 }
 
+bool PlayScene::isJudgingTap() const {
+    return illustrationView && illustrationView->isFlashing();
+}
+
 void PlayScene::setHeaderTouchEnabled(bool enabled) {
     for (const auto& button : {backButton, settingsButton, questionButton, hintButton}) {
         if (button) button->setTouchEnabled(enabled);
@@ -132,10 +135,6 @@ void PlayScene::setIllust(int stageId, int sectionIdToOpen) {
         illustrationView->onAnswer = [self] {
             auto play = self.lock();
             if (!play || !play->illustrationView) return;
-            // NOTE: the header stays live while the tap's flash runs. A flash that ends after the
-            // back button started the fade away is dropped: its popup would record the clear and
-            // ask for an ad slot that nothing hands back once the scene is gone.
-            if (engine::Director::getInstance().isTransitionRunning()) return;
             if (play->illustrationView->answerCheck()) {
                 play->openClear();
             } else {

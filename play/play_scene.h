@@ -70,6 +70,11 @@ public:
     UtilDate::TimeWithMilliseconds measureStart{};
     bool isMeasuring = false;
 
+    // True while a recognised tap's flash runs. NOTE: the header ignores presses meanwhile, so
+    // the verdict is the one popup that follows a tap: a hint, question or settings popup
+    // opened during the flash would end up under it, and outlive the section it was asked for.
+    bool isJudgingTap() const;
+
 private:
     void createHeader();
     // Turns touch on or off for the four header buttons (the review dialog is modal).

@@ -8,6 +8,7 @@
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
 #include "navigation/stage_scene.h"
+#include "play/hint_popups.h"
 #include "play/illustration_view.h"
 #include "play/play_scene.h"
 #include "play/question_popup.h"
@@ -237,18 +238,40 @@ TEST_F(PlaySceneTest, BackButtonLeadsToAFreshStageScene) {
     EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(harness->find("main_layer")));
 }
 
-TEST_F(PlaySceneTest, TapWhoseFlashEndsAfterLeavingIsNotJudged) {
-    openPlay(1, 1);
+// One verdict and one popup at a time: while a tap's flash runs, no header button acts; the
+// verdict then opens alone, and the header works again for the section that follows.
+TEST_F(PlaySceneTest, HeaderIgnoresPressesWhileATapIsBeingJudged) {
+    const struct {
+        const char* name;
+        std::shared_ptr<engine::Button> PlayScene::*button;
+    } cases[] = {
+        {"back", &PlayScene::backButton},
+        {"settings", &PlayScene::settingsButton},
+        {"question", &PlayScene::questionButton},
+        {"hint", &PlayScene::hintButton},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Singleton<StageManager>::getInstance().setSectionStatus(1, 1, StageManager::Open);
+        openPlay(1, 1);
+        closeQuestions();
+        harness->tap(pictureToWorld(300, 500));  // on the answer
+        harness->step(0.7);                       // the flash is still running
+        press((*play).*c.button);
+        harness->step(1);
+        EXPECT_EQ(std::dynamic_pointer_cast<PlayScene>(harness->find("main_layer")), play);
+        const auto& children = play->getChildren();
+        ASSERT_EQ(children.size(), 2u) << "the background and nothing but the verdict over it";
+        EXPECT_TRUE(std::dynamic_pointer_cast<ClearPopup>(children.back()));
+        EXPECT_EQ(Singleton<StageManager>::getInstance().getSectionStatus(1, 1), StageManager::Cleared);
+    }
+
+    press(top<ClearPopup>()->getCloseButton());
+    press(top<AnswerPopup>()->getNextButton());
     closeQuestions();
-    host->clearCalls();
-    harness->tap(pictureToWorld(300, 500));  // on the answer
-    harness->step(1.3);                       // the flash is still running
-    press(play->backButton);
-    harness->step(1);
-    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(harness->find("main_layer")));
-    // No result popup, so no result ad slot asked for that nothing would hand back.
-    EXPECT_EQ(host->count("hideFooterBanner"), 0u);
-    EXPECT_NE(Singleton<StageManager>::getInstance().getSectionStatus(1, 1), StageManager::Cleared);
+    ASSERT_EQ(play->sectionId, 2);
+    press(play->hintButton);
+    EXPECT_TRUE(top<HintOfferPopup>());
 }
 
 }  // namespace

@@ -37,6 +37,10 @@ void ScriptedHost::onCall(const std::string& method, std::function<void()> fn) {
     hooks_[method] = std::move(fn);
 }
 
+void ScriptedHost::answerNextFrame(const std::string& method, std::function<void()> fn) {
+    onCall(method, [fn = std::move(fn)] { engine::Director::getInstance().runOnEngineThread(fn); });
+}
+
 std::vector<ScriptedHost::Call> ScriptedHost::callsOf(const std::string& method) const {
     std::vector<Call> found;
     for (const Call& call : calls_) {

@@ -55,6 +55,9 @@ public:
     // Runs fn inside each later call of method, after it was recorded (e.g. to answer
     // checkGDPR with a native callback).
     void onCall(const std::string& method, std::function<void()> fn);
+    // Runs fn at the start of the frame after each later call of method, as a phone's host
+    // answers (e.g. confirmMessage with NativeCallbacks::confirmPositive); replaces onCall's fn.
+    void answerNextFrame(const std::string& method, std::function<void()> fn);
 
     // Calls received, oldest first; and those of one method.
     const std::vector<Call>& calls() const { return calls_; }
