@@ -1,5 +1,7 @@
 #include "tests/support/scripted_host.h"
 
+#include "engine/core/director.h"
+
 std::string ScriptedHost::Call::text(size_t i) const {
     if (i < args.size() && std::holds_alternative<std::string>(args[i])) {
         return std::get<std::string>(args[i]);
