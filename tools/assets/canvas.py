@@ -313,9 +313,10 @@ def save_png(image, path):
 def _repair_strays(source, quantized):
     """NOTE: libimagequant now and then maps a few pixels of a flat area to a far-off palette
     entry (a line of magenta dots across a blue sky); each such pixel gets the palette entry
-    nearest to the colour that was drawn."""
-    drawn = source.convert("RGBA")
-    got = quantized.convert("RGBA")
+    nearest to the colour that was drawn. Colours are compared premultiplied: a transparent
+    pixel's colour is no colour at all."""
+    drawn = source.convert("RGBa")
+    got = quantized.convert("RGBA").convert("RGBa")
     error = ImageChops.difference(drawn, got).split()
     worst = error[0]
     for band in error[1:]:
@@ -325,7 +326,7 @@ def _repair_strays(source, quantized):
     if not box:
         return
     flat = quantized.getpalette(rawmode="RGBA")
-    palette = [tuple(flat[i:i + 4]) for i in range(0, len(flat), 4)]
+    palette = [(r * a // 255, g * a // 255, b * a // 255, a) for r, g, b, a in zip(*[iter(flat)] * 4)]
     mask, pixels, colours = strays.load(), quantized.load(), drawn.load()
     for y in range(box[1], box[3]):
         for x in range(box[0], box[2]):
