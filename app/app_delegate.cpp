@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 
 #include "app/splash_scene.h"
+#include "app/top_scene.h"
 #include "player/player_flags.h"
 #include "catalogue/stage_manager.h"
 #include "engine/core/director.h"
@@ -8,6 +9,9 @@
 #include "engine/platform/file_utils.h"
 #include "host/native_manager.h"
 #include "host/sound_manager.h"
+#include "navigation/stage_scene.h"
+#include "util/localize.h"
+#include "util/scene_changes.h"
 #include "util/singleton.h"
 
 namespace {
@@ -37,6 +41,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     for (const char* path : {"sound", "data", "particle", "localizable"}) {
         files.addSearchPath(path);
     }
+    installLanguage();
+    installSceneOpeners();
 
     if (Singleton<PlayerFlags>::getInstance().isFirstBoot()) {
         seedFirstBoot();
@@ -47,6 +53,15 @@ bool AppDelegate::applicationDidFinishLaunching() {
     Singleton<SoundManager>::getInstance().initialize();
     director.runWithScene(SplashScene::createScene());
     return true;
+}
+
+void AppDelegate::installSceneOpeners() {
+    SceneChanges::setOpener(SceneChanges::Target::Top, &TopScene::open);
+    SceneChanges::setOpener(SceneChanges::Target::Stages, &StageScene::open);
+}
+
+void AppDelegate::installLanguage() {
+    Localize::setLanguage(NativeManager::getLanguageCode());
 }
 
 void AppDelegate::applicationDidEnterBackground() {

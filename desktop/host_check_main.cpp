@@ -95,7 +95,7 @@ private:
         return "asked; answer next frame";
     }
     std::string setupRectangle() override {
-        NativeManager::setupRectangle(5);
+        NativeManager::setupRectangle(5, {});
         return "prepared " + std::to_string(host_.preparedRectangles());
     }
     std::string setupAdgRectangle() override {

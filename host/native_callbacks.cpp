@@ -4,7 +4,6 @@
 #include "engine/core/director.h"
 #include "engine/events/event_dispatcher.h"
 #include "host/native_manager.h"
-#include "remote/remote_settings.h"
 #include "util/singleton.h"
 
 namespace {
@@ -63,7 +62,7 @@ void NativeCallbacks::didCloseInterstitial() {
 }
 
 bool NativeCallbacks::useOtherRectangleId() {
-    return Singleton<RemoteSettings>::getInstance().use_other_rectangle_id;
+    return NativeManager::usesOtherRectangleId();
 }
 
 void NativeCallbacks::isLocationInEEA() {

@@ -1,6 +1,6 @@
 // native_callbacks.h — what the platform host calls back into the game, and the custom events
 // those calls post. Depends on the host table (host_methods.h), the engine's event dispatcher,
-// PlayerFlags (consent) and RemoteSettings (rectangle id).
+// PlayerFlags (consent) and NativeManager (banner, rectangle id).
 //
 // Each callback is named as the host activity's native method and takes no arguments. The
 // host makes them on the engine thread; each posts its event synchronously (listeners run

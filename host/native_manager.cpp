@@ -5,8 +5,6 @@
 
 #include "host/host_methods.h"
 #include "host/five_rectangle_manager.h"
-#include "remote/remote_settings.h"
-#include "util/singleton.h"
 
 using HostMethods::Id;
 
@@ -14,12 +12,24 @@ void NativeManager::checkGDPR() {
     HostMethods::call(Id::checkGDPR);
 }
 
-void NativeManager::setupRectangle(int count) {
+namespace {
+
+bool otherRectangleId = false;
+
+}  // namespace
+
+void NativeManager::setupRectangle(int count, const RectangleSetup& setup) {
+    // The host asks useOtherRectangleId while it sets the views up.
+    otherRectangleId = setup.otherRectangleId;
     HostMethods::call(Id::setupRectangle, {count});
-    if (Singleton<RemoteSettings>::getInstance().needSetupAdg()) {
+    if (setup.adGeneration) {
         HostMethods::call(Id::setupAdgRectangle, {count});
     }
     FiveRectangleManager::setupFiveAd();
+}
+
+bool NativeManager::usesOtherRectangleId() {
+    return otherRectangleId;
 }
 
 void NativeManager::showRectangle(RectanglePlace /*place*/, float /*offset*/) {

@@ -1,7 +1,7 @@
 // native_manager.h — every call from the game into the platform host, each a row of the host
 // table (host_methods.h). A method the host lacks is skipped.
 // Answers come back as custom events posted by the native callbacks (native_callbacks.h).
-// Depends on the engine's host channel, RemoteSettings and FiveRectangleManager.
+// Depends on the host table and FiveRectangleManager.
 #pragma once
 
 #include <functional>
@@ -14,9 +14,16 @@ public:
 
     // Asks the host for the consent region; it answers with isLocationInEEA or statusNone.
     static void checkGDPR();
-    // Prepares count rectangle views: host setupRectangle, setupAdgRectangle when RemoteSettings needs
-    // Ad Generation, then the Five kit.
-    static void setupRectangle(int count);
+    // What the configuration says about the rectangle ads.
+    struct RectangleSetup {
+        bool adGeneration = false;      // the Ad Generation views are set up too
+        bool otherRectangleId = false;  // what useOtherRectangleId answers the host from now on
+    };
+    // Prepares count rectangle views: host setupRectangle, setupAdgRectangle when the setup
+    // asks for Ad Generation, then the Five kit.
+    static void setupRectangle(int count, const RectangleSetup& setup);
+    // The otherRectangleId of the last setup (false before any).
+    static bool usesOtherRectangleId();
     // Makes way for a screen's rectangle slot: only hides the footer banner (place and offset
     // are not passed on).
     static void showRectangle(RectanglePlace place, float offset);

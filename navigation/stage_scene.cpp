@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/top_scene.h"
 #include "catalogue/stage_manager.h"
 #include "engine/core/action.h"
 #include "engine/core/director.h"
@@ -16,6 +15,7 @@
 #include "navigation/group_list_layer.h"
 #include "play/play_scene.h"
 #include "util/localize.h"
+#include "util/scene_changes.h"
 #include "util/singleton.h"
 #include "util/util_color.h"
 #include "util/utility.h"
@@ -162,5 +162,5 @@ void StageScene::slideTo(float stageListX) {
 }
 
 void StageScene::setBackToTop() {
-    backAction = [] { TopScene::open(); };
+    backAction = [] { SceneChanges::open(SceneChanges::Target::Top); };
 }

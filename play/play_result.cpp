@@ -8,10 +8,10 @@
 #include "engine/platform/file_utils.h"
 #include "engine/platform/key_value_store.h"
 #include "host/native_manager.h"
-#include "navigation/stage_scene.h"
 #include "play/result_popups.h"
 #include "remote/remote_settings.h"
 #include "util/localize.h"
+#include "util/scene_changes.h"
 #include "util/singleton.h"
 
 namespace {
@@ -114,7 +114,7 @@ void PlayScene::openNext(const std::shared_ptr<engine::Node>& clearPopup) {
     };
     nextLayer->onList = [] {
         NativeManager::hideRectangle(NativeManager::ResultRectangle);
-        StageScene::open();
+        SceneChanges::open(SceneChanges::Target::Stages);
     };
     addChild(nextLayer);
 }

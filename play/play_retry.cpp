@@ -5,10 +5,10 @@
 #include "engine/core/director.h"
 #include "host/native_callbacks.h"
 #include "host/native_manager.h"
-#include "navigation/stage_scene.h"
 #include "play/play_scene.h"
 #include "play/retry_popup.h"
 #include "util/localize.h"
+#include "util/scene_changes.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void PlayScene::openRetry(const std::shared_ptr<engine::Node>& missPopup) {
     };
     retry->onBackToStages = [] {
         NativeManager::hideRectangle(NativeManager::RetryRectangle);
-        StageScene::open();
+        SceneChanges::open(SceneChanges::Target::Stages);
     };
     retry->onRevealAnswer = [self, weakRetry] {
         auto play = self.lock();

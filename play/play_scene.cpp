@@ -12,12 +12,12 @@
 #include "host/native_manager.h"
 #include "host/reachability_manager.h"
 #include "host/sound_manager.h"
-#include "navigation/stage_scene.h"
 #include "play/illustration_view.h"
 #include "play/question_popup.h"
 #include "remote/remote_settings.h"
 #include "settings/settings_popup.h"
 #include "util/localize.h"
+#include "util/scene_changes.h"
 #include "util/singleton.h"
 #include "util/utility.h"
 
@@ -75,7 +75,7 @@ void PlayScene::createHeader() {
     background->addChild(header);
 
     const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
-    backButton = headerButton("play/btn_back.png", self, [](PlayScene&) { StageScene::open(); });
+    backButton = headerButton("play/btn_back.png", self, [](PlayScene&) { SceneChanges::open(SceneChanges::Target::Stages); });
     settingsButton = headerButton("play/btn_config.png", self, [](PlayScene& play) { play.openSettings(); });
     questionButton = headerButton("play/btn_question.png", self, [](PlayScene& play) { play.openQuestion(); });
     hintButton = headerButton("play/btn_hint.png", self, [](PlayScene& play) { play.openHintDialog(); });
@@ -149,7 +149,7 @@ void PlayScene::setIllust(int stageId, int sectionIdToOpen) {
 
     auto& game = Singleton<PlayerFlags>::getInstance();
     // The counter is asked only while the review is still wanted: asking it counts the opening.
-    if (game.isReviewUnwritten() && game.reachedReviewThreshold()) {
+    if (game.isReviewUnwritten() && game.reachedReviewThreshold(Singleton<RemoteSettings>::getInstance().review_count)) {
         showReviewDialog(Localize::getString("review_fivestar_normal"), [] {});
     }
 }

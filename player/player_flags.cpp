@@ -5,7 +5,6 @@
 
 #include "engine/core/director.h"
 #include "engine/platform/key_value_store.h"
-#include "remote/remote_settings.h"
 
 namespace {
 
@@ -61,10 +60,10 @@ void PlayerFlags::markReviewWritten() {
     store().setBool("notWriteReview", false);
 }
 
-bool PlayerFlags::reachedReviewThreshold() {
+bool PlayerFlags::reachedReviewThreshold(int32_t reviewCount) {
     // Widened so a damaged stored count of INT_MAX cannot overflow.
     const int64_t shown = static_cast<int64_t>(store().getInt("reachedToThreshold", 0)) + 1;
-    const int64_t threshold = Singleton<RemoteSettings>::getInstance().review_count;
+    const int64_t threshold = reviewCount;
     if (shown < threshold) {
         store().setInt("reachedToThreshold", static_cast<int>(shown));
         return false;

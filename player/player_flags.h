@@ -1,6 +1,5 @@
 // player_flags.h — the player's flags and counters in the settings store, read and written on
-// every call (no cache), plus one in-memory counter. Depends on the engine's key-value store
-// and RemoteSettings (review_count).
+// every call (no cache), plus one in-memory counter. Depends on the engine's key-value store.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +12,15 @@ public:
     void updateFirstBoot();           // writes false
     bool isConsent() const;           // "is_consent", default false
     void updateConsent();             // writes true
-    bool isSoundEnabled() const;       // "SoundEnable", default true
-    void setSoundEnabled(bool enable); // writes enable
+    bool isSoundEnabled() const;        // "SoundEnable", default true
+    void setSoundEnabled(bool enable);  // writes enable
     bool isCheckHint(int32_t stageId, int32_t sectionId) const;  // "CheckHint%d-%d"
     void checkHint(int32_t stageId, int32_t sectionId);          // writes true
-    bool isReviewUnwritten() const;      // "notWriteReview", default true
-    void markReviewWritten();           // writes false
-    // Counts a shown section; true when the review request is due (see review_count).
-    bool reachedReviewThreshold();
+    bool isReviewUnwritten() const;   // "notWriteReview", default true
+    void markReviewWritten();         // writes false
+    // Counts a shown section; true when the review request is due: every reviewCount-th
+    // section (the configuration's review_count; at most 1 means every section).
+    bool reachedReviewThreshold(int32_t reviewCount);
 
     // Result popups shown in this process (not persisted).
     int32_t resultCount = 0;

@@ -137,7 +137,7 @@ void RemoteSettings::initialize(const std::string& category, const std::string& 
             const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
             files.writeStringToFile(response.body, files.getWritablePath() + "data.json");
             readSettings(doc);
-            NativeManager::setupRectangle(kRectangleSlots);
+            NativeManager::setupRectangle(kRectangleSlots, {needSetupAdg(), use_other_rectangle_id});
         }
         if (Singleton<PlayerFlags>::getInstance().isConsent()) {
             if (continuation) continuation();

@@ -4,13 +4,18 @@
 
 #include "engine/core/director.h"
 #include "engine/platform/file_utils.h"
-#include "host/native_manager.h"
 #include "util/util_string.h"
 
 namespace {
 
 // The base language: its table and images carry no language suffix.
 const char* const kBaseLanguage = "jp";
+
+// The language code set at start; the base language until then.
+std::string& language() {
+    static std::string code = kBaseLanguage;
+    return code;
+}
 
 // Key → raw value (escapes still in), filled by the first load that finds entries.
 std::map<std::string, std::string>& cache() {
@@ -25,11 +30,11 @@ std::string tableFileName(const std::string& languageCode) {
     return "Localizable_" + languageCode + ".strings";
 }
 
-// Fills the cache from the table of the host's language. A missing or empty file leaves the
+// Fills the cache from the table of the language. A missing or empty file leaves the
 // cache empty, so the next lookup tries again.
 void loadTable() {
     engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
-    const std::string path = files.fullPathForFilename(tableFileName(NativeManager::getLanguageCode()));
+    const std::string path = files.fullPathForFilename(tableFileName(language()));
     if (path.empty()) {
         return;
     }
@@ -69,7 +74,7 @@ std::string Localize::getString(const std::string& key) {
 }
 
 std::string Localize::getImagePath(const std::string& name) {
-    const std::string code = NativeManager::getLanguageCode();
+    const std::string& code = language();
     const std::string directory = code == kBaseLanguage ? std::string("image") : "image_" + code;
     return directory + "/" + name;
 }
@@ -82,6 +87,12 @@ std::string Localize::trim(const std::string& text, const std::string& character
     return UtilString::trim(text, characters);
 }
 
+void Localize::setLanguage(const std::string& languageCode) {
+    language() = languageCode;
+    cache().clear();
+}
+
 void Localize::clearCache() {
     cache().clear();
+    language() = kBaseLanguage;
 }

@@ -1,11 +1,12 @@
 // localize.h — every visible text and every picture path, in the player's language.
-// The language code comes from the host ("getLanguageCode"); "jp" is the base language.
+// The language code is handed over once at start (the app asks the host's "getLanguageCode");
+// "jp" is the base language and the one used until then.
 // Strings come from "Localizable.strings" (jp) or "Localizable_<code>.strings", found through
 // the search paths; images live under "image/" (jp) or "image_<code>/".
-// Depends on NativeManager (the language code), the engine's file utilities and UtilString.
+// Depends on the engine's file utilities and UtilString.
 //
-// NOTE: the first lookup that finds entries fixes the table (and so the language) for the
-// whole process; until then, a missing or empty table is read again on every lookup.
+// NOTE: the first lookup that finds entries fixes the table until the language is set again;
+// until then, a missing or empty table is read again on every lookup.
 #pragma once
 
 #include <string>
@@ -22,6 +23,10 @@ public:
     static std::vector<std::string> split(const std::string& text, const std::string& delimiter);
     // The table loader's trimmer: UtilString::trim.
     static std::string trim(const std::string& text, const std::string& characters);
-    // Forgets the loaded table (tests; the game loads it once per process).
+    // The language of every later lookup (the empty code included: "Localizable_.strings");
+    // forgets the loaded table.
+    static void setLanguage(const std::string& languageCode);
+    // Forgets the loaded table and goes back to the base language (tests; the game loads the
+    // table once per process).
     static void clearCache();
 };

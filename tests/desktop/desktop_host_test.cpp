@@ -196,7 +196,7 @@ TEST_F(DesktopHostTest, AdSlotsFollowTheBannerAndTheScreenThatMadeWay) {
     EXPECT_FALSE(host->isRectangleShown()) << "no rectangle before the views are set up";
     NativeManager::showBanner();
 
-    NativeManager::setupRectangle(5);
+    NativeManager::setupRectangle(5, {});
     EXPECT_EQ(host->preparedRectangles(), 5);
     NativeManager::showRectangle(NativeManager::ResultRectangle, 20);
     EXPECT_FALSE(host->isBannerShown());
@@ -218,7 +218,7 @@ TEST_F(DesktopHostTest, TheLaunchScreenMakesNoWayForARectangle) {
     host->install();
     engine::Director::getInstance().runWithScene(engine::Scene::create());
     harness.stepFrames(1);
-    NativeManager::setupRectangle(5);
+    NativeManager::setupRectangle(5, {});
     NativeManager::hideBanner();  // the launch screen, once the configuration has arrived
     EXPECT_FALSE(host->isBannerShown());
     EXPECT_FALSE(host->isRectangleShown());
@@ -254,7 +254,7 @@ TEST_F(DesktopHostTest, PlaceholdersAreDrawnButNeverTakeTouches) {
     };
     const engine::Vec2 onBanner(40, 30), onRectangle(160, 240);
 
-    NativeManager::setupRectangle(5);
+    NativeManager::setupRectangle(5, {});
     EXPECT_FALSE(greenAt(onBanner));
     EXPECT_TRUE(greenAt(onRectangle));
     harness.tap(onBanner);

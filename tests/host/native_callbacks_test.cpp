@@ -9,6 +9,7 @@
 #include "engine/core/director.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/testing/harness.h"
+#include "host/native_manager.h"
 #include "remote/remote_settings.h"
 #include "tests/support/scripted_host.h"
 
@@ -107,7 +108,7 @@ TEST_F(NativeCallbacksTest, IsLocationInEEAHidesTheBannerAndAsksForConsentOnlyWi
 TEST_F(NativeCallbacksTest, UseOtherRectangleIdAnswersTheSettingAndPostsNothing) {
     recordAllEvents();
     EXPECT_FALSE(NativeCallbacks::useOtherRectangleId());
-    Singleton<RemoteSettings>::getInstance().use_other_rectangle_id = true;
+    NativeManager::setupRectangle(1, {false, true});
     EXPECT_TRUE(NativeCallbacks::useOtherRectangleId());
     EXPECT_TRUE(received.empty());
 }

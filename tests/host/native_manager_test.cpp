@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/app_delegate.h"
 #include "engine/core/director.h"
 #include "engine/platform/host_channel.h"
 #include "engine/testing/harness.h"
@@ -102,7 +103,7 @@ TEST_F(NativeManagerTest, SetupRectangleAddsAdGenerationOnlyWhenARatioIsPositive
         info.trap_adg_ratio = c.trapAdgRatio;
         host.clearCalls();
         FiveAd::reset();
-        NativeManager::setupRectangle(5);
+        NativeManager::setupRectangle(5, {info.needSetupAdg(), false});
         Names adCalls;
         for (const ScriptedHost::Call& call : host.calls()) {
             if (call.method != "getLanguageCode") {
@@ -161,6 +162,7 @@ TEST_F(NativeManagerTest, AnswersComeFromTheHostWithFallbacksForAMissingMethod) 
     host.remove("getLanguageCode");
     EXPECT_FALSE(NativeManager::isReadyVideo());
     EXPECT_EQ(NativeManager::getLanguageCode(), "");
+    AppDelegate::installLanguage();
     EXPECT_EQ(Localize::getImagePath("icon.png"), "image_/icon.png");
 }
 
@@ -177,7 +179,7 @@ TEST_F(NativeManagerTest, AHostWithoutAnyMethodIsSkippedSilently) {
     bool completed = false;
     EXPECT_NO_THROW({
         NativeManager::checkGDPR();
-        NativeManager::setupRectangle(5);
+        NativeManager::setupRectangle(5, {});
         NativeManager::showRectangle(NativeManager::TrapRectangle, 20);
         NativeManager::hideRectangle(NativeManager::TrapRectangle);
         NativeManager::hideBanner();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_delegate.h"
 #include "catalogue/stage_manager.h"
 #include "engine/core/director.h"
 #include "engine/platform/audio_engine.h"
@@ -38,6 +39,7 @@ protected:
         for (const char* path : {"sound", "data", "particle", "localizable"}) {
             files.addSearchPath(path);
         }
+        AppDelegate::installSceneOpeners();
         Localize::clearCache();
         stages().clearCatalogue();
         Singleton<RemoteSettings>::getInstance().reset();

@@ -1,3 +1,4 @@
+#include "app/app_delegate.h"
 #include "tests/play_scene/play_scene_fixture.h"
 
 #include <filesystem>
@@ -49,6 +50,7 @@ void PlaySceneFixture::SetUp() {
     for (const char* path : {"sound", "data", "particle", "localizable"}) {
         files.addSearchPath(path);
     }
+    AppDelegate::installSceneOpeners();
     engine::setWallClockOverride([this] { return clockMicros; });
     Localize::clearCache();
     RemoteSettings& info = Singleton<RemoteSettings>::getInstance();

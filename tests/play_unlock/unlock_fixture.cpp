@@ -1,3 +1,4 @@
+#include "app/app_delegate.h"
 #include "tests/play_unlock/unlock_fixture.h"
 
 #include <algorithm>
@@ -68,6 +69,7 @@ void UnlockFixture::SetUp() {
     for (const char* path : {"sound", "data", "particle", "localizable"}) {
         files.addSearchPath(path);
     }
+    AppDelegate::installSceneOpeners();
     resetGameState();
     // The review request would open over every section; these tests are not about it.
     Singleton<RemoteSettings>::getInstance().review_count = 1000;

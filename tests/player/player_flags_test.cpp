@@ -81,22 +81,20 @@ TEST_F(PlayerFlagsTest, ReachedToThresholdIsDueEveryReviewCountCalls) {
     };
     for (const Case& c : cases) {
         store().remove("reachedToThreshold");
-        Singleton<RemoteSettings>::getInstance().review_count = c.reviewCount;
         for (size_t i = 0; i < c.results.size(); ++i) {
-            EXPECT_EQ(game().reachedReviewThreshold(), c.results[i]) << "review_count " << c.reviewCount << " call " << i;
+            EXPECT_EQ(game().reachedReviewThreshold(c.reviewCount), c.results[i]) << "review_count " << c.reviewCount << " call " << i;
             EXPECT_EQ(store().getInt("reachedToThreshold", -1), c.stored[i]) << "review_count " << c.reviewCount;
         }
     }
 }
 
 TEST_F(PlayerFlagsTest, ReachedToThresholdContinuesFromTheStoredCountAndSurvivesABrokenOne) {
-    Singleton<RemoteSettings>::getInstance().review_count = 5;
     store().setInt("reachedToThreshold", 3);
-    EXPECT_FALSE(game().reachedReviewThreshold());
-    EXPECT_TRUE(game().reachedReviewThreshold());
+    EXPECT_FALSE(game().reachedReviewThreshold(5));
+    EXPECT_TRUE(game().reachedReviewThreshold(5));
 
     store().setInt("reachedToThreshold", 2147483647);
-    EXPECT_TRUE(game().reachedReviewThreshold());
+    EXPECT_TRUE(game().reachedReviewThreshold(5));
     EXPECT_EQ(store().getInt("reachedToThreshold", -1), 0);
 }
 

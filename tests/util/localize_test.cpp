@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "app/app_delegate.h"
 #include "engine/core/director.h"
 #include "engine/platform/file_utils.h"
 #include "engine/testing/harness.h"
@@ -109,12 +110,13 @@ TEST_F(LocalizeTest, TheHostsLanguageChoosesTheTableAndTheImageDirectory) {
             host->remove("getLanguageCode");
         }
         Localize::clearCache();
+        AppDelegate::installLanguage();
         EXPECT_EQ(Localize::getString("which"), c.string) << (c.code ? c.code : "(no method)");
         EXPECT_EQ(Localize::getImagePath("top/bg.png"), c.imagePath) << (c.code ? c.code : "(no method)");
     }
 }
 
-TEST_F(LocalizeTest, TheFirstLoadFixesTheTableButImagePathsFollowTheHost) {
+TEST_F(LocalizeTest, TheFirstLoadFixesTheTableUntilTheLanguageIsSetAndLookupsNeverAskTheHost) {
     writeTable("Localizable.strings", "\"which\" = \"base\";");
     writeTable("Localizable_en.strings", "\"which\" = \"english\";");
     EXPECT_EQ(Localize::getString("which"), "base");
@@ -122,12 +124,13 @@ TEST_F(LocalizeTest, TheFirstLoadFixesTheTableButImagePathsFollowTheHost) {
     host->answer("getLanguageCode", std::string("en"));
     writeTable("Localizable.strings", "\"which\" = \"changed\";");
     EXPECT_EQ(Localize::getString("which"), "base");
+    EXPECT_EQ(Localize::getImagePath("a.png"), "image/a.png");
+    EXPECT_EQ(host->count("getLanguageCode"), 0u);
+
+    Localize::setLanguage("en");
+    EXPECT_EQ(Localize::getString("which"), "english");
     EXPECT_EQ(Localize::getImagePath("a.png"), "image_en/a.png");
-    // One language query per image path, none per cached string lookup.
-    const size_t queries = host->count("getLanguageCode");
-    Localize::getString("which");
-    Localize::getImagePath("a.png");
-    EXPECT_EQ(host->count("getLanguageCode"), queries + 1);
+    EXPECT_EQ(host->count("getLanguageCode"), 0u);
 }
 
 TEST_F(LocalizeTest, AMissingOrEmptyTableReadsEmptyAndIsRetriedOnEveryLookup) {
