@@ -7,9 +7,7 @@
 
 #include "engine/core/director.h"
 #include "engine/platform/file_utils.h"
-#include "engine/platform/host_channel.h"
 #include "engine/testing/harness.h"
-#include "host/host_methods.h"
 #include "tools/lint/catalogue_lint.h"
 #include "tools/lint/contact_sheet.h"
 #include "util/localize.h"
@@ -91,15 +89,10 @@ std::vector<std::string> tableLanguages(const std::string& resources) {
     return codes;
 }
 
-void setLanguage(std::string& hostLanguage, const std::string& code) {
-    hostLanguage = code;
-    Localize::clearCache();
-}
-
 // The language whose string table names this document ("<app_category>/<app_name>.json").
-std::string languageOf(const std::string& document, const std::string& resources, std::string& hostLanguage) {
+std::string languageOf(const std::string& document, const std::string& resources) {
     for (const std::string& code : tableLanguages(resources)) {
-        setLanguage(hostLanguage, code);
+        Localize::setLanguage(code);
         const std::string name = "/" + Localize::getString("app_category") + "/" + Localize::getString("app_name") + ".json";
         const std::string path = "/" + document;
         if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) {
@@ -120,11 +113,6 @@ int runLintProgram(const std::vector<std::string>& args, std::ostream& out, std:
     engine::Harness harness(bootOptions);
     // Where the game finds its string tables (and so its font).
     engine::Director::getInstance().getFileUtils().addSearchPath("localizable");
-    // The host answers the language the pictures are looked up in.
-    std::string hostLanguage = "jp";
-    engine::Director::getInstance().getHostChannel().registerMethod(
-        HostMethods::kActivityClass, "getLanguageCode", "()Ljava/lang/String;",
-        [&hostLanguage](const std::vector<engine::HostArg>&) { return engine::HostValue(hostLanguage); });
 
     int status = 0;
     for (const std::string& document : options.documents) {
@@ -135,8 +123,8 @@ int runLintProgram(const std::vector<std::string>& args, std::ostream& out, std:
             continue;
         }
         const std::string language =
-            options.language.empty() ? languageOf(document, options.resources, hostLanguage) : options.language;
-        setLanguage(hostLanguage, language);
+            options.language.empty() ? languageOf(document, options.resources) : options.language;
+        Localize::setLanguage(language);
         const Report report = lintDocument(text);
         for (const Finding& finding : report.findings) out << formatFinding(document, finding) << "\n";
         const int errors = report.count(Finding::Severity::Error);
