@@ -17,6 +17,7 @@
 #include "play/play_scene.h"
 #include "remote/remote_settings.h"
 #include "settings/settings_popup.h"
+#include "util/back_key.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 #include "util/utility.h"
@@ -72,6 +73,8 @@ void TopScene::init() {
     addChild(background);
     createButtons();
     countBackgroundPresses();
+    // The first screen: back leaves the game, as it leaves an app on a phone.
+    BackKey::onBack(shared(), [] { engine::Director::getInstance().end(); });
 }
 
 void TopScene::standbyConsentEvent() {

@@ -4,6 +4,7 @@
 #include "engine/events/touch.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
+#include "util/back_key.h"
 
 namespace desktop {
 
@@ -72,6 +73,7 @@ void AddressLayer::build() {
         if (const auto node = self.lock()) node->removeFromParent();
     });
     panel->addChild(closeButton_);
+    BackKey::pressOnBack(shared(), closeButton_);
 
     auto swallow = engine::TouchListener::create();
     swallow->setSwallowTouches(true);

@@ -7,6 +7,7 @@
 #include "engine/events/touch.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
+#include "util/back_key.h"
 
 namespace desktop {
 
@@ -57,6 +58,7 @@ void RewardVideoLayer::build() {
         }
     });
     addChild(closeButton_);
+    BackKey::pressOnBack(shared(), closeButton_);
 
     // Nothing under the video can be touched while it plays.
     auto swallow = engine::TouchListener::create();

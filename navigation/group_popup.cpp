@@ -7,6 +7,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/scroll_view.h"
 #include "engine/widgets/sprite.h"
+#include "util/back_key.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 
@@ -57,6 +58,7 @@ void GroupPopup::build() {
         }
     });
     addChild(closeButton);
+    BackKey::pressOnBack(shared(), closeButton);
 
     // Modal over the stage list: nothing below the popup can be pressed while it is open.
     auto swallow = engine::TouchListener::create();

@@ -14,6 +14,7 @@
 #include "navigation/section_list_layer.h"
 #include "navigation/group_list_layer.h"
 #include "play/play_scene.h"
+#include "util/back_key.h"
 #include "util/localize.h"
 #include "util/scene_changes.h"
 #include "util/singleton.h"
@@ -98,6 +99,7 @@ void StageScene::init() {
     });
     background->addChild(backButton);
     setBackToTop();
+    BackKey::pressOnBack(shared(), backButton);
 
     groupList = GroupListLayer::create();
     const float listY = groupList->getContentSize().height / 2 + kListBottom;

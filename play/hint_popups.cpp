@@ -8,6 +8,7 @@
 #include "engine/widgets/sprite.h"
 #include "host/sound_manager.h"
 #include "images/illust_file_manager.h"
+#include "util/back_key.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 #include "util/utility.h"
@@ -80,6 +81,7 @@ void HintOfferPopup::build() {
     closeButton = engine::Button::create(Localize::getImagePath("popup/btn_close.png"));
     closeButton->setPosition(bs.width / 2, seeButton->getPositionY() - closeButton->getContentSize().height - 20);
     bg->addChild(closeButton);
+    BackKey::pressOnBack(shared(), closeButton);
 
     const std::weak_ptr<HintOfferPopup> self = std::static_pointer_cast<HintOfferPopup>(shared());
     seeButton->setOnTouchEnded([self] {
@@ -148,6 +150,7 @@ void HintPopup::buildText() {
     closeButton = engine::Button::create(Localize::getImagePath("popup/btn_close.png"));
     closeButton->setPosition(bs.width / 2, -20 - closeButton->getContentSize().height / 2);
     bg->addChild(closeButton);
+    BackKey::pressOnBack(shared(), closeButton);
     const std::weak_ptr<HintPopup> self = std::static_pointer_cast<HintPopup>(shared());
     closeButton->setOnTouchEnded([self] {
         if (auto layer = self.lock()) {
@@ -198,6 +201,7 @@ void HintPopup::buildImage(const std::string& fallbackIllust) {
     closeButton = engine::Button::create(Localize::getImagePath("popup/btn_close.png"));
     closeButton->setPosition(size.width / 2, closeButton->getContentSize().height / 2 + 110);
     addChild(closeButton, 2);
+    BackKey::pressOnBack(shared(), closeButton);
     closeButton->setOnTouchEnded([self] {
         if (auto layer = self.lock()) {
             layer->closeImage();

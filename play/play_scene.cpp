@@ -16,6 +16,7 @@
 #include "play/question_popup.h"
 #include "remote/remote_settings.h"
 #include "settings/settings_popup.h"
+#include "util/back_key.h"
 #include "util/localize.h"
 #include "util/scene_changes.h"
 #include "util/singleton.h"
@@ -96,6 +97,7 @@ void PlayScene::createHeader() {
     for (const auto& button : {backButton, settingsButton, questionButton, hintButton}) {
         header->addChild(button);
     }
+    BackKey::pressOnBack(shared(), backButton);
 }
 
 bool PlayScene::isJudgingTap() const {

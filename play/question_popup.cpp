@@ -6,6 +6,7 @@
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
 #include "host/sound_manager.h"
+#include "util/back_key.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 #include "util/util_string.h"
@@ -67,6 +68,7 @@ void QuestionPopup::build() {
         }
     });
     background->addChild(closeButton);
+    BackKey::pressOnBack(shared(), closeButton);
 
     // Modal: whatever the touch lands on, nothing below the panel sees it.
     touchListener = engine::TouchListener::create();

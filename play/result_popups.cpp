@@ -9,6 +9,7 @@
 #include "host/native_manager.h"
 #include "host/reachability_manager.h"
 #include "host/sound_manager.h"
+#include "util/back_key.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 #include "util/util_string.h"
@@ -60,6 +61,7 @@ void ResultPopup::build(const std::string& folder) {
         }
     });
     background->addChild(closeButton);
+    BackKey::pressOnBack(shared(), closeButton);
 
     touchListener = swallowEverything(*this);
 }
@@ -195,4 +197,5 @@ void AnswerPopup::buildButtons(const std::shared_ptr<engine::Sprite>& bg) {
         if (layer->onList) layer->onList();
     });
     bg->addChild(listButton);
+    BackKey::pressOnBack(shared(), listButton);
 }

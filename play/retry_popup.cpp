@@ -14,6 +14,7 @@
 #include "host/reachability_manager.h"
 #include "host/sound_manager.h"
 #include "remote/remote_settings.h"
+#include "util/back_key.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 #include "util/utility.h"
@@ -117,6 +118,7 @@ void RetryPopup::build() {
     background->addChild(againButton);
     background->addChild(listButton);
     background->addChild(answerButton);
+    BackKey::pressOnBack(shared(), againButton);
 
     const std::weak_ptr<RetryPopup> self = std::static_pointer_cast<RetryPopup>(shared());
     againButton->setOnTouchEnded([self] {

@@ -4,6 +4,7 @@
 #include "engine/events/touch.h"
 #include "engine/widgets/button.h"
 #include "host/native_manager.h"
+#include "util/back_key.h"
 #include "util/localize.h"
 
 std::shared_ptr<TrapRectangle> TrapRectangle::create() {
@@ -36,6 +37,7 @@ void TrapRectangle::build() {
         }
     });
     addChild(closeButton);
+    BackKey::pressOnBack(shared(), closeButton);
 
     touchListener = engine::TouchListener::create();
     touchListener->setSwallowTouches(true);

@@ -10,6 +10,7 @@
 #include "engine/widgets/sprite.h"
 #include "host/native_manager.h"
 #include "host/sound_manager.h"
+#include "util/back_key.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 #include "util/utility.h"
@@ -143,6 +144,8 @@ void ConsentPopup::build() {
         }
     });
     panel->addChild(consentButton_);
+    // Consent is answered, never backed out of: a back press here is taken and does nothing.
+    BackKey::onBack(shared(), [] {});
 }
 
 void ConsentPopup::onEnter() {
@@ -193,6 +196,7 @@ void PartnerListPopup::build() {
         }
     });
     panel->addChild(closeButton_);
+    BackKey::pressOnBack(shared(), closeButton_);
 
     panel->addChild(buildMenu(ps));
 }

@@ -9,6 +9,7 @@
 #include "host/native_manager.h"
 #include "host/sound_manager.h"
 #include "remote/remote_settings.h"
+#include "util/back_key.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 #include "util/utility.h"
@@ -83,6 +84,7 @@ void SettingsPopup::build() {
     closeButton_ = makeButton(Localize::getImagePath("popup/btn_close.png"), &SettingsPopup::close);
     closeButton_->setPosition(bg.width / 2, share.y - reviewButton_->getContentSize().height / 2 -
                                                 closeButton_->getContentSize().height / 2 - kButtonGap);
+    BackKey::pressOnBack(shared(), closeButton_);
 
     // Modal: whatever the touch lands on, nothing below the popup sees it.
     touchListener_ = engine::TouchListener::create();

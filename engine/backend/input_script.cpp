@@ -83,6 +83,10 @@ std::string parseCommand(const std::string& name, const std::vector<std::string>
         c.path = trim(rest);
         return c.path.empty() ? "screenshot needs a FILE" : "";
     }
+    if (name == "back") {
+        c.kind = ScriptCommand::Kind::Back;
+        return args.empty() ? "" : "back takes no values";
+    }
     if (name == "press") {
         c.kind = ScriptCommand::Kind::Press;
         c.target = trim(rest);
@@ -115,6 +119,7 @@ std::string parseCommand(const std::string& name, const std::vector<std::string>
                 c.seconds = v[0];
                 break;
             case ScriptCommand::Kind::Press:
+            case ScriptCommand::Kind::Back:
             case ScriptCommand::Kind::Screenshot:
                 break;
         }
@@ -212,6 +217,12 @@ std::vector<InputStep> expandCommand(const ScriptCommand& c) {
             if (n >= 1) steps.push_back(frames(n > 1e9 ? 1000000000u : unsigned(n)));
             break;
         }
+        case ScriptCommand::Kind::Back: {
+            InputStep s;
+            s.kind = InputStep::Kind::Back;
+            steps = {s, frames(1)};
+            break;
+        }
         case ScriptCommand::Kind::Screenshot: {
             InputStep s;
             s.kind = InputStep::Kind::Screenshot;
@@ -231,6 +242,8 @@ void deliverTouch(EventDispatcher& dispatcher, TouchPhase phase, int id, const V
         case TouchPhase::Cancelled: dispatcher.touchCancelled(id, location); break;
     }
 }
+
+void deliverBack() { Director::getInstance().getEventDispatcher().dispatchBack(); }
 
 std::optional<Vec2> namedNodeCentre(const std::string& target) {
     const auto scene = Director::getInstance().getRunningScene();

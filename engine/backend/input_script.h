@@ -10,6 +10,8 @@
 //   pinch X Y SCALE SECONDS       touches 1 and 2 on either side of (X, Y), 100 units apart at
 //                                 the start and 100 * SCALE at the end
 //   wait SECONDS                  frames without input
+//   back                          one back press (Escape on a desktop, a phone's back key),
+//                                 then one frame
 //   screenshot FILE               a PNG of the current frame (the rest of the line is the path)
 // A command expands into steps: touch events, frames and screenshots, run in order.
 #pragma once
@@ -27,7 +29,7 @@ class EventDispatcher;
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 struct ScriptCommand {
-    enum class Kind { Tap, Press, Drag, Pinch, Wait, Screenshot };
+    enum class Kind { Tap, Press, Drag, Pinch, Wait, Back, Screenshot };
     Kind kind = Kind::Wait;
     Vec2 from, to;        // tap: from; drag: from -> to; pinch: from is the centre
     float scale = 1;      // pinch
@@ -38,7 +40,7 @@ struct ScriptCommand {
 };
 
 struct InputStep {
-    enum class Kind { Touch, Frames, Screenshot };
+    enum class Kind { Touch, Frames, Back, Screenshot };
     Kind kind = Kind::Frames;
     TouchPhase phase = TouchPhase::Began;
     int id = 0;
@@ -59,6 +61,8 @@ std::vector<InputStep> expandCommand(const ScriptCommand& command);
 std::optional<Vec2> namedNodeCentre(const std::string& target);
 // Hands one touch event to the dispatcher.
 void deliverTouch(EventDispatcher& dispatcher, TouchPhase phase, int id, const Vec2& location);
+// Hands one back press to the running director's dispatcher.
+void deliverBack();
 
 // Walks the steps of a script, one frame at a time.
 class ScriptPlayer {
@@ -104,6 +108,8 @@ bool ScriptPlayer::beforeFrame(OnTouch&& onTouch, OnScreenshot&& onScreenshot) {
         ++next_;
         if (s.kind == InputStep::Kind::Screenshot) {
             onScreenshot(s.path);
+        } else if (s.kind == InputStep::Kind::Back) {
+            deliverBack();
         } else if (s.target.empty()) {
             onTouch(s);
         } else if (const auto centre = resolveTarget(s)) {

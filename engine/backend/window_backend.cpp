@@ -1,10 +1,13 @@
 // The window backend: an SDL2 window (resizable, HiDPI-aware), drawn at its pixel size with
 // vsync, letterboxed. The mouse is touch 0; the wheel is a two-finger pinch about the pointer
-// (touches 1 and 2); text input goes to the edit box being edited.
+// (touches 1 and 2); text input goes to the edit box being edited; Escape and the mouse's back
+// button are a back press. The window opens at the size it had when it last closed, kept in
+// "window_size" in the writable directory.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -15,12 +18,18 @@
 #include "engine/core/log.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/platform/audio_engine.h"
+#include "engine/platform/file_utils.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/widgets/edit_box.h"
 
 namespace engine {
 
 namespace {
+
+// The window's last size, in screen points: "WIDTH HEIGHT".
+const char* const kWindowSizeFile = "window_size";
+constexpr int kMinWindowSide = 160;
+constexpr int kMaxWindowSide = 16384;
 
 // Wheel events closer together than this form one pinch gesture.
 constexpr Uint32 kWheelGestureIdleMs = 150;
@@ -90,6 +99,8 @@ void WindowInput::handle(const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
+            // The mouse's back button is the phone's back key.
+            if (e.button.button == SDL_BUTTON_X1) d.runOnEngineThread(deliverBack);
             if (e.button.button != SDL_BUTTON_LEFT) break;
             mouseDown_ = true;
             mouseAt_ = toDesign(e.button.x, e.button.y);
@@ -132,7 +143,10 @@ void WindowInput::key(const SDL_KeyboardEvent& k) {
     // While the IME composes, its own keys edit the composition, not the text.
     if (composing_) return;
     SDL_Keycode code = k.keysym.sym;
-    if (code == SDLK_BACKSPACE) {
+    if ((code == SDLK_ESCAPE || code == SDLK_AC_BACK) && !k.repeat) {
+        // Like a phone's back key: the screen or its top popup goes back one level.
+        Director::getInstance().runOnEngineThread(deliverBack);
+    } else if (code == SDLK_BACKSPACE) {
         withEditBox([](EditBox& box) { box.deleteBackward(); });
     } else if (code == SDLK_RETURN || code == SDLK_KP_ENTER) {
         withEditBox([](EditBox& box) { box.returnPressed(); });
@@ -167,6 +181,38 @@ void WindowInput::tick(Uint32 now) {
     // a few units, and a listener that judges taps by travel would take it for a tap.
     queueTouch(TouchPhase::Cancelled, 1, pinchCentre_ - Vec2(pinchSpread_, 0));
     queueTouch(TouchPhase::Cancelled, 2, pinchCentre_ + Vec2(pinchSpread_, 0));
+}
+
+// The size the window had when it last closed, fitted to the display; the configured size
+// when none was kept or the file holds anything else.
+void restoreWindowSize(AppConfig& config) {
+    const FileUtils& files = Director::getInstance().getFileUtils();
+    const std::string text = files.getStringFromFile(files.getWritablePath() + kWindowSizeFile);
+    int width = 0, height = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d %d %c", &width, &height, &rest) != 2 || width < kMinWindowSide ||
+        height < kMinWindowSide || width > kMaxWindowSide || height > kMaxWindowSide) {
+        return;
+    }
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        width = std::min(width, std::max(usable.w, kMinWindowSide));
+        height = std::min(height, std::max(usable.h, kMinWindowSide));
+    }
+    config.windowWidth = width;
+    config.windowHeight = height;
+}
+
+// Keeps the window's size for the next launch (not a maximised, full-screen or minimised one).
+void keepWindowSize(SDL_Window* window) {
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    const FileUtils& files = Director::getInstance().getFileUtils();
+    if (!files.writeStringToFile(std::to_string(width) + " " + std::to_string(height) + "\n",
+                                 files.getWritablePath() + kWindowSizeFile)) {
+        log("the window size could not be kept in %s", (files.getWritablePath() + kWindowSizeFile).c_str());
+    }
 }
 
 // Launches the program and runs frames until the window closes, Director::end, the frame
@@ -218,11 +264,19 @@ int runWindow(const AppConfig& config, const std::function<bool()>& onLaunched) 
         log("no display to open a window on (%s); run with --headless to draw off-screen", SDL_GetError());
         return 1;
     }
+    // Booted before the window opens, so the kept size is read from the writable directory.
+    if (!bootEngine(config.resourceRoot, config.writablePath)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return 1;
+    }
+    AppConfig sized = config;
+    restoreWindowSize(sized);
     SDL_Window* window = SDL_CreateWindow(config.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          config.windowWidth, config.windowHeight,
+                                          sized.windowWidth, sized.windowHeight,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         log("no window (%s); run with --headless to draw off-screen", SDL_GetError());
+        Director::getInstance().reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return 1;
     }
@@ -230,8 +284,9 @@ int runWindow(const AppConfig& config, const std::function<bool()>& onLaunched) 
     SDL_StopTextInput();
     int code = 0;
     auto renderer = SdlRenderer::createForWindow(window);
-    if (renderer && bootEngine(config.resourceRoot, config.writablePath)) {
+    if (renderer) {
         code = runWindowLoop(config, onLaunched, window, *renderer, player, hasScript);
+        keepWindowSize(window);
     } else {
         code = 1;
     }

@@ -264,7 +264,33 @@ size_t EventDispatcher::customListenerCount(const std::string& name) const {
     }));
 }
 
+void EventDispatcher::addBackListener(const std::shared_ptr<Node>& node, std::function<bool()> onBack) {
+    if (node && onBack) back_.push_back(BackEntry{node, std::move(onBack)});
+}
+
+bool EventDispatcher::dispatchBack() {
+    back_.erase(std::remove_if(back_.begin(), back_.end(), [](const BackEntry& e) { return e.node.expired(); }),
+                back_.end());
+    const auto scene = runningScene_.lock();
+    if (!touchEnabled_ || !scene) return false;
+    std::unordered_map<const Node*, size_t> order;
+    numberInDrawOrder(*scene, order);
+    std::vector<std::pair<size_t, BackEntry>> ranked;
+    for (const BackEntry& e : back_) {
+        const auto node = e.node.lock();
+        const auto it = order.find(node.get());
+        if (it != order.end() && node->isEffectivelyVisible()) ranked.emplace_back(it->second, e);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [rank, entry] : ranked) {
+        const auto keepNode = entry.node.lock();  // the handler may remove its own node
+        if (entry.onBack()) return true;
+    }
+    return false;
+}
+
 void EventDispatcher::clear() {
+    back_.clear();
     for (auto& l : nodeListeners_) l->attached_ = false;
     for (auto& l : fixedListeners_) l->attached_ = false;
     nodeListeners_.clear();

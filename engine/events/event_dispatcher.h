@@ -1,5 +1,5 @@
-// event_dispatcher.h — delivers touches to one-by-one listeners and named custom events to
-// their listeners. Depends on touch.h and node.h.
+// event_dispatcher.h — delivers touches to one-by-one listeners, back presses to the topmost
+// node that handles them, and named custom events to their listeners. Depends on touch.h and node.h.
 //
 // Custom events carry no payload. Dispatch is synchronous. A listener may add or remove
 // listeners (of its own name too) during a dispatch: removed listeners that have not run yet
@@ -45,6 +45,15 @@ public:
     // The scene whose nodes receive touches (set by the director).
     void setRunningScene(const std::shared_ptr<Scene>& scene);
 
+    // --- back (Escape, the mouse's back button, a phone's back key) -------------------------
+    // onBack is offered a back press while node is in the running scene and effectively
+    // visible, topmost-drawn first (like a new touch); it answers whether it took the press
+    // (false passes it on downwards). The handler goes when the node does.
+    void addBackListener(const std::shared_ptr<Node>& node, std::function<bool()> onBack);
+    // Offers one back press. Returns true when a handler took it; false when none did, or
+    // while touches are off (a transition runs).
+    bool dispatchBack();
+
     // --- custom events -------------------------------------------------------------------
     ListenerId addCustomEventListener(const std::string& name, std::function<void()> fn);
     // The listener runs only while owner is alive; once owner is gone it is dropped.
@@ -77,6 +86,12 @@ private:
     std::map<int, Touch> touches_;                                        // touches in progress
     std::weak_ptr<Scene> runningScene_;
     bool touchEnabled_ = true;
+
+    struct BackEntry {
+        std::weak_ptr<Node> node;
+        std::function<bool()> onBack;
+    };
+    std::vector<BackEntry> back_;
 
     std::vector<std::shared_ptr<CustomEntry>> custom_;
     ListenerId nextId_ = 1;

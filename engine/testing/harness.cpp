@@ -40,6 +40,7 @@ struct Harness::Impl {
         Director& d = Director::getInstance();
         for (const auto& s : expandCommand(command)) {
             if (s.kind == InputStep::Kind::Touch) deliverTouch(d.getEventDispatcher(), s.phase, s.id, s.location);
+            else if (s.kind == InputStep::Kind::Back) deliverBack();
             else if (s.kind == InputStep::Kind::Frames)
                 for (unsigned i = 0; i < s.frames; ++i) d.stepFrame(kManualFrameSeconds);
         }
@@ -93,6 +94,12 @@ void Harness::tap(const Vec2& p) {
     ScriptCommand c;
     c.kind = ScriptCommand::Kind::Tap;
     c.from = p;
+    impl_->play(c);
+}
+
+void Harness::back() {
+    ScriptCommand c;
+    c.kind = ScriptCommand::Kind::Back;
     impl_->play(c);
 }
 

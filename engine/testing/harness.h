@@ -42,6 +42,8 @@ public:
 
     // Input at design coordinates; each injects events and steps one frame after each event.
     void tap(const Vec2& p);
+    // One back press (Escape, a phone's back key), then one frame.
+    void back();
     void drag(const Vec2& from, const Vec2& to, double seconds = 0.2);
     // Two-finger pinch about centre: fingers start 100 units apart and end 100 * scale apart.
     void pinch(const Vec2& centre, float scale, double seconds = 0.3);

@@ -11,6 +11,8 @@ namespace engine {
 
 namespace {
 constexpr float kDefaultTitleSize = 24;
+// How much of its colour a held button keeps.
+constexpr float kPressedShade = 0.75f;
 }
 
 std::shared_ptr<Button> Button::create(const std::string& normalImage) {
@@ -74,6 +76,31 @@ void Button::setTitleText(const std::string& text) {
 
 std::string Button::getTitleText() const { return title_ ? title_->getString() : std::string(); }
 
+bool Button::activate() {
+    if (!touchable() || !onTouchEnded_) return false;
+    // A copy: the callback may replace itself or remove the button.
+    const std::function<void()> fn = onTouchEnded_;
+    const auto keep = shared();
+    fn();
+    return true;
+}
+
+void Button::setPressedLook(bool pressed) {
+    if (pressed == pressedLook_) return;
+    pressedLook_ = pressed;
+    const auto shade = [](const Color3B& c) {
+        return Color3B(uint8_t(c.r * kPressedShade), uint8_t(c.g * kPressedShade), uint8_t(c.b * kPressedShade));
+    };
+    if (sprite_) {
+        if (pressed) spriteColor_ = sprite_->getColor();
+        sprite_->setColor(pressed ? shade(spriteColor_) : spriteColor_);
+    }
+    if (title_) {
+        if (pressed) titleColor_ = title_->getColor();
+        title_->setColor(pressed ? shade(titleColor_) : titleColor_);
+    }
+}
+
 bool Button::touchable() const { return enabled_ && touchEnabled_ && isEffectivelyVisible(); }
 
 bool Button::hit(const Vec2& worldPoint) const { return widgetHit(*this, worldPoint); }
@@ -87,16 +114,19 @@ void Button::onEnter() {
         ScrollView* list = enclosingScrollView(*button);
         button->pressList_ = list ? list->weak() : std::weak_ptr<Node>();
         if (list) list->handleChildTouchBegan(touch);
+        button->setPressedLook(true);
         return true;
     };
     listener_->onTouchMoved = [self](const Touch& touch) {
         auto button = lockWidget<Button>(self);
         auto list = button ? lockWidget<ScrollView>(button->pressList_) : nullptr;
         if (list) list->handleChildTouchMoved(touch);
+        if (button) button->setPressedLook(button->hit(touch.location) && !(list && list->isDragging()));
     };
     listener_->onTouchEnded = [self](const Touch& touch) {
         auto button = lockWidget<Button>(self);
         if (!button) return;
+        button->setPressedLook(false);
         auto list = lockWidget<ScrollView>(button->pressList_);
         button->pressList_.reset();
         const bool scrolled = list && list->isDragging();
@@ -109,7 +139,10 @@ void Button::onEnter() {
     listener_->onTouchCancelled = [self](const Touch& touch) {
         auto button = lockWidget<Button>(self);
         auto list = button ? lockWidget<ScrollView>(button->pressList_) : nullptr;
-        if (button) button->pressList_.reset();
+        if (button) {
+            button->pressList_.reset();
+            button->setPressedLook(false);
+        }
         if (list) list->handleChildTouchCancelled(touch);
     };
     addTouchListener(listener_);

@@ -1,5 +1,6 @@
 // button.h — a button from one normal image (no pressed or disabled image), or a title-only
-// button. Depends on sprite.h and label.h. Anchor (0.5, 0.5).
+// button. Depends on sprite.h and label.h. Anchor (0.5, 0.5). While a finger holds it (and
+// stays on it) the button is drawn darker, so a press shows before it is released.
 //
 // The touch-ended callback fires when a touch that began on the button ends on it, while the
 // button is enabled, touch-enabled and effectively visible. The button swallows the touches
@@ -29,6 +30,9 @@ public:
     Button();
 
     void setOnTouchEnded(std::function<void()> fn) { onTouchEnded_ = std::move(fn); }
+    // Runs the touch-ended callback as a release on the button would, when the button could be
+    // pressed now (enabled, touch-enabled, effectively visible). Returns whether it ran.
+    bool activate();
     // Reloads the normal image (and takes its size).
     void loadTextureNormal(const std::string& normalImage);
     void setEnabled(bool enabled);
@@ -41,10 +45,15 @@ public:
     std::shared_ptr<Sprite> getNormalSprite() const { return sprite_; }
     std::shared_ptr<Label> getTitleLabel() const { return title_; }
 
+    // True while a touch that began on the button is held on it.
+    bool isPressedLook() const { return pressedLook_; }
+
     void onEnter() override;
 
 private:
     bool touchable() const;
+    // Darkens the picture and the title while pressed; gives back their own colours after.
+    void setPressedLook(bool pressed);
     bool hit(const Vec2& worldPoint) const;
     // Takes the image's size (else the title's) and centres the image and the title.
     void layoutParts();
@@ -57,6 +66,8 @@ private:
     std::weak_ptr<Node> pressList_;
     bool enabled_ = true;
     bool touchEnabled_ = true;
+    bool pressedLook_ = false;
+    Color3B spriteColor_, titleColor_;  // the parts' own colours, kept while pressed
 };
 
 }  // namespace engine

@@ -358,10 +358,11 @@ TEST_F(DesktopHostTest, AnAddressNothingCouldOpenIsShownToCopy) {
     struct Case {
         const char* opener;
         const char* logged;
+        bool closeByBack;  // Escape instead of the Close button
     };
     const Case cases[] = {
-        {"/nonexistent/xdg-open", "cannot start /nonexistent/xdg-open"},
-        {"false", "false failed with status 1"},
+        {"/nonexistent/xdg-open", "cannot start /nonexistent/xdg-open", false},
+        {"false", "false failed with status 1", true},
     };
     const std::string url = "https://enazo.example.com/privacy?from=top&lang=jp";
     for (const Case& c : cases) {
@@ -391,7 +392,11 @@ TEST_F(DesktopHostTest, AnAddressNothingCouldOpenIsShownToCopy) {
         harness.tap(centre(panel->getCopyButton()));
         EXPECT_EQ(host->clipboard(), url);
         EXPECT_EQ(panel->getCopyButton()->getTitleText(), "Copied");
-        harness.tap(centre(panel->getCloseButton()));
+        if (c.closeByBack) {
+            harness.back();
+        } else {
+            harness.tap(centre(panel->getCloseButton()));
+        }
         harness.stepFrames(1);
         EXPECT_EQ(scene->getChildByName(desktop::AddressLayer::kName), nullptr);
         host.reset();

@@ -203,6 +203,44 @@ TEST(Application, TheWindowMapsTheMouseThroughTheLetterboxAndTheWheelToAPinch) {
     EXPECT_EQ(log, (Log{"began 0", "ended 0", "began 1", "began 2", "cancelled 1", "cancelled 2"}));
 }
 
+// The window opens at the size it last closed with, kept in the writable directory; a kept
+// size that is no size, or too small, gives the configured one.
+TEST(Application, TheWindowRemembersItsSize) {
+    ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+    ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+    struct Case {
+        const char* kept;  // nullptr: no file
+        const char* opened;
+    };
+    const Case cases[] = {
+        {nullptr, "450 800"}, {"520 700\n", "520 700"}, {"garbage", "450 800"},
+        {"520 700 9", "450 800"}, {"10 10", "450 800"}, {"-520 700", "450 800"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept ? c.kept : "no file");
+        ScratchDir dir;
+        fs::create_directories(dir.path / "data");
+        if (c.kept) dir.file("data/window_size", c.kept);
+        AppConfig config;
+        config.writablePath = dir.file("data");
+        config.windowWidth = 450;
+        config.windowHeight = 800;
+        config.frames = 2;
+        int width = 0, height = 0;
+        EXPECT_EQ(Application::run(config,
+                                   [&] {
+                                       SDL_GetWindowSize(SDL_GetWindowFromID(1), &width, &height);
+                                       return true;
+                                   }),
+                  0);
+        EXPECT_EQ(std::to_string(width) + " " + std::to_string(height), c.opened);
+        // What is kept on closing is the size the window has then.
+        std::string kept;
+        std::getline(std::ifstream(dir.path / "data" / "window_size"), kept);
+        EXPECT_EQ(kept, c.opened);
+    }
+}
+
 TEST(Harness, BootsInATemporaryDirectoryAndCleansUp) {
     std::string writable;
     {

@@ -20,10 +20,11 @@ TEST(InputScript, ParsesEveryCommandWithCommentsAndBlankLines) {
                                      "  drag 10 20 30 40 0.5   # trailing comment\n"
                                      "pinch 320 500 1.5 0.3\n"
                                      "wait 2\n"
-                                     "screenshot out dir/shot #1.png\n",
+                                     "screenshot out dir/shot #1.png\n"
+                                     "back\n",
                                      error);
     ASSERT_TRUE(commands) << error;
-    ASSERT_EQ(commands->size(), 5u);
+    ASSERT_EQ(commands->size(), 6u);
     const auto& c = *commands;
     EXPECT_EQ(c[0].kind, ScriptCommand::Kind::Tap);
     EXPECT_EQ(c[0].from, Vec2(320, 568));
@@ -35,6 +36,7 @@ TEST(InputScript, ParsesEveryCommandWithCommentsAndBlankLines) {
     EXPECT_FLOAT_EQ(c[2].scale, 1.5f);
     EXPECT_DOUBLE_EQ(c[3].seconds, 2);
     EXPECT_EQ(c[4].path, "out dir/shot");
+    EXPECT_EQ(c[5].kind, ScriptCommand::Kind::Back);
 }
 
 TEST(InputScript, BadLinesAreRefusedWithTheirLineNumber) {
@@ -52,6 +54,7 @@ TEST(InputScript, BadLinesAreRefusedWithTheirLineNumber) {
         {"tap 1 2 3\n", "line 1: expected 'tap X Y' (3 values given)"},
         {"\n\nscreenshot\n", "line 3: screenshot needs a FILE"},
         {"press  # nothing\n", "line 1: press needs a NAME"},
+        {"back 1\n", "line 1: back takes no values"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -223,3 +223,43 @@ TEST(Touch, DisabledListenersAndEmptyHandlersAreSkipped) {
 }
 
 }  // namespace
+
+// Back presses go to the topmost-drawn node with a handler that takes them; hidden nodes,
+// nodes outside the running scene and removed nodes are skipped, and nothing runs during a fade.
+TEST(Back, TheTopmostHandlerThatTakesItGetsIt) {
+    Harness h;
+    auto scene = runScene();
+    Log log;
+    const Rect all(0, 0, 640, 1136);
+    auto screen = addArea(scene, all);
+    auto popup = addArea(screen, all);
+    auto passing = addArea(scene, all, 5);
+    auto hidden = addArea(scene, all, 6);
+    hidden->setVisible(false);
+    EventDispatcher& events = Director::getInstance().getEventDispatcher();
+    const auto handler = [&log](const char* name, bool takes) {
+        return [&log, name, takes] {
+            log.push_back(name);
+            return takes;
+        };
+    };
+    events.addBackListener(screen, handler("screen", true));
+    events.addBackListener(popup, handler("popup", true));
+    events.addBackListener(passing, handler("passing", false));
+    events.addBackListener(hidden, handler("hidden", true));
+    events.addBackListener(addArea(Scene::create(), all), handler("elsewhere", true));
+
+    EXPECT_TRUE(events.dispatchBack());
+    EXPECT_EQ(log, (Log{"passing", "popup"}));
+    popup->removeFromParent();
+    popup.reset();
+    log.clear();
+    h.back();
+    EXPECT_EQ(log, (Log{"passing", "screen"}));
+
+    passing->removeFromParent();
+    events.setTouchEnabled(false);  // what a fade does
+    log.clear();
+    EXPECT_FALSE(events.dispatchBack());
+    EXPECT_TRUE(log.empty());
+}

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/director.h"
+#include "engine/events/event_dispatcher.h"
 #include "engine/events/touch.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/image.h"
 #include "engine/widgets/color_layer.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
@@ -51,6 +55,49 @@ TEST_F(ButtonFixture, FiresOnlyWhenATouchThatBeganOnItEndsOnIt) {
         harness.drag(c.from, c.to, 0.1);
         EXPECT_EQ(presses, c.presses) << c.what;
     }
+}
+
+// While held the button is drawn darker; off it, and once released, exactly as before.
+TEST_F(ButtonFixture, LooksPressedOnlyWhileHeldOnIt) {
+    auto button = addButton();
+    auto titled = Button::createWithTitle("OK", "ipagp.ttf", 40, Color3B(120, 200, 250));
+    titled->setPosition(320, 300);
+    scene->addChild(titled);
+    harness.stepFrames(1);
+    const auto at = [this](int x, int y) {
+        const std::string path = Director::getInstance().getFileUtils().getWritablePath() + "shot.png";
+        EXPECT_TRUE(harness.screenshot(path));
+        const auto shot = loadImageFile(path);
+        return shot ? widget_test::pixelAt(*shot, x, y) : Color4B();
+    };
+    const Color4B normal = at(320, 568);
+    EXPECT_EQ(normal, Color4B(200, 40, 40, 255));
+
+    harness.touchDown(0, Vec2(320, 568));
+    harness.stepFrames(1);
+    EXPECT_TRUE(button->isPressedLook());
+    const Color4B held = at(320, 568);
+    EXPECT_LT(held.r, normal.r);
+    EXPECT_LE(held.g, normal.g);
+    harness.touchMove(0, Vec2(320, 700));  // slid off: a release here would not press it
+    harness.stepFrames(1);
+    EXPECT_EQ(at(320, 568), normal);
+    harness.touchMove(0, Vec2(330, 570));
+    harness.stepFrames(1);
+    EXPECT_EQ(at(320, 568), held);
+    harness.touchUp(0, Vec2(330, 570));
+    harness.stepFrames(1);
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(button->isPressedLook());
+    EXPECT_EQ(at(320, 568), normal);
+
+    // A title keeps its own colour through a press and a cancelled touch.
+    const Color3B titleColour = titled->getTitleLabel()->getColor();
+    harness.touchDown(0, Vec2(320, 300));
+    EXPECT_TRUE(titled->isPressedLook());
+    Director::getInstance().getEventDispatcher().touchCancelled(0, Vec2(320, 300));
+    EXPECT_FALSE(titled->isPressedLook());
+    EXPECT_EQ(titled->getTitleLabel()->getColor(), titleColour);
 }
 
 TEST_F(ButtonFixture, DoesNotFireWhenDisabledHiddenOrNotTouchEnabled) {
