@@ -1,6 +1,6 @@
 // Loading a 10,000-section catalogue ("data.json" as the configuration document carries it)
-// against a bare RapidJSON DOM parse of the same file: the loader's own cost is what the
-// ratio of the two shows (aim: within 2x).
+// against bare RapidJSON DOM parses of the same file, copying and in place: the loader's own
+// cost is what the ratio to the in-place parse (which the loader itself does) shows.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -92,8 +92,20 @@ void BM_BareDomParse(benchmark::State& state) {
     }
 }
 
+// The same, parsed in place as the loader does.
+void BM_BareInPlaceParse(benchmark::State& state) {
+    const std::string path = catalogueFile().path();
+    for (auto _ : state) {
+        std::string text = CatalogueFile::files().getStringFromFile(path);
+        rapidjson::Document doc;
+        doc.ParseInsitu(text.data());
+        benchmark::DoNotOptimize(doc.IsObject());
+    }
+}
+
 BENCHMARK(BM_LoadCatalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareDomParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareInPlaceParse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

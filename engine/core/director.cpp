@@ -1,6 +1,7 @@
 #include "engine/core/director.h"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "engine/core/action.h"
@@ -83,6 +84,7 @@ struct Director::Impl {
     std::set<const Node*> pausedTargets;
     std::vector<std::function<void()>> input;
     std::function<void(Renderer&)> overlay;
+    std::function<void(double)> frameTimeObserver;
     bool animating = true;
     bool ending = false;
     double totalTime = 0;
@@ -144,6 +146,7 @@ void Director::reset() {
     d.designSize = kDefaultDesignSize;
     d.interval = kDefaultInterval;
     d.overlay = nullptr;
+    d.frameTimeObserver = nullptr;
     d.animating = true;
     d.ending = false;
     d.totalTime = 0;
@@ -324,6 +327,7 @@ bool Director::isTransitionRunning() const { return impl_->transition != nullptr
 void Director::stepFrame(double dt) {
     auto& d = *impl_;
     if (!d.animating) return;
+    const auto started = std::chrono::steady_clock::now();
     if (!(dt >= 0)) dt = 0;
     d.totalTime += dt;
     ++d.frameCount;
@@ -335,6 +339,9 @@ void Director::stepFrame(double dt) {
     updateActions(dt);
     updateTransition(dt);
     drawScene();
+    if (d.frameTimeObserver) {
+        d.frameTimeObserver(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
 }
 
 void Director::queueInput(std::function<void()> deliver) {
@@ -363,6 +370,10 @@ void Director::drawScene() {
 }
 
 void Director::setOverlayDrawer(std::function<void(Renderer&)> drawer) { impl_->overlay = std::move(drawer); }
+
+void Director::setFrameTimeObserver(std::function<void(double)> observer) {
+    impl_->frameTimeObserver = std::move(observer);
+}
 
 void Director::stopAnimation() { impl_->animating = false; }
 void Director::startAnimation() { impl_->animating = true; }

@@ -104,6 +104,9 @@ public:
     void drawScene();
     // Draws on top of every frame, in design space, after the scene (empty: nothing).
     void setOverlayDrawer(std::function<void(Renderer&)> drawer);
+    // Told the wall time each stepped frame took, in seconds, as it ends (empty: nothing).
+    // The frame benchmark listens here.
+    void setFrameTimeObserver(std::function<void(double)> observer);
     // Background: frames stop being stepped until startAnimation.
     void stopAnimation();
     void startAnimation();

@@ -1,0 +1,230 @@
+// Frame times of the game played headless on the desktop host, against the 16.7 ms budget of a
+// 60 Hz display. Each session is an input script played on a fresh writable directory holding
+// a generated catalogue of 1,000 stages in 100 groups (the sample stages repeated), with the
+// configuration host unreachable so the game reads that catalogue. The director reports the
+// wall time of every frame; the worst frames are named by the script command they fell in.
+// Usage: build/bin/bench_frames [--repeat N] [--session NAME]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "app/app_delegate.h"
+#include "catalogue/stage_manager.h"
+#include "desktop/desktop_host.h"
+#include "engine/backend/input_script.h"
+#include "engine/core/director.h"
+#include "remote/app_info.h"
+#include "util/localize.h"
+#include "util/singleton.h"
+
+namespace {
+
+constexpr int kStages = 1000;
+constexpr int kStagesPerGroup = 10;
+constexpr double kBudgetMs = 1000.0 / 60.0;
+
+struct Session {
+    const char* name;
+    const char* script;
+};
+
+// Design coordinates (y up) of the English screens.
+const Session kSessions[] = {
+    {"top_idle",
+     "wait 1.5\n"                 // splash, configuration, fade to the top screen
+     "wait 3\n"},                 // the top screen, untouched
+    {"play_and_lists",
+     "wait 1.5\n"
+     "tap 320 200\n"              // START: the play scene, with the review and question popups
+     "wait 1\n"
+     "tap 185 339\n"              // review popup: Not now
+     "wait 0.5\n"
+     "tap 320 139\n"              // question popup: Close
+     "wait 1\n"
+     "tap 390 1070\n"             // Hint
+     "wait 1\n"
+     "tap 320 569\n"              // Show hint: the reward video stand-in
+     "wait 7\n"
+     "tap 320 279\n"              // hint popup: Close
+     "wait 0.5\n"
+     "tap 375 826\n"              // the answer: result popup
+     "wait 2.5\n"
+     "tap 320 619\n"              // See why: the explanation
+     "wait 1.5\n"
+     "tap 115 188\n"              // List: the stage scene with its 1,000-stage list
+     "wait 1.5\n"
+     "drag 320 300 320 900 0.3\n" // scroll down the list
+     "wait 1.5\n"
+     "drag 320 300 320 900 0.3\n"
+     "wait 1.5\n"
+     "tap 320 271\n"              // All stages: the group popup
+     "wait 1\n"
+     "drag 320 300 320 700 0.3\n" // scroll the popup
+     "wait 1\n"
+     "tap 589 876\n"              // close the popup
+     "wait 1\n"},
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The sample document with its numbered stages repeated up to kStages, kStagesPerGroup a group.
+std::string generateCatalogue() {
+    rapidjson::Document doc;
+    const std::string sample = readFile(std::string(ENAZO_SOURCE_DIR) + "/content/enazo/enazo_riddles.json");
+    doc.Parse(sample.data(), sample.size());
+    if (!doc.IsObject() || !doc.HasMember("data") || !doc["data"].IsArray()) return std::string();
+    auto& alloc = doc.GetAllocator();
+    rapidjson::Value samples(rapidjson::kArrayType);
+    rapidjson::Value data(rapidjson::kArrayType);
+    for (auto& stage : doc["data"].GetArray()) {
+        if (stage["stageId"].GetInt() == 0) data.PushBack(rapidjson::Value(stage, alloc), alloc);
+        else samples.PushBack(rapidjson::Value(stage, alloc), alloc);
+    }
+    for (int id = 1; id <= kStages; ++id) {
+        rapidjson::Value stage(samples[rapidjson::SizeType((id - 1) % samples.Size())], alloc);
+        stage["stageId"].SetInt(id);
+        stage["group"].SetInt((id - 1) / kStagesPerGroup + 1);
+        const std::string name = "ステージ" + std::to_string(id);
+        stage["stageName"].SetString(name.c_str(), rapidjson::SizeType(name.size()), alloc);
+        data.PushBack(stage, alloc);
+    }
+    doc["data"] = data;
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+    doc.Accept(writer);
+    return out.GetString();
+}
+
+struct Frame {
+    double ms;
+    size_t index;
+};
+
+// The script command each frame of the session falls in.
+std::vector<std::string> commandOfFrames(const std::string& script) {
+    std::string error;
+    std::vector<std::string> lines;
+    std::istringstream text(script);
+    for (std::string line; std::getline(text, line);) lines.push_back(line.substr(0, line.find('#')));
+    std::vector<std::string> frames;
+    const auto commands = engine::parseInputScript(script, error);
+    if (!commands) return frames;
+    for (const auto& command : *commands) {
+        const std::string name = command.line >= 1 && size_t(command.line) <= lines.size()
+                                     ? lines[size_t(command.line) - 1]
+                                     : std::string("?");
+        for (const auto& step : engine::expandCommand(command)) {
+            if (step.kind == engine::InputStep::Kind::Frames) frames.insert(frames.end(), step.frames, name);
+        }
+    }
+    return frames;
+}
+
+double percentile(std::vector<double> sorted, double p) {
+    if (sorted.empty()) return 0;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t at = std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5));
+    return sorted[at];
+}
+
+// Plays one session; returns its frame times (empty when it could not run).
+std::vector<Frame> play(const Session& session, const std::string& catalogue) {
+    char pattern[] = "/tmp/enazo-frames-XXXXXX";
+    if (!mkdtemp(pattern)) return {};
+    const std::string home = pattern;
+    std::filesystem::create_directories(home + "/enazo");
+    std::ofstream(home + "/enazo/data.json", std::ios::binary) << catalogue;
+    const std::string scriptPath = home + "/session.script";
+    std::ofstream(scriptPath) << session.script;
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+
+    Singleton<AppInfo>::getInstance().reset();
+    Singleton<StageManager>::getInstance().clearCatalogue();
+    Localize::clearCache();
+
+    std::vector<Frame> frames;
+    std::vector<std::string> args = {"bench_frames", "--headless",  "--script", scriptPath, "--lang",
+                                     "en",           "--config-host", "http://127.0.0.1:1", "--consent-host",
+                                     "http://127.0.0.1:1"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    AppDelegate app;
+    const int code = desktop::runWithDesktopHost(int(argv.size()), argv.data(), "bench", [&](desktop::DesktopHost&) {
+        engine::Director::getInstance().setFrameTimeObserver(
+            [&frames](double seconds) { frames.push_back(Frame{seconds * 1000, frames.size()}); });
+        return app.applicationDidFinishLaunching();
+    });
+    std::filesystem::remove_all(home);
+    if (code != 0) {
+        std::fprintf(stderr, "session %s ended with %d\n", session.name, code);
+        return {};
+    }
+    return frames;
+}
+
+void report(const Session& session, const std::vector<std::vector<Frame>>& runs) {
+    const auto commands = commandOfFrames(session.script);
+    std::vector<double> all;
+    std::vector<Frame> worst;
+    for (const auto& run : runs) {
+        for (const Frame& f : run) {
+            all.push_back(f.ms);
+            worst.push_back(f);
+        }
+    }
+    if (all.empty()) return;
+    size_t over = 0;
+    for (double ms : all) over += ms > kBudgetMs ? 1 : 0;
+    std::sort(worst.begin(), worst.end(), [](const Frame& a, const Frame& b) { return a.ms > b.ms; });
+    std::printf("%-15s %zu runs, %zu frames: median %.2f ms, p99 %.2f ms, worst %.2f ms, %zu over %.1f ms\n",
+                session.name, runs.size(), all.size(), percentile(all, 0.5), percentile(all, 0.99), worst[0].ms, over,
+                kBudgetMs);
+    for (size_t i = 0; i < worst.size() && i < 8; ++i) {
+        const Frame& f = worst[i];
+        const std::string command = f.index < commands.size() ? commands[f.index] : "(after the script)";
+        std::printf("    %7.2f ms  frame %4zu  %s\n", f.ms, f.index, command.c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int repeat = 3;
+    std::string only;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--repeat") repeat = std::max(1, std::atoi(argv[i + 1]));
+        else if (flag == "--session") only = argv[i + 1];
+    }
+    const std::string catalogue = generateCatalogue();
+    if (catalogue.empty()) {
+        std::fprintf(stderr, "the sample catalogue could not be read\n");
+        return 1;
+    }
+    for (const Session& session : kSessions) {
+        if (!only.empty() && only != session.name) continue;
+        std::vector<std::vector<Frame>> runs;
+        for (int r = 0; r < repeat; ++r) {
+            auto frames = play(session, catalogue);
+            if (frames.empty()) return 1;
+            runs.push_back(std::move(frames));
+        }
+        report(session, runs);
+    }
+    return 0;
+}

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Start-up, idle and memory figures of the game against a bare SDL2 program.
+
+Every figure is a whole process timed from outside: the game (build/bin/enazo) against the
+floor (build/bin/bench_startup_floor, which opens a window, or with --headless an off-screen
+surface, and draws one frame). The two run in turn, A B then B A, so a drifting machine
+weighs on both; each figure is given as its median and its min..max spread, ratios pair by
+pair. The game plays the sample content from the content server over HTTPS with the server's
+development CA (as `make run` does), on one writable directory seeded by a warm-up run.
+
+  window, launch -> first frame     enazo --frames 1 (window) vs the floor's window
+  headless, launch -> first frame   enazo --headless --frames 1 vs the floor --headless
+  window, launch -> top screen      until the top screen is built (its "screen" analytics
+                                    line is written; its 0.5 s fade-in starts there)
+  idle CPU per frame, window        (CPU of 600 frames - CPU of 120 frames) / 480, on the
+                                    untouched top screen
+  peak memory                       the largest resident size, window and headless 600 frames
+
+Usage: python3 bench/startup/measure.py [--runs N] [--display :N] [--build DIR]
+Without --display it starts its own Xvfb.
+"""
+import argparse
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def run(cmd, env, until=None, limit=30.0):
+    """Runs cmd; returns (wall seconds, peak resident KiB, CPU seconds) of that one process.
+    With until, the wall time is taken when until() first holds, and the process is then
+    ended."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wall = None
+    if until:
+        while time.perf_counter() - start < limit:
+            if until():
+                wall = time.perf_counter() - start
+                break
+            if os.waitpid(proc.pid, os.WNOHANG) != (0, 0):
+                raise RuntimeError("%s: ended before the awaited state" % " ".join(cmd))
+            time.sleep(0.0005)
+        if wall is None:
+            proc.kill()
+        else:
+            proc.send_signal(signal.SIGTERM)
+    _, status, usage = os.wait4(proc.pid, 0)
+    proc.returncode = 0  # reaped here, not by Popen
+    if wall is None:
+        if until:
+            raise RuntimeError("%s: never reached the awaited state" % " ".join(cmd))
+        wall = time.perf_counter() - start
+        if status != 0:
+            raise RuntimeError("%s: exit status %d" % (" ".join(cmd), status))
+    return wall, usage.ru_maxrss, usage.ru_utime + usage.ru_stime
+
+
+def spread(values, unit="", scale=1.0, digits=1):
+    v = [x * scale for x in values]
+    fmt = "%%.%df" % digits
+    return ("median " + fmt + "%s (" + fmt + " .. " + fmt + ")") % (statistics.median(v), unit, min(v), max(v))
+
+
+def start_xvfb():
+    read, write = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read)
+    return proc, ":" + number.decode().strip()
+
+
+def start_server(build):
+    out = tempfile.NamedTemporaryFile("w+", delete=False)
+    proc = subprocess.Popen([os.path.join(build, "bin/enazo-content-server"), "--port", "0"], cwd=ROOT,
+                            stdout=out, stderr=subprocess.STDOUT)
+    for _ in range(100):
+        with open(out.name) as f:
+            m = re.search(r"serving .* at (https://127\.0\.0\.1:\d+)/", f.read())
+        if m:
+            os.unlink(out.name)
+            return proc, m.group(1)
+        time.sleep(0.05)
+    proc.kill()
+    raise RuntimeError("the content server did not start")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--display")
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    args = parser.parse_args()
+    game = os.path.join(args.build, "bin/enazo")
+    floor = os.path.join(args.build, "bin/bench_startup_floor")
+    for program in (game, floor, os.path.join(args.build, "bin/enazo-content-server")):
+        if not os.access(program, os.X_OK):
+            sys.exit("missing %s: run make build first" % program)
+
+    xvfb = None
+    display = args.display
+    if not display:
+        xvfb, display = start_xvfb()
+    server, address = start_server(args.build)
+    data = tempfile.mkdtemp(prefix="enazo-startup-")
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", XDG_DATA_HOME=data)
+    analytics = os.path.join(data, "enazo", "analytics.log")
+    flags = ["--config-host", address, "--consent-host", address, "--lang", "jp",
+             "--ca-file", os.path.join(ROOT, "tools/content_server/dev-tls/ca.pem")]
+
+    def top_built():
+        try:
+            with open(analytics, encoding="utf-8") as f:
+                return "トップ" in f.read()
+        except OSError:
+            return False
+
+    def to_top():
+        if os.path.exists(analytics):
+            os.unlink(analytics)
+        return run([game] + flags, env, until=top_built)
+
+    try:
+        run([game, "--frames", "120"] + flags, env)  # first boot: seeds the store and data.json
+        window_ratio, window_game, window_floor = [], [], []
+        headless_diff, headless_game, headless_floor = [], [], []
+        top_ratio, top_game = [], []
+        for i in range(args.runs + 1):
+            order = (0, 1) if i % 2 == 0 else (1, 0)
+            pair = [None, None]
+            for which in order:
+                pair[which] = (run([game, "--frames", "1"] + flags, env) if which == 0 else run([floor], env))[0]
+            hpair = [None, None]
+            for which in order:
+                hpair[which] = (run([game, "--headless", "--frames", "1"] + flags, env) if which == 0
+                                else run([floor, "--headless"], env))[0]
+            top = to_top()[0]
+            if i == 0:
+                continue  # warm-up round
+            window_game.append(pair[0])
+            window_floor.append(pair[1])
+            window_ratio.append(pair[0] / pair[1])
+            headless_game.append(hpair[0])
+            headless_floor.append(hpair[1])
+            headless_diff.append(hpair[0] - hpair[1])
+            top_game.append(top)
+            top_ratio.append(top / pair[1])
+
+        idle, peak_window, peak_floor, peak_headless = [], [], [], []
+        for _ in range(3):
+            short = run([game, "--frames", "120"] + flags, env)
+            long = run([game, "--frames", "600"] + flags, env)
+            idle.append((long[2] - short[2]) / 480)
+            peak_window.append(long[1])
+            peak_floor.append(run([floor], env)[1])
+            peak_headless.append(run([game, "--headless", "--frames", "600"] + flags, env)[1])
+    finally:
+        server.terminate()
+        server.wait()
+        if xvfb:
+            xvfb.terminate()
+            xvfb.wait()
+        shutil.rmtree(data, ignore_errors=True)
+
+    n = len(window_game)
+    print("start-up, %d interleaved runs each (display %s)" % (n, display))
+    print("  window, launch -> first frame:   game %s, floor %s" % (spread(window_game, " ms", 1000),
+                                                                   spread(window_floor, " ms", 1000)))
+    print("                                   ratio %s" % spread(window_ratio, "x", digits=2))
+    print("  headless, launch -> first frame: game %s, floor %s" % (spread(headless_game, " ms", 1000),
+                                                                   spread(headless_floor, " ms", 1000)))
+    print("                                   over the floor %s" % spread(headless_diff, " ms", 1000))
+    print("  window, launch -> top screen:    game %s" % spread(top_game, " ms", 1000))
+    print("                                   ratio to the floor's first frame %s" % spread(top_ratio, "x", digits=2))
+    print("idle top screen, window: CPU per frame %s" % spread(idle, " ms", 1000, digits=2))
+    print("peak memory: window 600 frames %s, floor %s, ratio %.2fx; headless 600 frames %s" % (
+        spread(peak_window, " MiB", 1 / 1024), spread(peak_floor, " MiB", 1 / 1024),
+        statistics.median(peak_window) / statistics.median(peak_floor), spread(peak_headless, " MiB", 1 / 1024)))
+
+
+if __name__ == "__main__":
+    main()
