@@ -1,6 +1,7 @@
 #include "navigation/group_list_layer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "catalogue/stage_manager.h"
@@ -27,8 +28,26 @@ constexpr float kNameFontSize = 32;
 constexpr float kNameInset = 120;
 constexpr float kNameShift = 150;
 
-std::string titleImage(int groupIndex) {
-    return Localize::getImagePath("stage/title_" + std::to_string(groupIndex) + ".png");
+std::string titleName(int groupIndex) {
+    return "stage/title_" + std::to_string(groupIndex) + ".png";
+}
+
+// Where a block's parts go, from its top (distance from the content's top edge): the centre
+// heights of its first preview card and of its open button, and the distance at which the
+// next block starts.
+float firstCardY(float contentHeight, float top, float titleHeight, float frameHeight) {
+    const float titleY = contentHeight - top - titleHeight / 2;
+    return titleY - titleHeight / 2 - frameHeight / 2 - kGap;
+}
+
+float openButtonY(float firstY, float frameHeight, float buttonHeight) {
+    const float lastY = firstY - (frameHeight + kGap) * float(kPreviewCount - 1);
+    return lastY - frameHeight / 2 - buttonHeight / 2 - kGap;
+}
+
+float blockBottom(float contentHeight, float top, float titleHeight, float frameHeight, float buttonHeight) {
+    const float openY = openButtonY(firstCardY(contentHeight, top, titleHeight, frameHeight), frameHeight, buttonHeight);
+    return contentHeight - (openY - buttonHeight / 2 - kBlockGap);
 }
 
 }  // namespace
@@ -45,12 +64,26 @@ void GroupListLayer::build() {
 
 bool GroupListLayer::isSliding() const { return getNumberOfRunningActions() > 0; }
 
+void GroupListLayer::onEnter() {
+    engine::Layer::onEnter();
+    // A scroll brings blocks near the view; they are made before the frame draws them.
+    std::weak_ptr<GroupListLayer> weakSelf = std::static_pointer_cast<GroupListLayer>(shared());
+    schedule(
+        [weakSelf](float) {
+            if (auto self = weakSelf.lock()) {
+                self->makeBlocksNearView();
+            }
+        },
+        0, "make_blocks");
+}
+
 void GroupListLayer::resetScroll() {
     scrollArea->removeAllContent();
     titleSprites.clear();
     previewCards.clear();
     openButtons.clear();
     titlePress.forget();
+    blocks_.clear();
 
     auto& stages = Singleton<StageManager>::getInstance();
     const int groups = stages.getGroupCount();
@@ -60,35 +93,88 @@ void GroupListLayer::resetScroll() {
     const float blockHeight =
         titleHeight + kGap + (frameHeight + kGap) * kPreviewCount + buttonHeight + kBlockGap;
 
+    const float contentHeight = blockHeight * float(groups);
+    // Every group can be started: its first stage's first section is never left locked, made
+    // or not. A block's height follows its own title image, so the tops are laid out first.
+    int stagesBefore = 0;
+    float top = 0;
+    for (int g = 0; g < groups; ++g) {
+        Block block;
+        block.stagesBefore = stagesBefore;
+        block.top = top;
+        top = blockBottom(contentHeight, top, StageCards::imageHeight(titleName(g)), frameHeight, buttonHeight);
+        block.bottom = top;
+        blocks_.push_back(block);
+        const int inGroup = stages.getGroupStageCount(g);
+        if (inGroup > 0 && stages.getSectionStatus(stagesBefore + 1, 1) == StageManager::Locked) {
+            stages.setSectionStatus(stagesBefore + 1, 1, StageManager::Open);
+        }
+        stagesBefore += inGroup;
+    }
+
     auto content = engine::Layer::create();
     content->setIgnoreAnchorPointForPosition(false);
     content->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    content->setContentSize(engine::Size(kListSize.width, blockHeight * float(groups)));
-
-    float top = 0;
-    int stagesBefore = 0;
-    for (int g = 0; g < groups; ++g) {
-        top = addGroupBlock(*content, g, stagesBefore, top);
-        stagesBefore += stages.getGroupStageCount(g);
-    }
+    content->setContentSize(engine::Size(kListSize.width, contentHeight));
 
     scrollArea->setInnerContainerSize(content->getContentSize());
     const engine::Size inner = scrollArea->getInnerContainerSize();
     content->setPosition(inner.width / 2, inner.height / 2);
     scrollArea->addContent(content);
     attachTitlePresses(content);
+    content_ = content;
+    makeBlocksNearView();
 }
 
-float GroupListLayer::addGroupBlock(engine::Node& content, int groupIndex, int stagesBefore, float top) {
+void GroupListLayer::makeBlocksNearView() {
+    auto content = content_.lock();
+    if (!content) {
+        return;
+    }
+    // The content fills the inner container, so the view shows content heights from
+    // -containerY to -containerY + the view's height.
+    const float viewHeight = scrollArea->getContentSize().height;
+    const float shownBottom = -scrollArea->getInnerContainer()->getPositionY();
+    const float contentHeight = content->getContentSize().height;
+    // Distances from the content's top edge of the band to make.
+    const float nearTop = contentHeight - (shownBottom + viewHeight * 2);
+    const float nearBottom = contentHeight - (shownBottom - viewHeight);
+    bool madeAny = false;
+    for (size_t g = 0; g < blocks_.size(); ++g) {
+        const Block& block = blocks_[g];
+        if (!block.made && block.bottom >= nearTop && block.top <= nearBottom) {
+            addGroupBlock(*content, int(g), block.top);
+            madeAny = true;
+        }
+    }
+    if (!madeAny) {
+        return;
+    }
+    titleSprites.clear();
+    previewCards.clear();
+    openButtons.clear();
+    for (const Block& block : blocks_) {
+        if (!block.made) {
+            continue;
+        }
+        titleSprites.push_back(block.title);
+        previewCards.insert(previewCards.end(), block.cards.begin(), block.cards.end());
+        openButtons.push_back(block.open);
+    }
+}
+
+void GroupListLayer::addGroupBlock(engine::Node& content, int groupIndex, float top) {
     auto& stages = Singleton<StageManager>::getInstance();
     const float contentHeight = content.getContentSize().height;
+    Block& block = blocks_[size_t(groupIndex)];
+    block.made = true;
 
-    auto title = engine::Sprite::create(titleImage(groupIndex));
+    auto title = engine::Sprite::create(Localize::getImagePath(titleName(groupIndex)));
     const engine::Size titleSize = title->getContentSize();
     title->setPosition(kListSize.width / 2, contentHeight - top - titleSize.height / 2);
     title->setTag(groupIndex);
     content.addChild(title);
-    titleSprites.push_back(title);
+    block.title = title;
 
     auto count = Utility::createCustomLabel(std::to_string(stages.getGroupClearedSectionCount(groupIndex)) + "/" +
                                                 std::to_string(stages.getGroupSectionCount(groupIndex)),
@@ -103,15 +189,14 @@ float GroupListLayer::addGroupBlock(engine::Node& content, int groupIndex, int s
     // next group's stages.
     const int shown = std::min(kPreviewCount, stages.getGroupStageCount(groupIndex));
     const float frameHeight = StageCards::imageHeight("stage/frame_open.png");
-    const float firstY = title->getPositionY() - titleSize.height / 2 - frameHeight / 2 - kGap;
+    const float firstY = firstCardY(contentHeight, top, titleSize.height, frameHeight);
     for (int k = 0; k < shown; ++k) {
-        addPreviewCard(content, stagesBefore + 1 + k, k + 1, firstY - (frameHeight + kGap) * float(k));
+        block.cards.push_back(
+            addPreviewCard(content, block.stagesBefore + 1 + k, k + 1, firstY - (frameHeight + kGap) * float(k)));
     }
 
     auto open = engine::Button::create(Localize::getImagePath("stage/btn_open.png"));
-    const float buttonHeight = open->getContentSize().height;
-    const float lastY = firstY - (frameHeight + kGap) * float(kPreviewCount - 1);
-    open->setPosition(kListSize.width / 2, lastY - frameHeight / 2 - buttonHeight / 2 - kGap);
+    open->setPosition(kListSize.width / 2, openButtonY(firstY, frameHeight, open->getContentSize().height));
     std::weak_ptr<GroupListLayer> weakSelf = std::static_pointer_cast<GroupListLayer>(shared());
     open->setOnTouchEnded([weakSelf, groupIndex] {
         auto self = weakSelf.lock();
@@ -120,16 +205,11 @@ float GroupListLayer::addGroupBlock(engine::Node& content, int groupIndex, int s
         }
     });
     content.addChild(open);
-    openButtons.push_back(open);
-    return contentHeight - (open->getPositionY() - buttonHeight / 2 - kBlockGap);
+    block.open = open;
 }
 
-void GroupListLayer::addPreviewCard(engine::Node& content, int stageId, int positionInGroup, float y) {
+std::shared_ptr<engine::Button> GroupListLayer::addPreviewCard(engine::Node& content, int stageId, int positionInGroup, float y) {
     auto& stages = Singleton<StageManager>::getInstance();
-    // Every group can be started: its first stage's first section is never left locked.
-    if (positionInGroup == 1 && stages.getSectionStatus(stageId, 1) == StageManager::Locked) {
-        stages.setSectionStatus(stageId, 1, StageManager::Open);
-    }
     const StageManager::StageData stage = stages.getStageData(stageId);
     const int32_t status = stages.getStageStatus(stageId);
 
@@ -149,7 +229,7 @@ void GroupListLayer::addPreviewCard(engine::Node& content, int stageId, int posi
         }
     });
     content.addChild(card);
-    previewCards.push_back(card);
+    return card;
 }
 
 std::shared_ptr<GroupPopup> GroupListLayer::openGroup(int groupIndex) {

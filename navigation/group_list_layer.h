@@ -2,7 +2,8 @@
 // its cleared/total count, preview cards of its first three stages, an open button), in one
 // vertical scroll area. A preview card chooses its stage; the open button or a tap on the
 // title opens the group popup (GroupPopup). Building the list opens section 1 of every
-// group's first stage, so every group can be started.
+// group's first stage, so every group can be started. A block is made when it comes within a
+// view's height of the view, so a list of a thousand stages opens as fast as one of ten.
 // Depends on the catalogue, stage_cards.h, group_popup.h and the engine's widgets.
 #pragma once
 
@@ -28,6 +29,7 @@ public:
 
     // Rebuilds the whole list from the catalogue and the current progress.
     void resetScroll();
+    void onEnter() override;
     // Opens the popup of a group (0-based) over the list; returns it.
     std::shared_ptr<GroupPopup> openGroup(int groupIndex);
 
@@ -36,7 +38,8 @@ public:
 
     // --- state, read by tests --------------------------------------------------------------
     std::shared_ptr<engine::ScrollView> scrollArea;
-    // The group titles of the current build, in group order (tag: group index).
+    // What has been made of the current build (the blocks near the view), in group order.
+    // The group titles (tag: group index).
     std::vector<std::shared_ptr<engine::Sprite>> titleSprites;
     // Preview cards (tag: stage id) and open buttons of the current build, in group order.
     std::vector<std::shared_ptr<engine::Button>> previewCards;
@@ -44,12 +47,25 @@ public:
     StageCards::CardPress titlePress;
 
 private:
+    struct Block {
+        bool made = false;
+        int stagesBefore = 0;
+        float top = 0, bottom = 0;  // distances from the content's top edge
+        std::shared_ptr<engine::Sprite> title;
+        std::vector<std::shared_ptr<engine::Button>> cards;
+        std::shared_ptr<engine::Button> open;
+    };
+
     void build();
-    // Adds group g's block below `top` (distance from the content's top edge); returns the
-    // distance at which the next block starts.
-    float addGroupBlock(engine::Node& content, int groupIndex, int stagesBefore, float top);
-    void addPreviewCard(engine::Node& content, int stageId, int positionInGroup, float y);
+    // Makes the blocks not yet made that lie within a view's height of the view.
+    void makeBlocksNearView();
+    // Makes group g's block, its top at `top` (distance from the content's top edge).
+    void addGroupBlock(engine::Node& content, int groupIndex, float top);
+    std::shared_ptr<engine::Button> addPreviewCard(engine::Node& content, int stageId, int positionInGroup, float y);
     // True while the stage scene slides the list: presses are ignored then.
     bool isSliding() const;
     void attachTitlePresses(const std::shared_ptr<engine::Node>& content);
+
+    std::vector<Block> blocks_;
+    std::weak_ptr<engine::Node> content_;
 };

@@ -120,8 +120,9 @@ void StageScene::init() {
     };
     background->addChild(sectionList);
 
-    // Built now as well as when shown, so the fade in already shows the list.
+    // Built now, so the fade in already shows the list; its first showing keeps it.
     refresh();
+    builtForFirstShow_ = true;
 }
 
 void StageScene::refresh() {
@@ -131,7 +132,10 @@ void StageScene::refresh() {
 
 void StageScene::onBecameVisible() {
     engine::Layer::onBecameVisible();
-    refresh();
+    if (!builtForFirstShow_) {
+        refresh();
+    }
+    builtForFirstShow_ = false;
     backView();
 }
 

@@ -51,4 +51,7 @@ private:
     void slideTo(float stageListX);
     // Parks backAction on leaving for the top screen.
     void setBackToTop();
+
+    // True from init until the first showing: the lists built in init are still current.
+    bool builtForFirstShow_ = false;
 };

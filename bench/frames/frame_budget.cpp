@@ -2,7 +2,9 @@
 // 60 Hz display. Each session is an input script played on a fresh writable directory holding
 // a generated catalogue of 1,000 stages in 100 groups (the sample stages repeated), with the
 // configuration host unreachable so the game reads that catalogue. The director reports the
-// wall time of every frame; the worst frames are named by the script command they fell in.
+// wall time of every frame; the CPU time of the engine thread between two frame ends is
+// reported too, as it holds on a busy machine. The worst frames are named by the script
+// command they fell in.
 // Usage: build/bin/bench_frames [--repeat N] [--session NAME]
 #include <algorithm>
 #include <chrono>
@@ -14,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -23,7 +27,7 @@
 #include "desktop/desktop_host.h"
 #include "engine/backend/input_script.h"
 #include "engine/core/director.h"
-#include "remote/app_info.h"
+#include "remote/remote_settings.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 
@@ -111,9 +115,16 @@ std::string generateCatalogue() {
 }
 
 struct Frame {
-    double ms;
+    double ms;     // wall
+    double cpuMs;  // engine thread CPU since the end of the frame before
     size_t index;
 };
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
 
 // The script command each frame of the session falls in.
 std::vector<std::string> commandOfFrames(const std::string& script) {
@@ -153,7 +164,7 @@ std::vector<Frame> play(const Session& session, const std::string& catalogue) {
     std::ofstream(scriptPath) << session.script;
     setenv("XDG_DATA_HOME", home.c_str(), 1);
 
-    Singleton<AppInfo>::getInstance().reset();
+    Singleton<RemoteSettings>::getInstance().reset();
     Singleton<StageManager>::getInstance().clearCatalogue();
     Localize::clearCache();
 
@@ -165,8 +176,12 @@ std::vector<Frame> play(const Session& session, const std::string& catalogue) {
     for (auto& a : args) argv.push_back(a.data());
     AppDelegate app;
     const int code = desktop::runWithDesktopHost(int(argv.size()), argv.data(), "bench", [&](desktop::DesktopHost&) {
-        engine::Director::getInstance().setFrameTimeObserver(
-            [&frames](double seconds) { frames.push_back(Frame{seconds * 1000, frames.size()}); });
+        double lastCpu = threadCpuMs();
+        engine::Director::getInstance().setFrameTimeObserver([&frames, lastCpu](double seconds) mutable {
+            const double cpu = threadCpuMs();
+            frames.push_back(Frame{seconds * 1000, cpu - lastCpu, frames.size()});
+            lastCpu = cpu;
+        });
         return app.applicationDidFinishLaunching();
     });
     std::filesystem::remove_all(home);
@@ -177,28 +192,31 @@ std::vector<Frame> play(const Session& session, const std::string& catalogue) {
     return frames;
 }
 
-void report(const Session& session, const std::vector<std::vector<Frame>>& runs) {
-    const auto commands = commandOfFrames(session.script);
+void summarise(const char* what, const std::vector<Frame>& frames, double Frame::*field,
+               const std::vector<std::string>& commands) {
     std::vector<double> all;
-    std::vector<Frame> worst;
-    for (const auto& run : runs) {
-        for (const Frame& f : run) {
-            all.push_back(f.ms);
-            worst.push_back(f);
-        }
-    }
-    if (all.empty()) return;
+    for (const Frame& f : frames) all.push_back(f.*field);
+    std::vector<Frame> worst = frames;
+    std::sort(worst.begin(), worst.end(), [field](const Frame& a, const Frame& b) { return a.*field > b.*field; });
     size_t over = 0;
     for (double ms : all) over += ms > kBudgetMs ? 1 : 0;
-    std::sort(worst.begin(), worst.end(), [](const Frame& a, const Frame& b) { return a.ms > b.ms; });
-    std::printf("%-15s %zu runs, %zu frames: median %.2f ms, p99 %.2f ms, worst %.2f ms, %zu over %.1f ms\n",
-                session.name, runs.size(), all.size(), percentile(all, 0.5), percentile(all, 0.99), worst[0].ms, over,
-                kBudgetMs);
-    for (size_t i = 0; i < worst.size() && i < 8; ++i) {
+    std::printf("  %s: median %.2f ms, p99 %.2f ms, worst %.2f ms, %zu over %.1f ms\n", what, percentile(all, 0.5),
+                percentile(all, 0.99), worst[0].*field, over, kBudgetMs);
+    for (size_t i = 0; i < worst.size() && i < 6; ++i) {
         const Frame& f = worst[i];
         const std::string command = f.index < commands.size() ? commands[f.index] : "(after the script)";
-        std::printf("    %7.2f ms  frame %4zu  %s\n", f.ms, f.index, command.c_str());
+        std::printf("    %7.2f ms  frame %4zu  %s\n", f.*field, f.index, command.c_str());
     }
+}
+
+void report(const Session& session, const std::vector<std::vector<Frame>>& runs) {
+    const auto commands = commandOfFrames(session.script);
+    std::vector<Frame> frames;
+    for (const auto& run : runs) frames.insert(frames.end(), run.begin(), run.end());
+    if (frames.empty()) return;
+    std::printf("%s: %zu runs, %zu frames\n", session.name, runs.size(), frames.size());
+    summarise("wall", frames, &Frame::ms, commands);
+    summarise("cpu ", frames, &Frame::cpuMs, commands);
 }
 
 }  // namespace

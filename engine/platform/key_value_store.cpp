@@ -32,6 +32,9 @@ struct KeyValueStore::Impl {
         std::string text;
     };
     std::unordered_map<std::string, Cached> cache;
+    // True while the cache holds every row of the file (read whole when it was opened), so a
+    // key it lacks is absent without asking SQLite.
+    bool complete = false;
 
     sqlite3* db = nullptr;
     bool onDisk = false;
@@ -50,6 +53,7 @@ struct KeyValueStore::Impl {
         db = nullptr;
         onDisk = false;
         cache.clear();
+        complete = false;
     }
 
     bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -91,24 +95,48 @@ struct KeyValueStore::Impl {
                prepare();
     }
 
+    // A row's value from a statement whose columns `first` and `first + 1` are type and value.
+    static Cached readRow(sqlite3_stmt* statement, int first) {
+        Cached value;
+        value.type = sqlite3_column_int(statement, first);
+        if (value.type == kString) {
+            const void* bytes = sqlite3_column_blob(statement, first + 1);
+            const int size = sqlite3_column_bytes(statement, first + 1);
+            if (bytes) value.text.assign(static_cast<const char*>(bytes), static_cast<size_t>(size));
+        } else {
+            value.number = sqlite3_column_int64(statement, first + 1);
+        }
+        return value;
+    }
+
+    // Reads every row into the cache: a settings file holds a few thousand small rows, and a
+    // screen that reads the status of every section of a large catalogue then asks SQLite
+    // nothing. On failure the cache is left to fill key by key.
+    void readAll() {
+        sqlite3_stmt* all = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv", -1, &all, nullptr) != SQLITE_OK) return;
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+            const auto* key = static_cast<const char*>(sqlite3_column_blob(all, 0));
+            const int size = sqlite3_column_bytes(all, 0);
+            cache[std::string(key ? key : "", static_cast<size_t>(key ? size : 0))] = readRow(all, 1);
+        }
+        sqlite3_finalize(all);
+        complete = rc == SQLITE_DONE;
+        if (!complete) cache.clear();
+    }
+
     // The stored value of key (type -1 when absent), read from the file once.
     const Cached& lookup(const std::string& key) {
+        static const Cached absent;
         auto found = cache.find(key);
         if (found != cache.end()) return found->second;
+        if (complete) return absent;
         Cached value;
         if (get) {
             sqlite3_reset(get);
             sqlite3_bind_text(get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(get) == SQLITE_ROW) {
-                value.type = sqlite3_column_int(get, 0);
-                if (value.type == kString) {
-                    const void* bytes = sqlite3_column_blob(get, 1);
-                    const int size = sqlite3_column_bytes(get, 1);
-                    if (bytes) value.text.assign(static_cast<const char*>(bytes), static_cast<size_t>(size));
-                } else {
-                    value.number = sqlite3_column_int64(get, 1);
-                }
-            }
+            if (sqlite3_step(get) == SQLITE_ROW) value = readRow(get, 0);
             sqlite3_reset(get);
         }
         return cache.emplace(key, std::move(value)).first->second;
@@ -116,8 +144,10 @@ struct KeyValueStore::Impl {
 
     template <typename Bind>
     bool write(const std::string& key, int type, Bind bindValue, Cached written) {
+        const bool wasComplete = complete;
         // Whatever happens below, the next read asks the file again unless the write lands.
         cache.erase(key);
+        complete = false;
         if (!put) return false;
         sqlite3_reset(put);
         sqlite3_bind_text(put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -132,6 +162,7 @@ struct KeyValueStore::Impl {
         }
         written.type = type;
         cache.emplace(key, std::move(written));
+        complete = wasComplete;
         return onDisk;
     }
 };
@@ -143,12 +174,14 @@ bool KeyValueStore::open(const std::string& fullPath) {
     impl_->closeDb();
     if (impl_->openFile(fullPath)) {
         impl_->onDisk = true;
+        impl_->readAll();
         return true;
     }
     log("settings store %s cannot be opened (%s); keeping settings in memory for this run",
         fullPath.c_str(), impl_->db ? sqlite3_errmsg(impl_->db) : "out of memory");
     impl_->closeDb();
-    if (!impl_->openMemory()) impl_->closeDb();
+    if (impl_->openMemory()) impl_->readAll();
+    else impl_->closeDb();
     return false;
 }
 
@@ -207,6 +240,7 @@ bool KeyValueStore::remove(const std::string& key) {
     sqlite3_bind_text(impl_->del, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(impl_->del);
     sqlite3_reset(impl_->del);
+    if (rc != SQLITE_DONE) impl_->complete = false;
     return rc == SQLITE_DONE && impl_->onDisk;
 }
 

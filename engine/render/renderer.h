@@ -28,6 +28,9 @@ public:
     // Clips later drawing to a rectangle (design space), intersected with the current clip.
     virtual void pushClip(const Rect& rect) = 0;
     virtual void popClip() = 0;
+    // True when nothing of a rectangle (design space) would show inside the current clip, so
+    // a node can skip preparing what it would draw there.
+    virtual bool isClippedOut(const Rect& dst) const = 0;
     // Target pixels per design unit (the letterbox scale times the HiDPI factor).
     virtual float pixelsPerUnit() const = 0;
 

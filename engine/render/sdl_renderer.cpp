@@ -136,6 +136,15 @@ void SdlRenderer::popClip() {
     applyClip();
 }
 
+bool SdlRenderer::isClippedOut(const Rect& dst) const {
+    if (clippedOut_) return true;
+    float p[4];
+    toPixels(dst, p);
+    const Rect clip = clips_.empty() ? Rect(0, 0, float(width_), float(height_)) : clips_.back();
+    const Rect visible = intersectPixels(clip, Rect(p[0], p[1], p[2], p[3]));
+    return visible.size.width <= 0 || visible.size.height <= 0;
+}
+
 void SdlRenderer::drawTexture(const Texture& texture, const Rect& src, const Rect& dst, uint8_t opacity,
                               const Color3B& tint) {
     if (clippedOut_ || opacity == 0 || !(dst.size.width > 0) || !(dst.size.height > 0) || !(src.size.width > 0) ||

@@ -38,6 +38,7 @@ public:
     void fillRect(const Rect& dst, const Color4B& color) override;
     void pushClip(const Rect& rect) override;
     void popClip() override;
+    bool isClippedOut(const Rect& dst) const override;
     float pixelsPerUnit() const override { return scale_; }
     void beginFrame() override;
     void endFrame() override;

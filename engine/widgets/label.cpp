@@ -242,7 +242,16 @@ void Label::draw(Renderer& renderer, const Transform& world, uint8_t opacity) {
     Cache& c = *cache_;
     if (c.lines.empty() || c.fontPath.empty()) return;
     const float scale = std::max(std::fabs(world.sx), std::fabs(world.sy)) * renderer.pixelsPerUnit();
-    if (!(scale > 0)) return;
+    if (!(scale > 0) || opacity == 0) return;
+    // Glyphs are rendered only for a label that can show: a long list holds many scrolled
+    // out of its view. The box is widened by a line's worth on each side, as far as an
+    // outline or a word too long for the box can reach.
+    const Size box = getContentSize();
+    const float reach = fontSize_ + float(outlineWidth_);
+    if (renderer.isClippedOut(world.apply(Rect(-box.width - reach, -reach, box.width * 3 + reach * 2,
+                                               box.height + reach * 2)))) {
+        return;
+    }
     if (c.dirty || std::fabs(scale - c.renderedScale) > 1e-4f * scale) renderTexture(scale);
     if (!c.texture) return;
     const Texture& t = *c.texture;

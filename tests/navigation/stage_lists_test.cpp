@@ -237,6 +237,40 @@ TEST_F(StageLists, AGroupOfFewerThanThreeStagesPreviewsOnlyItsOwn) {
     EXPECT_EQ(list().openButtons.size(), 2u);
 }
 
+TEST_F(StageLists, ALongListMakesItsBlocksAsTheyComeNearAndOpensEveryGroup) {
+    constexpr int kGroups = 40;
+    std::string document = R"({"data":[)";
+    for (int id = 1; id <= kGroups; ++id) {
+        document += (id > 1 ? "," : "") + std::string(R"({"stageId":)") + std::to_string(id) +
+                    R"(,"stageName":"s","group":)" + std::to_string(id) +
+                    R"(,"section":[{"sectionId":1,"answer":"a"}]})";
+    }
+    stages().clearCatalogue();
+    loadDocument(document + "]}");
+    showStage();
+    const size_t madeAtFirst = list().titleSprites.size();
+    EXPECT_GT(madeAtFirst, 0u);
+    EXPECT_LT(madeAtFirst, size_t(kGroups));
+    EXPECT_EQ(stages().getSectionStatus(kGroups, 1), StageManager::Open) << "every group can be started";
+
+    // Drag the list up until the last stage's card shows, then choose it.
+    const auto lastCardShows = [this] {
+        const float y = centreOf(*list().previewCards.back()).y;
+        return list().previewCards.back()->getTag() == kGroups && y > 300 && y < 800;
+    };
+    for (int drag = 0; drag < 200 && !lastCardShows(); ++drag) {
+        harness->drag(engine::Vec2(320, 300), engine::Vec2(320, 700), 0.4);
+        harness->step(0.2);
+    }
+    ASSERT_TRUE(lastCardShows());
+    for (size_t g = 0; g < list().titleSprites.size(); ++g) {
+        EXPECT_EQ(list().titleSprites[g]->getTag(), int(g)) << "in group order";
+    }
+    tapNode(*list().previewCards.back());
+    harness->step(0.6);
+    EXPECT_EQ(stage->sectionList->stageId, kGroups);
+}
+
 TEST_F(StageLists, AnEmptyCatalogueBuildsAnEmptyList) {
     stages().clearCatalogue();
     showStage();
