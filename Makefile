@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build build-run run test clean
+.PHONY: deps configure build build-run run test package clean
 
 # CMake's own progress percentage, without make's "Entering directory" line for every sub-make.
 BUILD_TOOL_FLAGS = -- --no-print-directory
@@ -25,6 +25,10 @@ run: build-run
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# A Debian package of the game in build/package/ (see README: Installing the package).
+package: build-run
+	@cd $(BUILD) && cpack -G DEB --config CPackConfig.cmake -B package
 
 clean:
 	rm -rf $(BUILD)

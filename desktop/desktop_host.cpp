@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 
 #include "desktop/address_layer.h"
 #include "desktop/analytics_log.h"
@@ -90,6 +91,16 @@ void drawPlaceholder(engine::Renderer& renderer, const engine::Rect& box, const 
     renderer.fillRect(engine::Rect(box.getMaxX() - edge, box.getMinY(), edge, box.size.height), border);
     label.setPosition(box.getMidX(), box.getMidY());
     label.visit(renderer, engine::Transform(), 255);
+}
+
+// An installed game (the Debian package: <prefix>/games/enazo) keeps its resources in
+// <prefix>/share/games/enazo/resources. A build tree has none there: empty, the source tree's.
+std::string installedResourceRoot() {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "";
+    const std::filesystem::path root = program.parent_path().parent_path() / "share" / "games" / "enazo" / "resources";
+    return std::filesystem::is_directory(root, ec) ? root.string() : "";
 }
 
 }  // namespace
@@ -423,6 +434,7 @@ int runWithDesktopHost(int argc, char** argv, const std::string& windowTitle,
     };
     engine::AppConfig config;
     config.windowTitle = windowTitle;
+    config.resourceRoot = installedResourceRoot();
     const engine::CommandLine common = engine::parseCommonFlags(argc, argv, config);
     HostOptions options;
     HostFlags flags = common.ok ? parseHostFlags(common.rest, options) : HostFlags{false, common.error, {}};
