@@ -255,45 +255,25 @@ std::shared_ptr<GroupPopup> GroupListLayer::openGroup(int groupIndex) {
 void GroupListLayer::attachTitlePresses(const std::shared_ptr<engine::Node>& content) {
     std::weak_ptr<GroupListLayer> weakSelf = std::static_pointer_cast<GroupListLayer>(shared());
     std::weak_ptr<engine::Node> weakContent = content;
-    auto listener = engine::TouchListener::create();
-    // Not swallowed: the scroll area below still follows the touch, so a drag scrolls.
-    listener->onTouchBegan = [weakSelf, weakContent](const engine::Touch& touch) {
-        auto self = weakSelf.lock();
-        auto content = weakContent.lock();
-        if (!self || !content) {
-            return false;
-        }
-        self->titlePress.forget();
-        if (self->isSliding() || !StageCards::containsPress(*self, touch.getLocation())) {
-            return true;
-        }
-        const engine::Vec2 local = content->convertToNodeSpace(touch.getLocation());
-        for (const auto& title : self->titleSprites) {
-            if (title->getBoundingBox().containsPoint(local)) {
-                self->titlePress.begin(title, false, touch.getLocation());
-                break;
+    StageCards::attachCardPresses(
+        content, shared(), titlePress,
+        [weakSelf, weakContent](const engine::Vec2& at, bool&) -> std::shared_ptr<engine::Node> {
+            auto self = weakSelf.lock();
+            auto content = weakContent.lock();
+            if (!self || !content || self->isSliding() || !StageCards::containsPress(*self, at)) {
+                return nullptr;
             }
-        }
-        return true;
-    };
-    listener->onTouchMoved = [weakSelf](const engine::Touch& touch) {
-        if (auto self = weakSelf.lock()) {
-            self->titlePress.move(touch.getLocation());
-        }
-    };
-    listener->onTouchEnded = [weakSelf](const engine::Touch&) {
-        auto self = weakSelf.lock();
-        if (!self) {
-            return;
-        }
-        if (auto title = self->titlePress.end()) {
-            self->openGroup(title->getTag());
-        }
-    };
-    listener->onTouchCancelled = [weakSelf](const engine::Touch&) {
-        if (auto self = weakSelf.lock()) {
-            self->titlePress.forget();
-        }
-    };
-    content->addTouchListener(listener);
+            const engine::Vec2 local = content->convertToNodeSpace(at);
+            for (const auto& title : self->titleSprites) {
+                if (title->getBoundingBox().containsPoint(local)) {
+                    return title;
+                }
+            }
+            return nullptr;
+        },
+        [weakSelf](const std::shared_ptr<engine::Node>& title) {
+            if (auto self = weakSelf.lock()) {
+                self->openGroup(title->getTag());
+            }
+        });
 }

@@ -117,46 +117,28 @@ std::shared_ptr<engine::Sprite> GroupPopup::cardAt(const engine::Node& content,
 void GroupPopup::attachCardPresses(const std::shared_ptr<engine::Node>& content) {
     std::weak_ptr<GroupPopup> weakSelf = std::static_pointer_cast<GroupPopup>(shared());
     std::weak_ptr<engine::Node> weakContent = content;
-    auto listener = engine::TouchListener::create();
-    // Not swallowed: the scroll area below still follows the touch, so a drag scrolls.
-    listener->onTouchBegan = [weakSelf, weakContent](const engine::Touch& touch) {
-        auto self = weakSelf.lock();
-        auto content = weakContent.lock();
-        if (!self || !content) {
-            return false;
-        }
-        self->press.forget();
-        auto owner = self->owner_.lock();
-        if (owner && owner->getNumberOfRunningActions() > 0) {
-            return true;
-        }
-        if (auto card = self->cardAt(*content, touch.getLocation())) {
-            const bool locked = Singleton<StageManager>::getInstance().getStageStatus(card->getTag()) ==
-                                StageManager::Locked;
-            self->press.begin(card, locked, touch.getLocation());
-        }
-        return true;
-    };
-    listener->onTouchMoved = [weakSelf](const engine::Touch& touch) {
-        if (auto self = weakSelf.lock()) {
-            self->press.move(touch.getLocation());
-        }
-    };
-    listener->onTouchEnded = [weakSelf](const engine::Touch&) {
-        auto self = weakSelf.lock();
-        if (!self) {
-            return;
-        }
-        auto card = self->press.end();
-        if (card && self->onStageSelected) {
-            const auto keepAlive = self;  // the callback removes the popup
-            self->onStageSelected(card->getTag());
-        }
-    };
-    listener->onTouchCancelled = [weakSelf](const engine::Touch&) {
-        if (auto self = weakSelf.lock()) {
-            self->press.forget();
-        }
-    };
-    content->addTouchListener(listener);
+    StageCards::attachCardPresses(
+        content, shared(), press,
+        [weakSelf, weakContent](const engine::Vec2& at, bool& locked) -> std::shared_ptr<engine::Node> {
+            auto self = weakSelf.lock();
+            auto content = weakContent.lock();
+            if (!self || !content) {
+                return nullptr;
+            }
+            auto owner = self->owner_.lock();
+            if (owner && owner->getNumberOfRunningActions() > 0) {
+                return nullptr;
+            }
+            auto card = self->cardAt(*content, at);
+            if (card) {
+                locked = Singleton<StageManager>::getInstance().getStageStatus(card->getTag()) == StageManager::Locked;
+            }
+            return card;
+        },
+        [weakSelf](const std::shared_ptr<engine::Node>& card) {
+            auto self = weakSelf.lock();
+            if (self && self->onStageSelected) {
+                self->onStageSelected(card->getTag());
+            }
+        });
 }

@@ -85,48 +85,26 @@ std::shared_ptr<engine::Sprite> SectionListLayer::cardAt(const engine::Node& con
 void SectionListLayer::attachCardPresses(const std::shared_ptr<engine::Node>& content) {
     std::weak_ptr<SectionListLayer> weakSelf = std::static_pointer_cast<SectionListLayer>(shared());
     std::weak_ptr<engine::Node> weakContent = content;
-    auto listener = engine::TouchListener::create();
-    // Not swallowed: the scroll area below still follows the touch, so a drag scrolls.
-    listener->onTouchBegan = [weakSelf, weakContent](const engine::Touch& touch) {
-        auto self = weakSelf.lock();
-        auto content = weakContent.lock();
-        if (!self || !content) {
-            return false;
-        }
-        self->press.forget();
-        if (self->getNumberOfRunningActions() > 0) {
-            return true;
-        }
-        if (auto card = self->cardAt(*content, touch.getLocation())) {
-            const int sectionId = card->getTag();
-            if (self->missingSections_.count(sectionId)) {
-                return true;
+    StageCards::attachCardPresses(
+        content, shared(), press,
+        [weakSelf, weakContent](const engine::Vec2& at, bool& locked) -> std::shared_ptr<engine::Node> {
+            auto self = weakSelf.lock();
+            auto content = weakContent.lock();
+            if (!self || !content || self->getNumberOfRunningActions() > 0) {
+                return nullptr;
+            }
+            auto card = self->cardAt(*content, at);
+            if (!card || self->missingSections_.count(card->getTag())) {
+                return nullptr;
             }
             const auto& stages = Singleton<StageManager>::getInstance();
-            const bool locked = stages.getSectionStatus(self->stageId, sectionId) == StageManager::Locked;
-            self->press.begin(card, locked, touch.getLocation());
-        }
-        return true;
-    };
-    listener->onTouchMoved = [weakSelf](const engine::Touch& touch) {
-        if (auto self = weakSelf.lock()) {
-            self->press.move(touch.getLocation());
-        }
-    };
-    listener->onTouchEnded = [weakSelf](const engine::Touch&) {
-        auto self = weakSelf.lock();
-        if (!self) {
-            return;
-        }
-        auto card = self->press.end();
-        if (card && self->onSectionSelected) {
-            self->onSectionSelected(self->stageId, card->getTag());
-        }
-    };
-    listener->onTouchCancelled = [weakSelf](const engine::Touch&) {
-        if (auto self = weakSelf.lock()) {
-            self->press.forget();
-        }
-    };
-    content->addTouchListener(listener);
+            locked = stages.getSectionStatus(self->stageId, card->getTag()) == StageManager::Locked;
+            return card;
+        },
+        [weakSelf](const std::shared_ptr<engine::Node>& card) {
+            auto self = weakSelf.lock();
+            if (self && self->onSectionSelected) {
+                self->onSectionSelected(self->stageId, card->getTag());
+            }
+        });
 }

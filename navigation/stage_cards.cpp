@@ -4,6 +4,7 @@
 
 #include "catalogue/stage_manager.h"
 #include "engine/core/node.h"
+#include "engine/events/touch.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/scroll_view.h"
 #include "engine/widgets/sprite.h"
@@ -126,6 +127,44 @@ std::shared_ptr<engine::Node> CardPress::end() {
     auto card = card_.lock();
     card_.reset();
     return card;
+}
+
+void attachCardPresses(const std::shared_ptr<engine::Node>& content, const std::shared_ptr<engine::Node>& list,
+                       CardPress& press, CardLookup lookup, CardChosen chosen) {
+    const std::weak_ptr<engine::Node> weakList = list;
+    CardPress* const following = &press;
+    auto listener = engine::TouchListener::create();
+    listener->onTouchBegan = [weakList, following, lookup = std::move(lookup)](const engine::Touch& touch) {
+        if (weakList.expired()) {
+            return false;
+        }
+        following->forget();
+        bool locked = false;
+        if (auto card = lookup(touch.getLocation(), locked)) {
+            following->begin(card, locked, touch.getLocation());
+        }
+        return true;
+    };
+    listener->onTouchMoved = [weakList, following](const engine::Touch& touch) {
+        if (!weakList.expired()) {
+            following->move(touch.getLocation());
+        }
+    };
+    listener->onTouchEnded = [weakList, following, chosen = std::move(chosen)](const engine::Touch&) {
+        const auto keepAlive = weakList.lock();  // the choice may remove the list
+        if (!keepAlive) {
+            return;
+        }
+        if (auto card = following->end()) {
+            chosen(card);
+        }
+    };
+    listener->onTouchCancelled = [weakList, following](const engine::Touch&) {
+        if (!weakList.expired()) {
+            following->forget();
+        }
+    };
+    content->addTouchListener(listener);
 }
 
 }  // namespace StageCards

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,5 +72,17 @@ private:
     engine::Vec2 start_;
     int lockedPresses_ = 0;
 };
+
+// The card a new press at a point lies on (setting locked for a locked one), or nullptr when
+// the press takes no card.
+using CardLookup = std::function<std::shared_ptr<engine::Node>(const engine::Vec2& at, bool& locked)>;
+// What a list does with the card a press chose.
+using CardChosen = std::function<void(const std::shared_ptr<engine::Node>& card)>;
+
+// Listens on content for presses on its cards, following press (a member of list, which must
+// own content). Not swallowed: the scroll area below still follows the touch, so a drag
+// scrolls. Once list is gone the listener does nothing.
+void attachCardPresses(const std::shared_ptr<engine::Node>& content, const std::shared_ptr<engine::Node>& list,
+                       CardPress& press, CardLookup lookup, CardChosen chosen);
 
 }  // namespace StageCards
