@@ -113,7 +113,7 @@ void PlayScene::showTrap() {
                                                   auto play = self.lock();
                                                   if (!play) return;
                                                   play->pendingTrap.reset();
-                                                  auto trap = TrapRectangle::create();
+                                                  auto trap = TrapPopup::create();
                                                   trap->setPosition(play->getContentSize().width / 2,
                                                                     play->getContentSize().height / 2);
                                                   play->addChild(trap);

@@ -7,19 +7,19 @@
 #include "util/back_key.h"
 #include "util/localize.h"
 
-std::shared_ptr<TrapRectangle> TrapRectangle::create() {
-    auto layer = std::make_shared<TrapRectangle>();
+std::shared_ptr<TrapPopup> TrapPopup::create() {
+    auto layer = std::make_shared<TrapPopup>();
     layer->build();
     return layer;
 }
 
-TrapRectangle::TrapRectangle() = default;
+TrapPopup::TrapPopup() = default;
 
-std::function<void()> TrapRectangle::getOnClose() const { return onClose; }
+std::function<void()> TrapPopup::getOnClose() const { return onClose; }
 
-void TrapRectangle::setOnClose(std::function<void()> callback) { onClose = std::move(callback); }
+void TrapPopup::setOnClose(std::function<void()> callback) { onClose = std::move(callback); }
 
-void TrapRectangle::build() {
+void TrapPopup::build() {
     const engine::Size size = engine::Director::getInstance().getVisibleSize();
     setFillColor(engine::Color4B(0, 0, 0, 255));
     setContentSize(size);
@@ -33,7 +33,7 @@ void TrapRectangle::build() {
     std::weak_ptr<engine::Node> self = weak();
     closeButton->setOnTouchEnded([self] {
         if (auto layer = self.lock()) {
-            static_cast<TrapRectangle&>(*layer).close();
+            static_cast<TrapPopup&>(*layer).close();
         }
     });
     addChild(closeButton);
@@ -45,7 +45,7 @@ void TrapRectangle::build() {
     addTouchListener(touchListener);
 }
 
-void TrapRectangle::close() {
+void TrapPopup::close() {
     NativeManager::hideRectangle(NativeManager::TrapRectangle);
     const auto keepAlive = shared();
     const auto callback = onClose;

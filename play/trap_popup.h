@@ -13,11 +13,11 @@ class Button;
 class TouchListener;
 }  // namespace engine
 
-class TrapRectangle : public engine::LayerColor {
+class TrapPopup : public engine::LayerColor {
 public:
     // The popup, the size of the visible area, placed by its centre; shows the trap ad slot.
-    static std::shared_ptr<TrapRectangle> create();
-    TrapRectangle();
+    static std::shared_ptr<TrapPopup> create();
+    TrapPopup();
 
     // The callback run when the popup is closed, just before it removes itself (empty unless
     // someone sets it).

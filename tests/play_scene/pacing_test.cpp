@@ -86,7 +86,7 @@ TEST_F(PacingTest, EveryTrapCountthPopupDecidesTheTrapAndIsNotMeasured) {
         EXPECT_EQ(scheduled, (std::vector<bool>{false, false, c.trapShown, false, false, c.trapShown}));
         EXPECT_EQ(Singleton<PlayerFlags>::getInstance().resultCount, 0);
         EXPECT_EQ(durations(), "2,2,2");
-        EXPECT_TRUE(popups<TrapRectangle>().empty());
+        EXPECT_TRUE(popups<TrapPopup>().empty());
     }
 }
 
@@ -97,10 +97,10 @@ TEST_F(PacingTest, TrapOpensAfterTheDelayForTheMeasuredPace) {
     play->openMiss();
     auto miss = top<MissPopup>();
     harness->step(2.9);
-    EXPECT_TRUE(popups<TrapRectangle>().empty());
+    EXPECT_TRUE(popups<TrapPopup>().empty());
     ASSERT_TRUE(play->pendingTrap);
     harness->step(0.2);
-    auto trap = top<TrapRectangle>();
+    auto trap = top<TrapPopup>();
     ASSERT_TRUE(trap);
     EXPECT_FALSE(play->pendingTrap);
     // Above the result popup, which was not measured.
@@ -137,7 +137,7 @@ TEST_F(PacingTest, ClosingTheResultPopupBeforeTheDelayCancelsTheTrap) {
     press(top<ClearPopup>()->getCloseButton());
     EXPECT_FALSE(play->pendingTrap);
     harness->step(6);
-    EXPECT_TRUE(popups<TrapRectangle>().empty());
+    EXPECT_TRUE(popups<TrapPopup>().empty());
 }
 
 TEST_F(PacingTest, MeasurementKeepsTheLastThreeWholeSeconds) {
@@ -200,7 +200,7 @@ TEST_F(PacingTest, BadDelayFromTheTableOpensTheTrapAtOnce) {
     store().setString(kDurations, "3");
     play->openMiss();
     harness->stepFrames(2);
-    EXPECT_EQ(popups<TrapRectangle>().size(), 1u);
+    EXPECT_EQ(popups<TrapPopup>().size(), 1u);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ int placeArg(const ScriptedHost::Call& call) {
 
 }  // namespace
 
-class RetryRectangle : public UnlockFixture {
+class RetryPopupTest : public UnlockFixture {
 protected:
     void SetUp() override {
         UnlockFixture::SetUp();
@@ -77,7 +77,7 @@ protected:
     }
 };
 
-TEST_F(RetryRectangle, OpensOverThePlaySceneAndReplaysOrLeaves) {
+TEST_F(RetryPopupTest, OpensOverThePlaySceneAndReplaysOrLeaves) {
     openPlay(1);
     auto retry = openRetry();
     ASSERT_TRUE(retry);
@@ -101,7 +101,7 @@ TEST_F(RetryRectangle, OpensOverThePlaySceneAndReplaysOrLeaves) {
     EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(scene->getChildByName("main_layer")));
 }
 
-TEST_F(RetryRectangle, WithoutAVideoAtOpeningTheAnswerButtonStaysOff) {
+TEST_F(RetryPopupTest, WithoutAVideoAtOpeningTheAnswerButtonStaysOff) {
     remoteSettings().use_line_at = true;  // even the keyword route is closed then
     for (const bool removeMethod : {true, false}) {
         SCOPED_TRACE(removeMethod ? "host lacks isReadyVideo" : "no video ready");
@@ -120,7 +120,7 @@ TEST_F(RetryRectangle, WithoutAVideoAtOpeningTheAnswerButtonStaysOff) {
     }
 }
 
-TEST_F(RetryRectangle, AnswerButtonTakesTheKeywordRouteOnlyUntilTheKeywordIsKnown) {
+TEST_F(RetryPopupTest, AnswerButtonTakesTheKeywordRouteOnlyUntilTheKeywordIsKnown) {
     struct Case {
         bool useLineAt;
         bool keyEntered;
@@ -148,7 +148,7 @@ TEST_F(RetryRectangle, AnswerButtonTakesTheKeywordRouteOnlyUntilTheKeywordIsKnow
     }
 }
 
-TEST_F(RetryRectangle, ConfirmedVideoRevealsOnceEvenWhenTheHostAnswersTwice) {
+TEST_F(RetryPopupTest, ConfirmedVideoRevealsOnceEvenWhenTheHostAnswersTwice) {
     openPlay(1);
     auto retry = openRetry();
     tapNode(retry->getAnswerButton());
@@ -166,7 +166,7 @@ TEST_F(RetryRectangle, ConfirmedVideoRevealsOnceEvenWhenTheHostAnswersTwice) {
               1);
 }
 
-TEST_F(RetryRectangle, DeclinedUnwatchedOrLateVideosChangeNothing) {
+TEST_F(RetryPopupTest, DeclinedUnwatchedOrLateVideosChangeNothing) {
     enum class Ending { Declined, VideoFailed, AnsweredAfterAgain };
     for (const Ending ending : {Ending::Declined, Ending::VideoFailed, Ending::AnsweredAfterAgain}) {
         SCOPED_TRACE(int(ending));
@@ -193,7 +193,7 @@ TEST_F(RetryRectangle, DeclinedUnwatchedOrLateVideosChangeNothing) {
     }
 }
 
-TEST_F(RetryRectangle, KeywordIsComparedByteForByte) {
+TEST_F(RetryPopupTest, KeywordIsComparedByteForByte) {
     struct Case {
         std::string answerKey;
         std::string typed;
@@ -224,7 +224,7 @@ TEST_F(RetryRectangle, KeywordIsComparedByteForByte) {
     }
 }
 
-TEST_F(RetryRectangle, WrongKeywordDialogClosesAlone) {
+TEST_F(RetryPopupTest, WrongKeywordDialogClosesAlone) {
     remoteSettings().use_line_at = true;
     openPlay(1);
     auto retry = openRetry();
@@ -242,7 +242,7 @@ TEST_F(RetryRectangle, WrongKeywordDialogClosesAlone) {
     EXPECT_FALSE(RetryPopup::isAnswerKeyEntered());
 }
 
-TEST_F(RetryRectangle, KeywordBoxEditingAndAReopenedDialog) {
+TEST_F(RetryPopupTest, KeywordBoxEditingAndAReopenedDialog) {
     remoteSettings().use_line_at = true;
     openPlay(1);
     auto retry = openRetry();
@@ -284,7 +284,7 @@ TEST_F(RetryRectangle, KeywordBoxEditingAndAReopenedDialog) {
     EXPECT_TRUE(retry->getKeywordHintLabel()->isVisible());
 }
 
-TEST_F(RetryRectangle, LineDialogReplacesTheKeywordDialog) {
+TEST_F(RetryPopupTest, LineDialogReplacesTheKeywordDialog) {
     remoteSettings().use_line_at = true;
     openPlay(1);
     auto retry = openRetry();
@@ -313,7 +313,7 @@ TEST_F(RetryRectangle, LineDialogReplacesTheKeywordDialog) {
     ASSERT_EQ(countOf<RetryPopup>(), 1);
 }
 
-TEST_F(RetryRectangle, PlaySceneVideoRouteRevealsOnce) {
+TEST_F(RetryPopupTest, PlaySceneVideoRouteRevealsOnce) {
     openPlay(1);
     auto retry = openRetry();
     retry->onVideoAnswer();
@@ -332,7 +332,7 @@ TEST_F(RetryRectangle, PlaySceneVideoRouteRevealsOnce) {
     EXPECT_EQ(countOf<ClearPopup>(), 1);
 }
 
-TEST_F(RetryRectangle, PlaySceneVideoRouteWithoutAVideoDoesNothing) {
+TEST_F(RetryPopupTest, PlaySceneVideoRouteWithoutAVideoDoesNothing) {
     openPlay(1);
     auto retry = openRetry();
     host->remove("isReadyVideo");
