@@ -154,6 +154,20 @@ TEST_F(Launch, WithoutConsentTheHostIsAskedAndItsAnswerLeads) {
     }
 }
 
+TEST_F(Launch, TheHostsAnswerLeavesTheSplashOnTheNextFrame) {
+    serveAll();
+    host->onCall("checkGDPR", [] { NativeCallbacks::statusNone(); });  // answered inside the call
+    launch();
+    ASSERT_TRUE(harness->stepUntil([this] { return host->count("checkGDPR") > 0; }, 15.0));
+    auto& director = engine::Director::getInstance();
+    EXPECT_NE(screen<SplashScene>(), nullptr);
+    EXPECT_FALSE(director.isTransitionRunning()) << "nothing leaves inside the host's callback";
+    harness->stepFrames(1);
+    EXPECT_TRUE(director.isTransitionRunning());
+    settle();
+    EXPECT_NE(screen<TopScene>(), nullptr);
+}
+
 TEST_F(Launch, ListenersActOnceAndNotAfterTheSplashIsGone) {
     serveAll();
     host->onCall("checkGDPR", [] {

@@ -174,3 +174,30 @@ TEST_F(SectionListScreen, Screenshot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A card scrolled below the list's bottom edge is not pressable where it lies hidden.
+TEST_F(SectionList, ACardBelowTheListIsNotPressable) {
+    std::string doc = R"({"data":[{"stageId":1,"stageName":"s","group":1,"section":[)";
+    for (int id = 1; id <= 8; ++id) {
+        doc += (id > 1 ? "," : "") + std::string(R"({"sectionId":)") + std::to_string(id) + R"(,"answer":"a"})";
+    }
+    loadDocument(doc + "]}]}");
+    for (int id = 1; id <= 8; ++id) {
+        stages().setSectionStatus(1, id, StageManager::Open);
+    }
+    list->resetScroll(1);
+    harness->stepFrames(1);
+    const float listBottom = list->convertToWorldSpace(engine::Vec2(0, 0)).y;
+    const engine::Vec2 at(320, listBottom - 20);
+    const auto hidden = std::find_if(list->cards.begin(), list->cards.end(),
+                                     [&](const auto& card) { return StageCards::containsPress(*card, at); });
+    ASSERT_NE(hidden, list->cards.end()) << "the fixture must leave a card under the list's bottom edge";
+    harness->tap(at);
+    EXPECT_TRUE(chosen.empty());
+    tapCard(0);
+    EXPECT_EQ(chosen, (Choices{{1, 1}}));
+}
+
+}  // namespace

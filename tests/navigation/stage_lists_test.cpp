@@ -299,3 +299,32 @@ TEST_F(StageLists, GroupPopupScreenshot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A title scrolled up past the list's top edge, where the stage scene's header shows instead,
+// is not pressable there.
+TEST_F(StageLists, ATitleScrolledOutOfTheListIsNotPressable) {
+    showStage();
+    const auto& title = *list().titleSprites[1];
+    const float listTop = list().convertToWorldSpace(engine::Vec2(0, list().getContentSize().height)).y;
+    const float target = listTop + 40;
+    const float from = centreOf(title).y;
+    // Dragged, then held still before letting go, so the list does not glide on.
+    const engine::Vec2 start(320, 400), end(320, 400 + target - from);
+    harness->touchDown(0, start);
+    for (int i = 1; i <= 20; ++i) {
+        harness->touchMove(0, start + (end - start) * (float(i) / 20));
+        harness->stepFrames(1);
+    }
+    harness->step(0.5);
+    harness->touchUp(0, end);
+    harness->step(0.5);
+    const engine::Vec2 at = centreOf(title);
+    ASSERT_GT(at.y, listTop + 10) << "the drag must leave the title above the list";
+    ASSERT_LT(at.y, 1136 - 10);
+    harness->tap(at);
+    EXPECT_FALSE(popup());
+}
+
+}  // namespace

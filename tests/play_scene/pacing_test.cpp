@@ -99,9 +99,11 @@ TEST_F(PacingTest, TrapOpensAfterTheDelayForTheMeasuredPace) {
     harness->step(2.9);
     EXPECT_TRUE(popups<TrapPopup>().empty());
     ASSERT_TRUE(play->pendingTrap);
+    host->clearCalls();
     harness->step(0.2);
     auto trap = top<TrapPopup>();
     ASSERT_TRUE(trap);
+    EXPECT_EQ(host->count("hideFooterBanner"), 1u) << "the trap popup asks for its ad slot";
     EXPECT_FALSE(play->pendingTrap);
     // Above the result popup, which was not measured.
     EXPECT_EQ(play->getChildren().back(), trap);

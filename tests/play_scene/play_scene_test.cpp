@@ -157,6 +157,9 @@ TEST_F(PlaySceneTest, ReviewDialogIsModalUntilNoThanks) {
         EXPECT_FALSE(button->isTouchEnabled());
         press(button);
     }
+    // The overlay takes every touch: the question panel's close button, left uncovered by the
+    // dialog, cannot be reached through it.
+    press(top<QuestionPopup>()->getCloseButton());
     EXPECT_EQ(popups<QuestionPopup>().size(), 1u);
     EXPECT_EQ(engine::Director::getInstance().getRunningScene(), play->getParent()->shared());
 
@@ -196,8 +199,13 @@ TEST_F(PlaySceneTest, ReviewButtonOpensTheLinkAndEndsTheRequests) {
     EXPECT_EQ(host->last("openURL").text(0), "https://enazo.example.com/app");
     EXPECT_FALSE(Singleton<PlayerFlags>::getInstance().isReviewUnwritten());
     EXPECT_TRUE(play->hintButton->isTouchEnabled());
+    // Once written, openings no longer count either: the counter is asked only while wanted.
+    Singleton<RemoteSettings>::getInstance().review_count = 5;
+    auto& store = engine::Director::getInstance().getKeyValueStore();
+    const int counted = store.getInt("reachedToThreshold", 0);
     for (int i = 0; i < 4; ++i) play->setIllust(1, 2);
     EXPECT_EQ(reviewDialogs(), 0);
+    EXPECT_EQ(store.getInt("reachedToThreshold", 0), counted);
 }
 
 TEST_F(PlaySceneTest, ReviewCallbackRunsOnlyOnTheReviewButton) {

@@ -155,11 +155,16 @@ TEST_F(RetryPopupTest, ConfirmedVideoRevealsOnceEvenWhenTheHostAnswersTwice) {
     NativeCallbacks::confirmPositive();
     NativeCallbacks::confirmPositive();
     EXPECT_EQ(host->count("showVideoReward"), 1u);
+    host->clearCalls();
     NativeCallbacks::adstirSuccess();
     NativeCallbacks::adstirSuccess();
     EXPECT_NE(sectionStatus(kStage, 1), StageManager::Cleared);  // nothing changes inside the callback
     expectRevealedOnce(retry);
-    EXPECT_EQ(host->count("showVideoReward"), 1u);
+    EXPECT_EQ(host->count("showVideoReward"), 0u);
+    // The reveal hands the retry screen's ad slot back.
+    const auto hides = host->callsOf("hideRectangle");
+    ASSERT_EQ(hides.size(), 1u);
+    EXPECT_EQ(hides.front().args.at(0), engine::HostArg(int(NativeManager::RetryRectangle)));
     const auto screens = host->callsOf("sendScreen");
     EXPECT_EQ(std::count_if(screens.begin(), screens.end(),
                             [](const ScriptedHost::Call& c) { return c.text(0) == "答えを見る1_1"; }),
@@ -264,8 +269,10 @@ TEST_F(RetryPopupTest, KeywordBoxEditingAndAReopenedDialog) {
     EXPECT_FALSE(hint->isVisible());
     EXPECT_EQ(box->getPosition().y, start.y - 20);  // settles on the frame
 
+    host->clearCalls();
     tapNode(buttonWithImage(retry, "line/input/btn_close.png"));
     EXPECT_EQ(overlayCount(retry), 0);
+    EXPECT_EQ(host->count("hideFooterBanner"), 1u) << "closed, the dialog gives the ad slot back";
     EXPECT_FALSE(retry->getKeywordBox());
     tapNode(retry->getAnswerButton());
     box = retry->getKeywordBox();

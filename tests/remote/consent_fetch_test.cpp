@@ -39,6 +39,17 @@ TEST_F(ConsentFetch, MessageAndPartnersInDocumentOrder) {
     }
 }
 
+TEST_F(ConsentFetch, ASecondDocumentAddsItsPartnersAfterTheFirstOnes) {
+    server->on("/txt/gdpr_v1", jsonReply(R"({"m":"first","tc":[{"s":"Alpha","p":"https://alpha.test/p"}]})"));
+    ASSERT_EQ(fetchConsent(), 1);
+    server->on("/txt/gdpr_v1", jsonReply(R"({"m":"second","tc":[{"s":"Beta","p":"https://beta.test/p"}]})"));
+    ASSERT_EQ(fetchConsent(), 1);
+    EXPECT_EQ(info().consentMessage, "second");
+    ASSERT_EQ(info().consentPartners.size(), 2u) << "the list is not emptied first";
+    EXPECT_EQ(info().consentPartners[0].name, "Alpha");
+    EXPECT_EQ(info().consentPartners[1].name, "Beta");
+}
+
 TEST_F(ConsentFetch, MessageOnlyMeansNoPartners) {
     server->on("/txt/gdpr_v1", jsonReply(R"({"m":"Just this."})"));
     EXPECT_EQ(fetchConsent(), 1);
