@@ -26,8 +26,6 @@ const engine::Color4B kKeywordGrey(100, 100, 100, 255);
 constexpr float kRectangleOffset = 20;
 constexpr float kKeywordFontSize = 20;
 constexpr float kDialogFontSize = 35;
-const char* const kKeywordHint = "キーワードを入力してください";
-const char* const kWrongKeyword = "キーワードが違います。";
 
 void playTap() {
     Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap);
@@ -243,7 +241,7 @@ void RetryPopup::showKeyInputDialog() {
     keywordFrame->setPosition(bs.width / 2, completed->getPositionY() + cs.height / 2 + fs.height / 2 + 40);
     base->addChild(keywordFrame);
 
-    keywordHintLabel = Utility::createCustomLabel(kKeywordHint, kKeywordFontSize, fs.width - 40, kKeywordGrey);
+    keywordHintLabel = Utility::createCustomLabel(Localize::getString("keyword_prompt"), kKeywordFontSize, fs.width - 40, kKeywordGrey);
     keywordHintLabel->setPosition(fs.width / 2, fs.height / 2 - 3);
     keywordFrame->addChild(keywordHintLabel);
 
@@ -365,7 +363,7 @@ void RetryPopup::showFailedDialog() {
     overlay->addChild(bg);
     const engine::Size bs = bg->getContentSize();
 
-    auto message = Utility::createCustomLabel(kWrongKeyword, kDialogFontSize, bs.width - 120, engine::Color4B::WHITE);
+    auto message = Utility::createCustomLabel(Localize::getString("keyword_wrong"), kDialogFontSize, bs.width - 120, engine::Color4B::WHITE);
     message->setPosition(bs.width / 2, bs.height - message->getContentSize().height / 2 - 50);
     bg->addChild(message);
 

@@ -46,7 +46,7 @@ public:
     void showKeyInputDialog();
     // The dialog that tells how to follow the LINE account.
     void showLineDialog();
-    // "キーワードが違います。" over whatever is open.
+    // The wrong-keyword message over whatever is open.
     void showFailedDialog();
 
     // Whether the keyword was entered correctly on this installation / records that it was.

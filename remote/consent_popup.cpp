@@ -21,9 +21,6 @@ const char* const kCompanyName = "QUORVANE LLC.";
 const char* const kCompanyPlaceholder = "%D_NAME%";
 // What a terms URL holds when the partner has no terms.
 const char* const kNoLink = "nothing";
-const char* const kFallbackMessage =
-    "QUORVANE LLC. and its partners use identifiers of this device to show ads and to count how "
-    "the game is played. Tap \"Consent\" to agree.";
 
 const engine::Color4B kOverlayColor(0, 0, 0, 200);
 const engine::Color4B kTextColor(0, 0, 0, 255);
@@ -102,7 +99,7 @@ ConsentPopup::ConsentPopup() = default;
 
 std::string ConsentPopup::messageText(const std::string& message) {
     if (message.empty()) {
-        return kFallbackMessage;
+        return Localize::getString("consent_fallback");
     }
     std::string text = message;
     const size_t at = text.find(kCompanyPlaceholder);
@@ -126,7 +123,7 @@ void ConsentPopup::build() {
     panel->addChild(messageLabel_);
 
     std::weak_ptr<ConsentPopup> self = std::static_pointer_cast<ConsentPopup>(shared());
-    partnersButton_ = engine::Button::createWithTitle("Our Partners", kTitleFont, kPartnersFontSize, kTitleColor);
+    partnersButton_ = engine::Button::createWithTitle(Localize::getString("consent_partners"), kTitleFont, kPartnersFontSize, kTitleColor);
     partnersButton_->setPosition(ps.width / 2, 2.5f * partnersButton_->getContentSize().height);
     partnersButton_->setOnTouchEnded([self] {
         if (auto layer = self.lock()) {
@@ -136,7 +133,7 @@ void ConsentPopup::build() {
     });
     panel->addChild(partnersButton_);
 
-    consentButton_ = engine::Button::createWithTitle("Consent", kTitleFont, kConsentFontSize, kTitleColor);
+    consentButton_ = engine::Button::createWithTitle(Localize::getString("consent_agree"), kTitleFont, kConsentFontSize, kTitleColor);
     consentButton_->setPosition(ps.width / 2, consentButton_->getContentSize().height);
     consentButton_->setOnTouchEnded([self] {
         if (auto layer = self.lock()) {
@@ -186,7 +183,7 @@ void PartnerListPopup::build() {
     auto panel = addPanel(*this);
     const engine::Size ps = panel->getContentSize();
 
-    closeButton_ = engine::Button::createWithTitle("Close", kTitleFont, kCloseFontSize, kTitleColor);
+    closeButton_ = engine::Button::createWithTitle(Localize::getString("consent_close"), kTitleFont, kCloseFontSize, kTitleColor);
     closeButton_->setPosition(ps.width / 2, closeButton_->getContentSize().height);
     std::weak_ptr<PartnerListPopup> self = std::static_pointer_cast<PartnerListPopup>(shared());
     closeButton_->setOnTouchEnded([self] {
@@ -228,10 +225,10 @@ std::shared_ptr<engine::Node> PartnerListPopup::buildMenu(const engine::Size& pa
         const RemoteSettings::ConsentPartner& partner = partners_[i];
         const int tag = int(i);
         addEntry(entryLabel(partner.name, kNameFontSize, kNameWidth, kTextColor), tag, nullptr);
-        addEntry(entryLabel("Privacy Policy", kLinkFontSize, kLinkWidth,
+        addEntry(entryLabel(Localize::getString("consent_privacy"), kLinkFontSize, kLinkWidth,
                             hasLink(partner.privacyUrl) ? kTextColor : kInactiveColor),
                  tag, &PartnerListPopup::privacyAction);
-        addEntry(entryLabel("Terms", kLinkFontSize, kLinkWidth,
+        addEntry(entryLabel(Localize::getString("consent_terms"), kLinkFontSize, kLinkWidth,
                             hasLink(partner.termsUrl) ? kTextColor : kInactiveColor),
                  tag, &PartnerListPopup::termAction);
     }

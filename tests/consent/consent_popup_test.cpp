@@ -137,7 +137,8 @@ protected:
     int consents = 0;
 };
 
-TEST(ConsentMessageText, NamesTheCompanyOnceAndNeverShowsABlankPanel) {
+// The fallback comes from the string table, which the fixture makes reachable.
+TEST_F(ConsentPopupTest, MessageNamesTheCompanyOnceAndNeverShowsABlankPanel) {
     struct Case {
         const char* message;
         const char* shown;

@@ -4,7 +4,7 @@
   resources/image/, resources/image_en/   interface pictures, illustrations, answer pictures
   resources/sound/                         music and sound effects
   resources/localizable/                   the Japanese and English string tables
-  content/<category>/<name>.json           the remote document: settings and catalogue
+  content/<category>/<name>.json           the remote document of each edition: settings and catalogue
   content/txt/gdpr_v1                      the consent document
   content/hint/                            image hints the content server hands out
   tools/assets/out/contact_sheet.png       every picture with its path, for review (not shipped)
@@ -90,54 +90,73 @@ class Sheet:
 
 
 # ---- catalogue ---------------------------------------------------------------------------------
+# Each edition is a catalogue of its own over the same illustrations. A stage description holds the
+# Japanese stage name and sections at its top level and the English ones under "en"; each edition
+# keeps its answer pictures in its own image folder and its image hints in its own hint folder.
+EDITIONS = ("ja", "en")
+HINT_FOLDERS = {"ja": "", "en": "en/"}
+
+
+def edition_view(desc, lang):
+    """The description as one edition sees it: the edition's stage name and sections."""
+    return desc if lang == "ja" else {**desc, **desc[lang]}
+
+
 def build_stages(settings, sheet):
-    """Renders every stage; returns {description file: (description, [section records])} and
-    {illustration file: picture}."""
-    built, pictures = {}, {}
+    """Renders every stage; returns {edition: {description file: (description, [section
+    records])}} and {illustration file: picture}."""
+    built, pictures = {lang: {} for lang in EDITIONS}, {}
     for desc in illustrations.load_stages(os.path.join(DATA, "stages")):
         scene = illustrations.Scene(desc)
-        stem = os.path.splitext(desc["illust"])[0]
-        for lang in ("ja", "en"):
+        for lang in EDITIONS:
             canvas.save_png(scene.image, os.path.join(IMAGE_DIRS[lang], "illust", desc["illust"]))
         sheet.add(f"illust/{desc['illust']}", scene.image)
         pictures[desc["illust"]] = scene.image
-        records, rects = [], []
-        for section in desc["sections"]:
-            rect = illustrations.answer_rect(desc, section)
-            scene.check_section(section, rect)
-            for other_name, other in rects:
-                if _overlap(rect, other):
-                    raise illustrations.DescriptionError(
-                        f"{desc['_file']}: answer areas of '{section['sectionName']}' and '{other_name}' overlap")
-            rects.append((section["sectionName"], rect))
-            answer_name = f"{stem}_{section['sectionId']}.png"
-            picture = scene.answer_image(rect)
-            for lang in ("ja", "en"):
-                canvas.save_png(picture, os.path.join(IMAGE_DIRS[lang], "answer", answer_name))
-            sheet.add(f"answer/{answer_name}", picture)
-            if section.get("hint_image"):
-                hint_name = f"{stem}_{section['sectionId']}.png"
-                overlay = scene.hint_overlay(rect)
-                canvas.save_png(overlay, os.path.join(CONTENT, "hint", hint_name))
-                sheet.add(f"content/hint/{hint_name}", Image.alpha_composite(scene.image.convert("RGBA"), overlay))
-                hint = settings["hint_base_url"] + hint_name
-            else:
-                hint = section["hint"]
-            x, y, w, h = rect
-            records.append({
-                "sectionId": section["sectionId"],
-                "sectionName": section["sectionName"],
-                "question": section["question"],
-                "answer": section["answer"],
-                "answer_image": answer_name,
-                "hint": hint,
-                "answer_x": x + w // 2,
-                "answer_y": y + h // 2,
-                "answer_w": w - w % 2,
-                "answer_h": h - h % 2,
-            })
-        built[desc["_file"]] = (desc, records)
+        for lang in EDITIONS:
+            view = edition_view(desc, lang)
+            built[lang][desc["_file"]] = (view, build_sections(settings, view, scene, lang, sheet))
     return built, pictures
+
+
+def build_sections(settings, desc, scene, lang, sheet):
+    """One edition's section records of a stage, writing its answer pictures and image hints."""
+    stem = os.path.splitext(desc["illust"])[0]
+    folder = "image" if lang == "ja" else "image_en"
+    records, rects = [], []
+    for section in desc["sections"]:
+        rect = illustrations.answer_rect(desc, section)
+        scene.check_section(section, rect)
+        for other_name, other in rects:
+            if _overlap(rect, other):
+                raise illustrations.DescriptionError(
+                    f"{desc['_file']}: answer areas of '{section['sectionName']}' and '{other_name}' overlap")
+        rects.append((section["sectionName"], rect))
+        answer_name = f"{stem}_{section['sectionId']}.png"
+        picture = scene.answer_image(rect)
+        canvas.save_png(picture, os.path.join(IMAGE_DIRS[lang], "answer", answer_name))
+        sheet.add(f"{folder}/answer/{answer_name}", picture)
+        if section.get("hint_image"):
+            hint_name = HINT_FOLDERS[lang] + f"{stem}_{section['sectionId']}.png"
+            overlay = scene.hint_overlay(rect)
+            canvas.save_png(overlay, os.path.join(CONTENT, "hint", hint_name))
+            sheet.add(f"content/hint/{hint_name}", Image.alpha_composite(scene.image.convert("RGBA"), overlay))
+            hint = settings["hint_base_url"] + hint_name
+        else:
+            hint = section["hint"]
+        x, y, w, h = rect
+        records.append({
+            "sectionId": section["sectionId"],
+            "sectionName": section["sectionName"],
+            "question": section["question"],
+            "answer": section["answer"],
+            "answer_image": answer_name,
+            "hint": hint,
+            "answer_x": x + w // 2,
+            "answer_y": y + h // 2,
+            "answer_w": w - w % 2,
+            "answer_h": h - h % 2,
+        })
+    return records
 
 
 def _overlap(a, b):
@@ -157,7 +176,8 @@ def stage_record(desc, sections, stage_id=None, group=None):
 
 
 def build_document(settings, built):
-    """The remote document: settings, trap table, the catalogue and the review catalogue.
+    """One edition's remote document: settings, trap table, the catalogue and the review
+    catalogue.
     NOTE: the tutorial (stage id 0) comes first and carries the first group's number, so it
     opens no group of its own even for a loader that does not set it apart."""
     stages = sorted(built.values(), key=lambda item: (not item[0].get("tutorial"), item[0]["stageId"]))
@@ -182,7 +202,7 @@ def build_document(settings, built):
 def write_strings(settings):
     tables = load("strings.json")
     for lang, file_name in (("ja", "Localizable.strings"), ("en", "Localizable_en.strings")):
-        values = {"app_category": settings["app_category"], "app_name": settings["app_name"]}
+        values = {"app_category": settings["app_category"], "app_name": settings["app_names"][lang]}
         values.update(tables[lang])
         lines = []
         for key, value in values.items():
@@ -225,8 +245,9 @@ def main():
     built, art = build_stages(settings, sheet)
     build_interface(groups, art, sheet)
 
-    document = build_document(settings, built)
-    write_json(os.path.join(CONTENT, settings["app_category"], settings["app_name"] + ".json"), document)
+    for lang in EDITIONS:
+        document = build_document(settings, built[lang])
+        write_json(os.path.join(CONTENT, settings["app_category"], settings["app_names"][lang] + ".json"), document)
     consent = load("consent.json")
     write_json(os.path.join(CONTENT, "txt", "gdpr_v1"), consent)
     write_strings(settings)
@@ -235,7 +256,7 @@ def main():
         sounds.generate(os.path.join(RESOURCES, "sound"))
 
     sheet.save(os.path.join(OUT, "contact_sheet.png"))
-    print(f"wrote {len(sheet.items)} pictures, {len(document['data'])} stages; contact sheet in {OUT}")
+    print(f"wrote {len(sheet.items)} pictures, {len(document['data'])} stages in each of {len(EDITIONS)} editions; contact sheet in {OUT}")
 
 
 if __name__ == "__main__":

@@ -326,7 +326,7 @@ def screens(lang, doc, consent):
     base.add(done, base.w / 2, done.h / 2 + 35)
     frame = sc.pic("line/input/input_frame.png")
     base.add(frame, base.w / 2, done.y + done.h / 2 + frame.h / 2 + 40)
-    hint = sc.label("キーワードを入力してください", 20, frame.w - 40, (100, 100, 100))
+    hint = sc.label(sc.s["keyword_prompt"], 20, frame.w - 40, (100, 100, 100))
     frame.add(hint, frame.w / 2, frame.h / 2 - 3)
     sc.save("13_keyword")
 
@@ -350,7 +350,7 @@ def screens(lang, doc, consent):
     layer = retry(sc)
     ov = sc.colour_layer(layer, 200)
     bg = popup_bg(sc, ov)
-    msg = sc.label("キーワードが違います。", 35, bg.w - 120, (255, 255, 255))
+    msg = sc.label(sc.s["keyword_wrong"], 35, bg.w - 120, (255, 255, 255))
     bg.add(msg, bg.w / 2, bg.h - msg.h / 2 - 50)
     close = sc.pic("popup/btn_close.png")
     bg.add(close, bg.w / 2, close.h / 2 + 30)
@@ -378,9 +378,9 @@ def consent_popup(sc, consent):
     panel = layer.add(sc.pic("case/case.png"), W / 2, H / 2 + 110)
     msg = sc.label(consent["m"].replace("%D_NAME%", "QUORVANE LLC.", 1), 28, panel.w - 80, (0, 0, 0))
     panel.add(msg, panel.w / 2, panel.h - msg.h + 20)
-    partners_btn = sc.label("Our Partners", 42, 0, (0, 0, 0), font_file=ARIAL)
+    partners_btn = sc.label(sc.s["consent_partners"], 42, 0, (0, 0, 0), font_file=ARIAL)
     panel.add(partners_btn, panel.w / 2, 2.5 * partners_btn.h)
-    consent_btn = sc.label("Consent", 48, 0, (0, 0, 0), font_file=ARIAL)
+    consent_btn = sc.label(sc.s["consent_agree"], 48, 0, (0, 0, 0), font_file=ARIAL)
     panel.add(consent_btn, panel.w / 2, consent_btn.h)
     return layer
 
@@ -391,8 +391,8 @@ def partners(sc, gdpr, consent):
     rows = []
     for p in consent["tc"]:
         rows.append([sc.label(p["s"], 20, 200, (0, 0, 0), "center"),
-                     sc.label("Privacy Policy", 24, 250, (0, 0, 0), "center"),
-                     sc.label("Terms", 24, 250, (0, 0, 0) if "t" in p else (160, 160, 160), "center")])
+                     sc.label(sc.s["consent_privacy"], 24, 250, (0, 0, 0), "center"),
+                     sc.label(sc.s["consent_terms"], 24, 250, (0, 0, 0) if "t" in p else (160, 160, 160), "center")])
     # Column alignment as a mobile engine does it: rows stacked with a 5 unit gap, each row's
     # items spread over the screen width in equal columns.
     row_h = [max(item.h for item in row) for row in rows]
@@ -403,7 +403,7 @@ def partners(sc, gdpr, consent):
         for k, item in enumerate(row):
             panel.add(item, panel.w / 2 - W / 2 + W / 3 * (k + 0.5), y)
         y -= rh / 2 + 5
-    close = sc.label("Close", 50, 0, (0, 0, 0), font_file=ARIAL)
+    close = sc.label(sc.s["consent_close"], 50, 0, (0, 0, 0), font_file=ARIAL)
     panel.add(close, panel.w / 2, close.h)
 
 
@@ -524,11 +524,10 @@ def stage_screens(lang, doc):
 
 def main():
     settings = json.load(open(os.path.join(HERE, "data", "settings.json"), encoding="utf-8"))
-    doc_path = os.path.join(ROOT, "content", settings["app_category"], settings["app_name"] + ".json")
-    doc = json.load(open(doc_path, encoding="utf-8"))
     consent = json.load(open(os.path.join(ROOT, "content", "txt", "gdpr_v1"), encoding="utf-8"))
     for lang in ("ja", "en"):
-        screens(lang, doc, consent)
+        doc_path = os.path.join(ROOT, "content", settings["app_category"], settings["app_names"][lang] + ".json")
+        screens(lang, json.load(open(doc_path, encoding="utf-8")), consent)
     print(f"screens written to {OUT}")
 
 

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Checks that the shipped resources and the sample remote content hold everything the game
-looks up: every picture (in both languages), every string key, the sounds, the fonts, and
-the members of the remote and consent documents; and that the catalogue is one the screens
-can show: consecutive ids, groups of at least three stages, answer areas inside their
-illustrations, a title picture for every group.
+looks up: every picture (in both languages), every string key of both string tables (each
+table holding every key of the other), the sounds, the fonts, and the members of the remote
+and consent documents; and that each edition's catalogue (the document its string table
+names) is one the screens can show: consecutive ids, groups of at least three stages, answer
+areas inside their illustrations, every picture in that edition's image folder, a title picture
+for every group, and no Japanese left in the English edition.
 
 Standard library only (it runs in `make test` on a machine without Pillow).
 Usage: check_content.py <repository root>
@@ -50,6 +52,8 @@ STRING_KEYS = [
     "app_category", "app_name", "font", "privacy_url", "stage_file", "section_file", "setting",
     "hint", "hint_confirm", "app_title", "line_url", "movie_answer", "yes", "no",
     "share_text_config", "share_text_clear", "review_fivestar_normal", "five_app_id_android",
+    "keyword_prompt", "keyword_wrong", "consent_partners", "consent_agree", "consent_close",
+    "consent_privacy", "consent_terms", "consent_fallback",
 ]
 # Keys used as printf formats: the directives each must hold, in order.
 STRING_FORMATS = {"share_text_clear": ["%s", "%s"], "section_file": ["%d"], "stage_file": ["%d"]}
@@ -65,6 +69,9 @@ STATUS_FLAGS = ["isReview", "trap_on", "use_other_rectangle_id", "use_line_at"]
 STATUS_TEXTS = ["version", "share_link", "answer_key"]
 SECTION_TEXTS = ["sectionName", "question", "answer", "answer_image", "hint"]
 SECTION_NUMBERS = ["sectionId", "answer_x", "answer_y", "answer_w", "answer_h"]
+
+# Kana, kanji, CJK punctuation and full-width forms: none of these belongs in the English edition.
+JAPANESE = re.compile(r"[\u3000-\u30ff\u3400-\u4dbf\u4e00-\u9fff\uff00-\uffef]+")
 
 DESIGN_W, DESIGN_H = 640, 1136
 ILLUST_W, ILLUST_H = 600, 800
@@ -96,6 +103,12 @@ class Checker:
             self.fail(what, f"{os.path.relpath(path, self.root)} is not a PNG")
             return None
         return struct.unpack(">II", head[16:24])
+
+    def edition_image(self, name, lang, what):
+        """Checks a catalogue picture in the edition's own image folder; returns its size."""
+        size = self.png_size(os.path.join(self.resources, IMAGE_FOLDERS[lang], name), what)
+        self.checked_images += 1
+        return size
 
     def localized_image(self, name, what):
         """Checks a picture in every language; returns its size (None when unusable)."""
@@ -190,11 +203,25 @@ class Checker:
                     self.fail(what, f"'{key}' must hold the directives {wanted}, holds {found}")
             tables[lang] = table
         if len(tables) == len(STRING_TABLES):
-            for key in ("app_category", "app_name", "font"):
+            for key in ("app_category", "font"):
                 values = {lang: t.get(key) for lang, t in tables.items()}
                 if len(set(values.values())) > 1:
                     self.fail("string tables", f"'{key}' differs between languages {values}")
-        return tables.get("jp", {})
+            for lang, table in tables.items():
+                for other, other_table in tables.items():
+                    for key in sorted(set(other_table) - set(table)):
+                        self.fail(f"string table {STRING_TABLES[lang]}",
+                                  f"lacks '{key}', which {STRING_TABLES[other]} has")
+        if "en" in tables:
+            for key, value in tables["en"].items():
+                self.no_japanese(value, f"string table {STRING_TABLES['en']} '{key}'")
+        return tables
+
+    def no_japanese(self, text, what):
+        """Fails when an English text holds kana, kanji or full-width forms."""
+        found = JAPANESE.search(text)
+        if found:
+            self.fail(what, f"English text holds Japanese ('{found.group(0)}' in {text!r})")
 
     def find_font(self, name):
         for sub in SEARCH_PATHS:
@@ -264,12 +291,13 @@ class Checker:
                 self.fail(what, f"lasts {seconds:.1f} s; an effect should be short")
 
     # ---- remote document ----------------------------------------------------------------------
-    def check_document(self, strings):
+    def check_document(self, strings, lang):
+        """The document the edition's string table names, with the edition's pictures."""
         category, app = strings.get("app_category"), strings.get("app_name")
         if not category or not app:
             return
         path = os.path.join(self.content, category, app + ".json")
-        what = f"document /{category}/{app}.json"
+        what = f"{lang} document /{category}/{app}.json"
         doc = self.strict_json(path, what)
         if doc is None:
             return
@@ -283,7 +311,7 @@ class Checker:
             if not isinstance(stages, list) or not stages:
                 self.fail(what, f"\"{member}\" is missing or empty")
                 continue
-            self.check_catalogue(stages, f"{what} \"{member}\"", min_groups, member == "data")
+            self.check_catalogue(stages, f"{what} \"{member}\"", min_groups, member == "data", lang)
 
     def check_status(self, status, what):
         if not isinstance(status, dict):
@@ -316,7 +344,7 @@ class Checker:
                 self.fail(what, f"trap_android thresholds must descend: {step['avarage']} follows {previous}")
             previous = step["avarage"]
 
-    def check_catalogue(self, stages, what, min_groups, is_main):
+    def check_catalogue(self, stages, what, min_groups, is_main, lang):
         numbered, tutorial_at = [], []
         for i, stage in enumerate(stages):
             if not isinstance(stage, dict):
@@ -371,15 +399,17 @@ class Checker:
         image_hints = 0
         for stage in stages:
             where = f"{what} stage {stage['stageId']}"
-            size = self.localized_image(f"illust/{stage['illust']}", where)
+            if lang == "en":
+                self.no_japanese(stage["stageName"], f"{where} name")
+            size = self.edition_image(f"illust/{stage['illust']}", lang, where)
             if size and size != (ILLUST_W, ILLUST_H):
                 self.fail(where, f"illustration {stage['illust']} is {size[0]} x {size[1]}, must be "
                                  f"{ILLUST_W} x {ILLUST_H} (the frame's size; answer_y is measured from 800)")
-            image_hints += self.check_sections(stage, where, size, tutorial=stage["stageId"] == 0)
+            image_hints += self.check_sections(stage, where, size, stage["stageId"] == 0, lang)
         if is_main and image_hints == 0:
             self.fail(what, "no section has an image hint")
 
-    def check_sections(self, stage, where, illust_size, tutorial):
+    def check_sections(self, stage, where, illust_size, tutorial, lang):
         sections = stage["section"]
         low, high = (1, 2) if tutorial else (3, 5)
         if not low <= len(sections) <= high:
@@ -397,7 +427,10 @@ class Checker:
             here = f"{where} section {sec['sectionId']}"
             if sec["sectionId"] != i + 1:
                 self.fail(here, f"section ids must run 1, 2, 3, ... in play order (found at place {i + 1})")
-            self.localized_image(f"answer/{sec['answer_image']}", here)
+            self.edition_image(f"answer/{sec['answer_image']}", lang, here)
+            if lang == "en":
+                for key in ("sectionName", "question", "answer", "hint"):
+                    self.no_japanese(sec[key], f"{here} \"{key}\"")
             w, h = sec["answer_w"], sec["answer_h"]
             left, top = sec["answer_x"] - w / 2, sec["answer_y"] - h / 2
             rect = (left, top, left + w, top + h)
@@ -452,10 +485,11 @@ class Checker:
     def run(self):
         for name in IMAGES:
             self.localized_image(name, "picture")
-        strings = self.check_strings()
-        self.check_fonts(strings)
+        tables = self.check_strings()
+        self.check_fonts(tables.get("jp", {}))
         self.check_sounds()
-        self.check_document(strings)
+        for lang, strings in tables.items():
+            self.check_document(strings, lang)
         self.check_consent()
         return self.failures
 
