@@ -13,6 +13,7 @@
 #include "engine/platform/key_value_store.h"
 #include "remote/remote_settings.h"
 #include "remote/config_document.h"
+#include "util/localize.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ void StageManager::initStageData() {
     const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
     const std::string saved = files.getWritablePath() + "data.json";
     // Until a document has been fetched and saved once, the catalogue the game is built with.
-    std::string text = files.isFileExist(saved) ? files.getStringFromFile(saved) : builtinCatalogueDocument();
+    std::string text = files.isFileExist(saved) ? files.getStringFromFile(saved)
+                                                    : builtinCatalogueDocument(Localize::getString("app_name"));
     rapidjson::Document doc;
     if (!config_document::parseObjectInPlace(text, doc)) return;
 

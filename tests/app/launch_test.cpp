@@ -209,6 +209,26 @@ TEST_F(Launch, NoNetworkUsesTheCatalogueOfTheLastSuccessfulLaunch) {
     EXPECT_NE(screen<TopScene>(), nullptr);
 }
 
+// The names of the numbered stages of a sample document in content/enazo/.
+std::vector<std::string> sampleStageNames(const std::string& file) {
+    std::string sample = engine::Director::getInstance().getFileUtils().getStringFromFile(
+        std::string(ENAZO_SOURCE_DIR) + "/content/enazo/" + file);
+    rapidjson::Document doc;
+    doc.Parse(sample.c_str());
+    std::vector<std::string> names;
+    if (!doc.IsObject() || !doc.HasMember("data") || !doc["data"].IsArray()) return names;
+    for (const auto& stage : doc["data"].GetArray()) {
+        if (stage["stageId"].GetInt() != 0) names.push_back(stage["stageName"].GetString());
+    }
+    return names;
+}
+
+std::vector<std::string> loadedStageNames() {
+    std::vector<std::string> names;
+    for (const auto& stage : Singleton<StageManager>::getInstance().getStages()) names.push_back(stage.stageName);
+    return names;
+}
+
 // The first launch offline plays the sample catalogue built into the game, with the settings
 // at their initial values and nothing saved; the first document fetched later replaces it.
 TEST_F(Launch, FirstLaunchWithoutNetworkPlaysTheBuiltInCatalogue) {
@@ -217,17 +237,8 @@ TEST_F(Launch, FirstLaunchWithoutNetworkPlaysTheBuiltInCatalogue) {
     launchAndConfigure();
     ASSERT_NE(screen<TopScene>(), nullptr);
 
-    std::string sample = engine::Director::getInstance().getFileUtils().getStringFromFile(
-        std::string(ENAZO_SOURCE_DIR) + "/content/enazo/enazo_riddles.json");
-    rapidjson::Document doc;
-    doc.Parse(sample.c_str());
-    ASSERT_TRUE(doc.IsObject() && doc["data"].IsArray());
-    std::vector<std::string> sampleStages, loadedStages;
-    for (const auto& stage : doc["data"].GetArray()) {
-        if (stage["stageId"].GetInt() != 0) sampleStages.push_back(stage["stageName"].GetString());
-    }
-    for (const auto& stage : stages().getStages()) loadedStages.push_back(stage.stageName);
-    EXPECT_EQ(loadedStages, sampleStages);
+    const std::vector<std::string> sampleStages = sampleStageNames("enazo_riddles.json");
+    EXPECT_EQ(loadedStageNames(), sampleStages);
     EXPECT_FALSE(engine::Director::getInstance().getFileUtils().isFileExist(writableDir + "data.json"));
     const RemoteSettings& settings = Singleton<RemoteSettings>::getInstance();
     EXPECT_EQ(settings.share_link, "");
@@ -247,6 +258,24 @@ TEST_F(Launch, FirstLaunchWithoutNetworkPlaysTheBuiltInCatalogue) {
     launchAndConfigure();
     EXPECT_EQ(stages().getAllStageCount(), 5);
     EXPECT_EQ(Singleton<RemoteSettings>::getInstance().share_link, "https://enazo.example.com/app");
+}
+
+// An English phone offline plays the English edition built in, from its first riddle.
+TEST_F(Launch, FirstLaunchWithoutNetworkInEnglishPlaysTheEnglishBuiltInCatalogue) {
+    host->answer("getLanguageCode", std::string("en"));
+    pointHostsAt(kDeadHost);
+    host->onCall("checkGDPR", [] { NativeCallbacks::statusNone(); });
+    launchAndConfigure();
+    const std::vector<std::string> sampleStages = sampleStageNames("enazo_riddles_en.json");
+    ASSERT_FALSE(sampleStages.empty());
+    EXPECT_EQ(loadedStageNames(), sampleStages);
+
+    harness->tap(engine::Vec2(320, 200));  // Start
+    settle();
+    auto play = screen<PlayScene>();
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->stageRecord.stageName, sampleStages.at(0));
+    EXPECT_EQ(play->sectionRecord.question, "What has a face and two hands, but no arms or legs?");
 }
 
 TEST_F(Launch, ABrokenDocumentLeavesTheSavedCatalogueAndGoesOn) {

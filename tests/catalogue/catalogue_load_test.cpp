@@ -196,7 +196,8 @@ TEST_F(CatalogueLoad, UnreadableDocumentsLogAndLoadNothing) {
 TEST_F(CatalogueLoad, MissingFileLoadsTheBuiltInCatalogue) {
     ::testing::internal::CaptureStderr();
     manager.initStageData();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    // No host answers the language here, so it is the base edition; nothing fails to parse.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("parse error!!"), std::string::npos);
     EXPECT_FALSE(manager.getStages().empty());
     EXPECT_TRUE(manager.hasSection(1, 1));
     EXPECT_FALSE(manager.hasSection(1, 99));
