@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks that every text the player reads comes from the string tables, in both languages.
 
-In the game's code (the folders CMakeLists.txt names in GAME_FOLDERS) it fails on:
+In the game's code (the folders of the ladder CMakeLists.txt names in GAME_FLOORS) it fails on:
   - a string literal holding a character outside ASCII: the game's own words are prose, and
     prose belongs in the tables. Analytics screen names leave the process as they are and are
     never shown; they are listed in ANALYTICS_NAMES.
@@ -36,7 +36,7 @@ SOURCE_SUFFIXES = (".cpp", ".h")
 
 def game_folders(root):
     with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
-        found = re.search(r"set\(GAME_FOLDERS([^)]*)\)", f.read())
+        found = re.search(r"set\(GAME_FLOORS([^)]*)\)", f.read())
     return found.group(1).split() if found else []
 
 
@@ -173,7 +173,7 @@ def main():
         return 2
     root = os.path.abspath(sys.argv[1])
     if not game_folders(root):
-        print(f"FAIL no GAME_FOLDERS in {os.path.join(root, 'CMakeLists.txt')}")
+        print(f"FAIL no GAME_FLOORS in {os.path.join(root, 'CMakeLists.txt')}")
         return 1
     problems = check(root)
     for line in problems:

@@ -37,7 +37,7 @@ CASES = [
 def run_case(source):
     with tempfile.TemporaryDirectory() as root:
         with open(os.path.join(root, "CMakeLists.txt"), "w", encoding="utf-8") as f:
-            f.write("set(GAME_FOLDERS play)\n")
+            f.write("set(GAME_FLOORS play)\n")
         os.makedirs(os.path.join(root, "play"))
         os.makedirs(os.path.join(root, "resources", "localizable"))
         for name, values in (("Localizable.strings", ("ヒント", "はい")), ("Localizable_en.strings", ("Hint", "Yes"))):
