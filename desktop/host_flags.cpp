@@ -50,6 +50,10 @@ HostFlags parseHostFlags(const std::vector<std::string>& args, HostOptions& opti
             options.videoReady = false;
             continue;
         }
+        if (flag == "--author") {
+            options.author = true;
+            continue;
+        }
         if (!takesValue) {
             result.rest.push_back(flag);
             continue;
@@ -95,6 +99,7 @@ std::string hostFlagsUsage() {
     return "  --region eea|other  what the consent check answers (default other)\n"
            "  --confirm yes|no    the answer to dialogs when there is no window (default yes)\n"
            "  --no-video          no reward video is ready\n"
+           "  --author            key R reloads the document and shows the stage list (progress kept)\n"
            "  --lang CODE         the language code the host reports (default: from the locale)\n"
            "  --config-host URL   base address of the configuration document\n"
            "  --consent-host URL  base address of the consent texts\n"

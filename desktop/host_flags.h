@@ -2,6 +2,7 @@
 //   --region eea|other      what checkGDPR answers (default other: no consent needed)
 //   --confirm yes|no        the answer to confirmation dialogs when there is no window (default yes)
 //   --no-video              no reward video is ready (isReadyVideo answers false)
+//   --author                key R reloads the configuration document and shows the stage list
 //   --lang CODE             the language code the host reports (default: from the locale)
 //   --config-host URL       where the configuration document comes from (default: build setting)
 //   --consent-host URL      where the consent texts come from (default: build setting)
@@ -20,6 +21,7 @@ struct HostOptions {
     bool inEea = false;
     bool confirmYes = true;
     bool videoReady = true;
+    bool author = false;      // key R reloads the document and shows the stage list
     std::string language;     // empty: languageFromLocale()
     std::string configHost;   // empty: keep the build setting
     std::string consentHost;  // empty: keep the build setting

@@ -126,24 +126,31 @@ void RemoteSettings::reset() {
 
 void RemoteSettings::initialize(const std::string& category, const std::string& appName,
                          std::function<void()> continuation) {
-    const std::string url = withoutTrailingSlash(configHost) + "/" +
-                            encodePathSegment(category) + "/" + encodePathSegment(appName) +
-                            ".json";
-    auto handle = [this, continuation = std::move(continuation)](
-                      const engine::HttpResponse& response) {
-        rapidjson::Document doc;
-        if (response.succeed && config_document::parseObject(response.body, doc) &&
-            carriesCatalogue(doc)) {
-            const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
-            files.writeStringToFile(response.body, files.getWritablePath() + "data.json");
-            readSettings(doc);
-            NativeManager::setupRectangle(kRectangleSlots, {needSetupAdg(), use_other_rectangle_id});
-        }
+    fetchDocument(category, appName, [this, continuation = std::move(continuation)](bool) {
         if (Singleton<PlayerFlags>::getInstance().isConsent()) {
             if (continuation) continuation();
         } else {
             fetchConsentTexts(continuation);
         }
+    });
+}
+
+void RemoteSettings::fetchDocument(const std::string& category, const std::string& appName,
+                                   std::function<void(bool)> done) {
+    const std::string url = withoutTrailingSlash(configHost) + "/" +
+                            encodePathSegment(category) + "/" + encodePathSegment(appName) +
+                            ".json";
+    auto handle = [this, done = std::move(done)](const engine::HttpResponse& response) {
+        rapidjson::Document doc;
+        const bool taken = response.succeed && config_document::parseObject(response.body, doc) &&
+                           carriesCatalogue(doc);
+        if (taken) {
+            const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
+            files.writeStringToFile(response.body, files.getWritablePath() + "data.json");
+            readSettings(doc);
+            NativeManager::setupRectangle(kRectangleSlots, {needSetupAdg(), use_other_rectangle_id});
+        }
+        if (done) done(taken);
     };
     send(*this, url, std::move(handle));
 }

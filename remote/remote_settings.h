@@ -33,6 +33,11 @@ public:
     // names are percent-encoded, so each stays one path segment whatever it holds.
     void initialize(const std::string& category, const std::string& appName,
                     std::function<void()> continuation);
+    // The document part of initialize, without the consent step: `done` runs exactly once, on
+    // the engine thread, with true when a document was taken (saved and read into the
+    // settings), false when the attempt left everything as it was.
+    void fetchDocument(const std::string& category, const std::string& appName,
+                       std::function<void(bool)> done);
     // Fetches the consent texts ("/txt/gdpr_v1" on the consent host) and appends the
     // partners; `completion` runs exactly once when the request has ended, however it ended.
     void fetchConsentTexts(std::function<void()> completion);

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -156,6 +157,13 @@ void WindowInput::key(const SDL_KeyboardEvent& k) {
         SDL_free(clip);
         if (!text.empty()) withEditBox([text](EditBox& box) { box.insertText(text); });
     }
+    // Keys typed into an edit box are text, not commands.
+    std::string name = SDL_GetKeyName(code);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (name.empty()) return;
+    Director::getInstance().queueInput([name] {
+        if (!EditBox::getEditing()) Director::getInstance().getEventDispatcher().keyPressed(name);
+    });
 }
 
 void WindowInput::wheel(float notches, Uint32 now) {

@@ -289,6 +289,10 @@ bool EventDispatcher::dispatchBack() {
     return false;
 }
 
+std::string EventDispatcher::keyEventName(const std::string& key) {
+    return "engine_key_" + key;
+}
+
 void EventDispatcher::clear() {
     back_.clear();
     for (auto& l : nodeListeners_) l->attached_ = false;

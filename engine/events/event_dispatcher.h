@@ -67,6 +67,12 @@ public:
     // Listeners currently registered under name.
     size_t customListenerCount(const std::string& name) const;
 
+    // --- keys ----------------------------------------------------------------------------
+    // A key press arrives as the custom event keyEventName(key), so its listeners are custom
+    // event listeners. Keys are named in lower case: "r", "escape", "f5", ...
+    static std::string keyEventName(const std::string& key);
+    void keyPressed(const std::string& key) { dispatchCustomEvent(keyEventName(key)); }
+
     // Drops all listeners (used when the director is reset).
     void clear();
 

@@ -121,6 +121,11 @@ void Harness::pinch(const Vec2& centre, float scale, double seconds) {
     impl_->play(c);
 }
 
+void Harness::pressKey(const std::string& key) {
+    Director::getInstance().getEventDispatcher().keyPressed(key);
+    stepFrames(1);
+}
+
 void Harness::touchDown(int id, const Vec2& p) { Director::getInstance().getEventDispatcher().touchBegan(id, p); }
 void Harness::touchMove(int id, const Vec2& p) { Director::getInstance().getEventDispatcher().touchMoved(id, p); }
 void Harness::touchUp(int id, const Vec2& p) { Director::getInstance().getEventDispatcher().touchEnded(id, p); }

@@ -47,6 +47,8 @@ public:
     void drag(const Vec2& from, const Vec2& to, double seconds = 0.2);
     // Two-finger pinch about centre: fingers start 100 units apart and end 100 * scale apart.
     void pinch(const Vec2& centre, float scale, double seconds = 0.3);
+    // A key press ("r", "escape", ...), then one frame stepped.
+    void pressKey(const std::string& key);
     // Raw touch events (no frame stepped).
     void touchDown(int id, const Vec2& p);
     void touchMove(int id, const Vec2& p);

@@ -70,9 +70,10 @@ std::vector<Case> cases() {
         {"skipped section and a stage left without sections",
          catalogue({R"({"sectionId": 1, "answer": ""})"}),
          {"1:11: note: stage 1 has no sections the game loads", "2:18: note: section is skipped: its \"answer\" is empty"}},
-        {"section ids used twice and out of order", catalogue({section(1), section(1), section(3, R"("answer_x": 100, "answer_y": 100, "answer_w": 50, "answer_h": 50)")}),
+        {"section ids used twice and out of order", catalogue({section(1), section(1), section(3, R"("answer_x": 100, "answer_y": 100, "answer_w": 50, "answer_h": 50)"),
+                    section(5, R"("answer_x": 500, "answer_y": 100, "answer_w": 50, "answer_h": 50)")}),
          {"3:2: error: section id 1 is already used in stage 1 (line 2); the game keeps only this later section",
-          "4:2: error: section id 3 where 2 was expected; sections are numbered 1, 2, 3, ... in play order"}},
+          "5:2: error: section id 5 where 4 was expected; sections are numbered 1, 2, 3, ... in play order"}},
         {"stage ids out of order and a group that comes back",
          "{\"data\": [\n"
          "{\"stageId\": 1, \"illust\": \"s01_living.png\", \"group\": 1},\n"

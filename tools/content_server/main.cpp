@@ -15,6 +15,8 @@
 
 #include <httplib.h>
 
+#include "document_watch.h"
+
 namespace {
 
 struct Options {
@@ -24,12 +26,13 @@ struct Options {
     std::string cert = CONTENT_SERVER_CERT;
     std::string key = CONTENT_SERVER_KEY;
     std::string origin = "https://127.0.0.1:8443";
+    bool watch = false;
 };
 
 void printUsage(std::FILE* to) {
     std::fprintf(to,
                  "usage: enazo-content-server [--root DIR] [--port N] [--http] "
-                 "[--cert FILE --key FILE] [--origin URL]\n"
+                 "[--cert FILE --key FILE] [--origin URL] [--watch]\n"
                  "  --root DIR   folder to serve (default %s)\n"
                  "  --port N     port on 127.0.0.1, 0 for any free one (default 8443)\n"
                  "  --http       plain HTTP instead of HTTPS\n"
@@ -37,7 +40,9 @@ void printUsage(std::FILE* to) {
                  "  --key FILE   its private key, PEM\n"
                  "  --origin URL the address documents name this server by; in served .json\n"
                  "               files it becomes the address served (default "
-                 "https://127.0.0.1:8443)\n",
+                 "https://127.0.0.1:8443)\n"
+                 "  --watch      lint every .json document now and at each save (enazo-lint),\n"
+                 "               printing the findings here\n",
                  CONTENT_SERVER_ROOT);
 }
 
@@ -60,6 +65,10 @@ int parseArguments(int argc, char** argv, Options& options) {
         }
         if (arg == "--http") {
             options.http = true;
+            continue;
+        }
+        if (arg == "--watch") {
+            options.watch = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -172,5 +181,10 @@ int main(int argc, char** argv) {
     });
     std::printf("serving %s at %s/\n", options.root.c_str(), own.c_str());
     std::fflush(stdout);
+    std::unique_ptr<DocumentWatch> watch;
+    if (options.watch) {
+        watch = std::make_unique<DocumentWatch>(options.root, DocumentWatch::lintBesideThisProgram());
+        watch->start();
+    }
     return server->listen_after_bind() ? 0 : 1;
 }

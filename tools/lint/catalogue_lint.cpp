@@ -299,8 +299,9 @@ void Linter::checkStageNumbering(const JsonValue& element, const StageManager::S
             "stage id " + std::to_string(stage.stageId) + " where " + std::to_string(expectedStageId_) +
                 " was expected; stages are numbered 1, 2, 3, ... in file order");
     }
+    // A repeated id most often stands where the expected one was meant: go on from there.
+    expectedStageId_ = earlier != stageIdAt_.end() ? expectedStageId_ + 1 : stage.stageId + 1;
     stageIdAt_[stage.stageId] = idAt;
-    expectedStageId_ = stage.stageId + 1;
 
     const JsonValue* group = index_.find(element, "group");
     if (group && group->kind == Kind::Int32) {
@@ -386,8 +387,8 @@ void Linter::checkSections(const JsonValue& element, const StageManager::StageDa
                     " where " + std::to_string(expected) +
                     " was expected; sections are numbered 1, 2, 3, ... in play order");
         }
+        expected = earlier != idAt.end() ? expected + 1 : section.sectionId + 1;
         idAt[section.sectionId] = sectionIdAt;
-        expected = section.sectionId + 1;
 
         for (const char* key : {"sectionName", "question", "hint"}) {
             const JsonValue* text = index_.find(object, key);
