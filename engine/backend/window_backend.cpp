@@ -160,7 +160,7 @@ void WindowInput::key(const SDL_KeyboardEvent& k) {
     // Keys typed into an edit box are text, not commands.
     std::string name = SDL_GetKeyName(code);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (name.empty()) return;
+    if (name.empty() || k.repeat) return;
     Director::getInstance().queueInput([name] {
         if (!EditBox::getEditing()) Director::getInstance().getEventDispatcher().keyPressed(name);
     });
