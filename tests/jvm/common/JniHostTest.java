@@ -251,14 +251,14 @@ public final class JniHostTest {
     /**
      * The scripts tap at fixed frames, but the configuration document arrives in wall time:
      * until the consent check is asked, each frame waits a little (longer as CONSENT_FRAME
-     * nears: some 12 s in all), so a loaded machine still has the check asked before
+     * nears: some 32 s in all), so a loaded machine still has the check asked before
      * CONSENT_FRAME and the screens after it come at fixed frames.
      */
     void answerPacing() {
         HostLog.onEveryFrame(frame -> {
             if (frame < CONSENT_FRAME && calls("checkGDPR").isEmpty()) {
                 try {
-                    Thread.sleep(frame < CONSENT_FRAME - 100 ? 10 : 100);
+                    Thread.sleep(frame < CONSENT_FRAME - 100 ? 10 : 300);
                 } catch (InterruptedException e) {
                     Thread.currentThread().interrupt();
                 }
