@@ -61,7 +61,11 @@ void AppDelegate::installSceneOpeners() {
 }
 
 void AppDelegate::installLanguage() {
-    Localize::setLanguage(NativeManager::getLanguageCode());
+    // A host that lacks the method (or answers nothing) would leave the game looking for
+    // "Localizable_.strings" and "image_/": no text and no picture. The base language is what
+    // such a player can still play.
+    const std::string code = NativeManager::getLanguageCode();
+    Localize::setLanguage(code.empty() ? Localize::kBaseLanguage : code);
 }
 
 void AppDelegate::applicationDidEnterBackground() {

@@ -8,12 +8,9 @@
 
 namespace {
 
-// The base language: its table and images carry no language suffix.
-const char* const kBaseLanguage = "jp";
-
 // The language code set at start; the base language until then.
 std::string& language() {
-    static std::string code = kBaseLanguage;
+    static std::string code = Localize::kBaseLanguage;
     return code;
 }
 
@@ -24,7 +21,7 @@ std::map<std::string, std::string>& cache() {
 }
 
 std::string tableFileName(const std::string& languageCode) {
-    if (languageCode == kBaseLanguage) {
+    if (languageCode == Localize::kBaseLanguage) {
         return "Localizable.strings";
     }
     return "Localizable_" + languageCode + ".strings";
@@ -75,7 +72,7 @@ std::string Localize::getString(const std::string& key) {
 
 std::string Localize::getImagePath(const std::string& name) {
     const std::string& code = language();
-    const std::string directory = code == kBaseLanguage ? std::string("image") : "image_" + code;
+    const std::string directory = code == Localize::kBaseLanguage ? std::string("image") : "image_" + code;
     return directory + "/" + name;
 }
 
@@ -94,5 +91,5 @@ void Localize::setLanguage(const std::string& languageCode) {
 
 void Localize::clearCache() {
     cache().clear();
-    language() = kBaseLanguage;
+    language() = Localize::kBaseLanguage;
 }

@@ -14,6 +14,9 @@
 
 class Localize {
 public:
+    // The language of the base tables ("Localizable.strings", "image/").
+    static constexpr const char* kBaseLanguage = "jp";
+
     // The value of key in the player's language; the empty text when absent. "\n" in a value
     // becomes a line feed.
     static std::string getString(const std::string& key);

@@ -101,7 +101,9 @@ TEST_F(LocalizeTest, TheHostsLanguageChoosesTheTableAndTheImageDirectory) {
         {"jp", "base", "image/top/bg.png"},
         {"en", "english", "image_en/top/bg.png"},
         {"fr", "french", "image_fr/top/bg.png"},
-        {nullptr, "no code", "image_/top/bg.png"},
+        // No answer, or an empty one, is the base language: "image_/" holds no picture.
+        {"", "base", "image/top/bg.png"},
+        {nullptr, "base", "image/top/bg.png"},
     };
     for (const Case& c : cases) {
         if (c.code) {

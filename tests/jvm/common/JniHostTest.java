@@ -220,10 +220,8 @@ public final class JniHostTest {
     /** Host methods throw after they have recorded the call (and answered, for checkGDPR). */
     void throwing() throws IOException {
         document = replace(fixture("riddles.json"), "\"use_line_at\": 1", "\"use_line_at\": 0");
-        // getLanguageCode answers: a host without a language leaves the game without its
-        // pictures (the image directory becomes "image_"), so nothing could be tapped.
+        // getLanguageCode throws too: the game then plays in its base language.
         for (String method : hostMethodNames()) {
-            if (method.equals("getLanguageCode")) continue;
             HostLog.react(method, c -> {
                 if (c.method.equals("checkGDPR")) HostLog.later(CONSENT_FRAME - c.frame, AppActivity::statusNone);
                 throw new IllegalStateException(c.method + " failed on purpose");
