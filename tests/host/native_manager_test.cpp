@@ -162,8 +162,9 @@ TEST_F(NativeManagerTest, AnswersComeFromTheHostWithFallbacksForAMissingMethod) 
     host.remove("getLanguageCode");
     EXPECT_FALSE(NativeManager::isReadyVideo());
     EXPECT_EQ(NativeManager::getLanguageCode(), "");
+    // The game then plays in its base language rather than looking in "image_/".
     AppDelegate::installLanguage();
-    EXPECT_EQ(Localize::getImagePath("icon.png"), "image_/icon.png");
+    EXPECT_EQ(Localize::getImagePath("icon.png"), "image/icon.png");
 }
 
 TEST_F(NativeManagerTest, AnswersOfTheWrongTypeReadAsTheFallbacks) {
