@@ -203,6 +203,43 @@ TEST(Application, TheWindowMapsTheMouseThroughTheLetterboxAndTheWheelToAPinch) {
     EXPECT_EQ(log, (Log{"began 0", "ended 0", "began 1", "began 2", "cancelled 1", "cancelled 2"}));
 }
 
+// Escape and the mouse's back button are each one back press; a held Escape is not more.
+TEST(Application, EscapeAndTheMouseBackButtonAreBackPresses) {
+    ScratchDir dir;
+    ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+    ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+    AppConfig config;
+    config.writablePath = dir.file("data");
+    config.frames = 10;
+    Log log;
+    std::vector<Vec2> points;
+    auto launch = launchLogging(log, points);
+    int backs = 0;
+    EXPECT_EQ(Application::run(config,
+                               [&] {
+                                   launch();
+                                   auto scene = Director::getInstance().getRunningScene();
+                                   Director::getInstance().getEventDispatcher().addBackListener(scene, [&backs] {
+                                       ++backs;
+                                       return true;
+                                   });
+                                   SDL_Event e{};
+                                   e.type = SDL_KEYDOWN;
+                                   e.key.keysym.sym = SDLK_ESCAPE;
+                                   SDL_PushEvent(&e);
+                                   e.key.repeat = 1;  // the key held down
+                                   SDL_PushEvent(&e);
+                                   SDL_Event m{};
+                                   m.type = SDL_MOUSEBUTTONDOWN;
+                                   m.button.button = SDL_BUTTON_X1;
+                                   SDL_PushEvent(&m);
+                                   return true;
+                               }),
+              0);
+    EXPECT_EQ(backs, 2);
+    EXPECT_TRUE(log.empty());  // the back button is no touch
+}
+
 // The window opens at the size it last closed with, kept in the writable directory; a kept
 // size that is no size, or too small, gives the configured one.
 TEST(Application, TheWindowRemembersItsSize) {
