@@ -4,6 +4,11 @@ image and the hint overlay all come from the same description, so they cannot dr
 A description (stages/*.json) lists the objects drawn in the scene, back to front, and the
 sections, each naming the object that answers it. The answer area is that object's box (or its
 "hit" box) grown by a small margin for fingers. Depends on canvas.py and scene_art.py.
+
+A stage may instead be drawn by hand: its description names the picture with "drawing" (a file
+in drawings/, 600 x 800 pixels) and each section gives its answer area itself with "area":
+[left, top, width, height] in the picture's pixels. The picture is used as it is; the answer
+image and the hint overlay are made from it as for a generated scene.
 """
 import json
 import math
@@ -16,6 +21,7 @@ from canvas import SS, Canvas, INK, WHITE, RED, YELLOW, ORANGE
 from scene_art import BACKDROPS, OBJECTS
 
 ILLUST_W, ILLUST_H = 600, 800
+DRAWINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "drawings")
 ANSWER_W, ANSWER_H = 400, 220
 HIT_MARGIN = 10
 
@@ -38,6 +44,8 @@ def load_stages(folder):
 
 def answer_rect(desc, section):
     """(left, top, width, height) of a section's answer area in illustration pixels."""
+    if "drawing" in desc:
+        return drawn_area(desc, section)
     objects = {o["id"]: o for o in desc["objects"]}
     target = section["target"]
     if target not in objects:
@@ -49,11 +57,43 @@ def answer_rect(desc, section):
     return (round(left), round(top), round(right - left), round(bottom - top))
 
 
+def drawn_area(desc, section):
+    """The "area" a section of a hand-drawn stage gives, checked to lie on the picture."""
+    area = section.get("area")
+    where = f"{desc['_file']}: section '{section.get('sectionName', '')}'"
+    if not (isinstance(area, list) and len(area) == 4 and all(isinstance(v, int) for v in area)):
+        raise DescriptionError(f"{where} needs \"area\": [left, top, width, height] in whole pixels")
+    x, y, w, h = area
+    if w <= 0 or h <= 0 or x < 0 or y < 0 or x + w > ILLUST_W or y + h > ILLUST_H:
+        raise DescriptionError(f"{where}: area {area} is not inside the {ILLUST_W} x {ILLUST_H} picture")
+    return (x, y, w, h)
+
+
+def load_drawing(desc):
+    """The hand-drawn picture of a stage, which must be exactly the illustration's size."""
+    path = os.path.join(DRAWINGS, desc["drawing"])
+    try:
+        picture = Image.open(path)
+        picture.load()
+    except OSError as error:
+        raise DescriptionError(f"{desc['_file']}: cannot read the drawing {path}: {error}")
+    if picture.size != (ILLUST_W, ILLUST_H):
+        raise DescriptionError(f"{desc['_file']}: the drawing {desc['drawing']} is {picture.size[0]} x "
+                               f"{picture.size[1]}; draw it at {ILLUST_W} x {ILLUST_H} pixels")
+    return picture.convert("RGB")
+
+
 class Scene:
     """One rendered stage: the supersampled picture and the silhouette of every object."""
 
     def __init__(self, desc):
         self.desc = desc
+        if "drawing" in desc:
+            self.image = load_drawing(desc)
+            self.canvas = Canvas(ILLUST_W, ILLUST_H, (255, 255, 255, 255))
+            self.canvas.img.paste(self.image.resize(self.canvas.img.size, Image.LANCZOS), (0, 0))
+            self.masks, self.order = {}, []
+            return
         rng = random.Random(desc.get("seed", desc["stageId"]))
         self.canvas = Canvas(ILLUST_W, ILLUST_H, (255, 255, 255, 255))
         bd = desc["backdrop"]
@@ -81,7 +121,10 @@ class Scene:
         return mask
 
     def check_section(self, section, rect):
-        """Raises when the answer is hidden or its area is mostly empty."""
+        """Raises when the answer is hidden or its area is mostly empty (a hand-drawn stage has
+        no objects to look at: its writer checks the area on the lint's contact sheet)."""
+        if "drawing" in self.desc:
+            return
         target = section["target"]
         own = _count(self.masks[target])
         visible = self.visible_mask(target)
