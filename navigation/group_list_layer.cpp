@@ -216,9 +216,8 @@ std::shared_ptr<engine::Button> GroupListLayer::addPreviewCard(engine::Node& con
     auto card = engine::Button::create(StageCards::frameImage(status));
     card->setPosition(kListSize.width / 2, y);
     card->setTag(stageId);
-    StageCards::addNumberLabel(*card,
-                               StageCards::fillNumber(Localize::getString("section_file"), positionInGroup));
-    StageCards::addNameLabel(*card, stage.stageName, kNameFontSize, kNameInset, kNameShift);
+    StageCards::addNumberAndName(*card, StageCards::fillNumber(Localize::getString("section_file"), positionInGroup),
+                                 stage.stageName, kNameFontSize, kNameInset, kNameShift);
     StageCards::addStatusIcons(*card, status);
     // A preview chooses its stage whatever its status, locked included.
     std::weak_ptr<GroupListLayer> weakSelf = std::static_pointer_cast<GroupListLayer>(shared());

@@ -93,8 +93,8 @@ void GroupPopup::resetList(int groupIndex, const std::shared_ptr<engine::Node>& 
         const float h = card->getContentSize().height;
         card->setPosition(width / 2, height - h * float(i) - h / 2 - kCardGap * float(i) - kFirstCardGap);
         card->setTag(stage.stageId);
-        StageCards::addNumberLabel(*card, StageCards::fillNumber(numberFormat, stage.stageId - before));
-        StageCards::addNameLabel(*card, stage.stageName, kNameFontSize, kNameInset, kNameShift);
+        StageCards::addNumberAndName(*card, StageCards::fillNumber(numberFormat, stage.stageId - before),
+                                     stage.stageName, kNameFontSize, kNameInset, kNameShift);
         StageCards::addStatusIcons(*card, status);
         content->addChild(card);
         cards.push_back(card);

@@ -61,8 +61,8 @@ void SectionListLayer::resetScroll(int newStageId) {
         const float h = card->getContentSize().height;
         card->setPosition(kListSize.width / 2, height - kCardGap - h * float(i) - h / 2 - kCardGap * float(i));
         card->setTag(sectionId);
-        StageCards::addNumberLabel(*card, StageCards::fillNumber(numberFormat, sectionId));
-        StageCards::addNameLabel(*card, section.sectionName, kNameFontSize, kNameInset, kNameShift);
+        StageCards::addNumberAndName(*card, StageCards::fillNumber(numberFormat, sectionId), section.sectionName,
+                                     kNameFontSize, kNameInset, kNameShift);
         StageCards::addStatusIcons(*card, status);
         content->addChild(card);
         cards.push_back(card);

@@ -53,21 +53,20 @@ std::string fillNumber(const std::string& format, int number) {
     return UtilString::fillPlaceholders(format, 'd', {std::to_string(number)});
 }
 
-void addNumberLabel(engine::Node& card, const std::string& text) {
+void addNumberAndName(engine::Node& card, const std::string& number, const std::string& name, float fontSize,
+                      float inset, float shift) {
     const engine::Size size = card.getContentSize();
-    auto label = Utility::createCustomLabel(text, kNumberFontSize, size.width / 2, kTextColor);
-    label->setPosition(size.width / 2, size.height - label->getContentSize().height / 2 - kNumberTopInset);
-    card.addChild(label);
-}
-
-void addNameLabel(engine::Node& card, const std::string& text, float fontSize, float inset, float shift) {
-    const engine::Size size = card.getContentSize();
+    const float left = size.width / 2 - shift;
     const float width = size.width - inset;
-    auto label = Utility::createCustomLabel(text, fontSize, width, kTextColor);
-    label->setDimensions(width, kNameHeight);
-    label->setPosition(size.width / 2 + label->getContentSize().width / 2 - shift,
-                       label->getContentSize().height / 2);
-    card.addChild(label);
+    auto nameLabel = Utility::createCustomLabel(name, fontSize, width, kTextColor);
+    nameLabel->setDimensions(width, kNameHeight);
+    nameLabel->setPosition(left + nameLabel->getContentSize().width / 2, nameLabel->getContentSize().height / 2);
+    card.addChild(nameLabel);
+
+    auto numberLabel = Utility::createCustomLabel(number, kNumberFontSize, size.width / 2, kTextColor);
+    const engine::Size numberSize = numberLabel->getContentSize();
+    numberLabel->setPosition(left + numberSize.width / 2, size.height - numberSize.height / 2 - kNumberTopInset);
+    card.addChild(numberLabel);
 }
 
 float imageHeight(const std::string& name) {

@@ -31,11 +31,12 @@ void addStatusIcons(engine::Node& card, int32_t status);
 // format with its first "%d" replaced by number and "%%" by "%"; every other character, other
 // conversions included, is kept as text. NOTE: string tables are data, never printf formats.
 std::string fillNumber(const std::string& format, int number);
-// Adds the number line at the card's top centre (size 30, wrapping at half the card's width).
-void addNumberLabel(engine::Node& card, const std::string& text);
-// Adds the name box at the card's bottom: wrapping at (card width - inset), 50 high, its centre
-// offset by shift from where a box of that width starting at the card's middle would sit.
-void addNameLabel(engine::Node& card, const std::string& text, float fontSize, float inset, float shift);
+// Adds the name box at the card's bottom (wrapping at card width - inset, 50 high, its left
+// edge shift left of the card's middle) and, above it at the card's top, the number line
+// (size 30, wrapping at half the card's width) starting where the name starts, so the two
+// read as one column.
+void addNumberAndName(engine::Node& card, const std::string& number, const std::string& name, float fontSize,
+                      float inset, float shift);
 // Height of a localized image (0 when it is missing).
 float imageHeight(const std::string& name);
 // True when the press lies inside node's own rectangle (its content, wherever it is drawn).

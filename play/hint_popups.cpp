@@ -8,6 +8,7 @@
 #include "engine/widgets/sprite.h"
 #include "host/sound_manager.h"
 #include "images/illust_file_manager.h"
+#include "play/illustration_view.h"
 #include "util/back_key.h"
 #include "util/localize.h"
 #include "util/singleton.h"
@@ -171,8 +172,12 @@ void HintPopup::buildImage(const std::string& fallbackIllust) {
     if (cached && !illustrationView->getTexture()) {
         illustrationView = engine::Sprite::create(fallbackIllust);
     }
-    illustrationView->setPosition(size.width / 2, size.height / 2 + 10);
     fitToIllustWidth(*illustrationView);
+    // Right over the play scene's frame, top edges together as the frame shows the picture, so
+    // the hint's marks land on what the player was looking at.
+    const float shownHeight = illustrationView->getContentSize().height * illustrationView->getScaleY();
+    illustrationView->setPosition(IllustrationView::FRAME_LEFT + IllustrationView::FRAME_WIDTH / 2,
+                                  IllustrationView::FRAME_BOTTOM + IllustrationView::FRAME_HEIGHT - shownHeight / 2);
     addChild(illustrationView);
 
     const int sectionId = sectionRecord.sectionId;

@@ -29,6 +29,10 @@ class IllustrationView : public engine::Node {
 public:
     static constexpr float FRAME_WIDTH = 600;
     static constexpr float FRAME_HEIGHT = 800;
+    // Where the play scene puts the frame's bottom-left corner on its full-screen background;
+    // popups that show a picture over the frame (the image hint) line it up with these.
+    static constexpr float FRAME_LEFT = 20;
+    static constexpr float FRAME_BOTTOM = 150;
     static constexpr float MAX_ZOOM = 2.0f;
     // A finger that moved more than this many whole units in x or y made a drag, not a tap.
     static constexpr float TAP_SLOP = 20;

@@ -1,5 +1,6 @@
 #include "play/play_scene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "player/player_flags.h"
@@ -24,9 +25,8 @@
 
 namespace {
 
-// Where the 600 x 800 illustration frame sits on the background.
-const engine::Vec2 kFramePosition(20, 150);
 const engine::Color4B kReviewMessageColor(32, 23, 21, 255);
+constexpr float kChoiceScale = 0.9f;
 
 void playTap() { Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap); }
 
@@ -143,7 +143,7 @@ void PlayScene::setIllust(int stageId, int sectionIdToOpen) {
                 play->openMiss();
             }
         };
-        illustrationView->setPosition(kFramePosition);
+        illustrationView->setPosition(IllustrationView::FRAME_LEFT, IllustrationView::FRAME_BOTTOM);
         background->addChild(illustrationView);
     }
 
@@ -161,8 +161,15 @@ void PlayScene::setQuestion() {
         choiceBackground->removeFromParent();
     }
     choiceBackground = engine::Sprite::create(Localize::getImagePath("play/bg_choice.png"));
-    choiceBackground->setPosition(getContentSize().width / 2, choiceBackground->getContentSize().height / 2 + 10);
-    choiceBackground->setScale(0.9f);
+    // In the illustration's frame, at 0.9 unless that would overhang it.
+    const engine::Size card = choiceBackground->getContentSize();
+    float scale = kChoiceScale;
+    if (card.width > 0 && card.height > 0) {
+        scale = std::min({scale, IllustrationView::FRAME_WIDTH / card.width, IllustrationView::FRAME_HEIGHT / card.height});
+    }
+    choiceBackground->setScale(scale);
+    choiceBackground->setPosition(IllustrationView::FRAME_LEFT + IllustrationView::FRAME_WIDTH / 2,
+                                  IllustrationView::FRAME_BOTTOM + IllustrationView::FRAME_HEIGHT / 2);
     background->addChild(choiceBackground);
 }
 

@@ -24,6 +24,7 @@ namespace {
 const engine::Color4B kOverlayColor(0, 0, 0, 200);
 const engine::Color4B kKeywordGrey(100, 100, 100, 255);
 constexpr float kRectangleOffset = 20;
+constexpr uint8_t kDisabledOpacity = 110;
 constexpr float kKeywordFontSize = 20;
 constexpr float kDialogFontSize = 35;
 
@@ -144,6 +145,8 @@ void RetryPopup::build() {
     // Asked once: a video that becomes ready later does not bring the button back.
     if (!NativeManager::isReadyVideo()) {
         answerButton->setEnabled(false);
+        // One image serves both states, so the button is dimmed to look as off as it is.
+        answerButton->setOpacity(kDisabledOpacity);
     }
     addTouchListener(swallowAll());
 }
@@ -208,7 +211,6 @@ void RetryPopup::forgetKeywordDialog() {
     }
     keywordOverlay.reset();
     keywordHintLabel.reset();
-    keywordFrame.reset();
     keywordBox.reset();
 }
 
@@ -236,7 +238,7 @@ void RetryPopup::showKeyInputDialog() {
     completed->setPosition(bs.width / 2, cs.height / 2 + 35);
     base->addChild(completed);
 
-    keywordFrame = sprite("line/input/input_frame.png");
+    auto keywordFrame = sprite("line/input/input_frame.png");
     const engine::Size fs = keywordFrame->getContentSize();
     keywordFrame->setPosition(bs.width / 2, completed->getPositionY() + cs.height / 2 + fs.height / 2 + 40);
     base->addChild(keywordFrame);
@@ -247,7 +249,9 @@ void RetryPopup::showKeyInputDialog() {
 
     keywordBox = engine::EditBox::create(engine::Size(fs.width - 40, fs.height - 30), clearBackground());
     keywordBox->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    keywordBox->setPosition(keywordFrame->getPositionX(), keywordFrame->getPositionY() + 20);
+    // NOTE: the box sits on the frame's centre, editing or not: raised by 20 as a phone's native
+    // box was, its text would ride on the frame's top edge.
+    keywordBox->setPosition(keywordFrame->getPosition());
     keywordBox->setFont(Localize::getString("font"), kKeywordFontSize);
     keywordBox->setPlaceHolder("");
     keywordBox->setPlaceholderFontColor(kKeywordGrey);
@@ -257,10 +261,9 @@ void RetryPopup::showKeyInputDialog() {
     base->addChild(keywordBox);
     keywordOverlay = overlay;
     // A reopened dialog shows the keyword kept from before, so "completed" checks what the
-    // player sees; it sits as it does once editing has ended with text in it.
+    // player sees.
     if (!typedKeyword.empty()) {
         keywordBox->setText(typedKeyword);
-        keywordBox->setPosition(keywordFrame->getPosition());
         keywordHintLabel->setVisible(false);
     }
 
@@ -383,7 +386,6 @@ void RetryPopup::editBoxEditingDidBegin(engine::EditBox* box) {
     if (!keywordBox || box != keywordBox.get()) {
         return;
     }
-    box->setPosition(keywordFrame->getPositionX(), keywordFrame->getPositionY() + 20);
     keywordHintLabel->setVisible(false);
 }
 
@@ -393,8 +395,6 @@ void RetryPopup::editBoxEditingDidEnd(engine::EditBox* box) {
     }
     if (typedKeyword.empty()) {
         keywordHintLabel->setVisible(true);
-    } else {
-        box->setPosition(keywordFrame->getPosition());
     }
 }
 

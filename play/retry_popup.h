@@ -87,6 +87,5 @@ private:
     // The keyword dialog, while it is open.
     std::shared_ptr<engine::Node> keywordOverlay;
     std::shared_ptr<engine::Label> keywordHintLabel;
-    std::shared_ptr<engine::Sprite> keywordFrame;
     std::shared_ptr<engine::EditBox> keywordBox;
 };

@@ -328,3 +328,32 @@ TEST_F(StageLists, ATitleScrolledOutOfTheListIsNotPressable) {
 }
 
 }  // namespace
+
+namespace {
+
+// On every kind of card the "No.n" line and the name below it start at the same left edge.
+TEST_F(StageLists, CardNumbersAndNamesShareTheirLeftEdge) {
+    showStage();
+    auto shownPopup = list().openGroup(0);
+    stage->moveView(1);
+    harness->step(0.6);
+    const struct {
+        const char* kind;
+        const engine::Node* card;
+    } cases[] = {
+        {"preview card", list().previewCards.at(0).get()},
+        {"popup card", shownPopup->cards.at(0).get()},
+        {"section card", stage->sectionList->cards.at(0).get()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::vector<float> lefts;
+        for (const auto& child : c.card->getChildren()) {
+            if (std::dynamic_pointer_cast<engine::Label>(child)) lefts.push_back(child->getBoundingBox().getMinX());
+        }
+        ASSERT_EQ(lefts.size(), 2u);
+        EXPECT_NEAR(lefts[0], lefts[1], 0.5f);
+    }
+}
+
+}  // namespace

@@ -78,7 +78,15 @@ TEST_F(PlaySceneTest, ChoiceSectionNeedsSectionFourAndAnEmptyQuestion) {
         ASSERT_EQ(bool(play->choiceBackground), c.choice);
         EXPECT_EQ(bool(play->illustrationView), !c.choice);
         if (c.choice) {
-            EXPECT_FLOAT_EQ(play->choiceBackground->getScale(), 0.9f);
+            // The card lies inside the illustration's frame, at 0.9 or as large as fits.
+            const engine::Rect card = play->choiceBackground->getBoundingBox();
+            const engine::Rect frame(IllustrationView::FRAME_LEFT, IllustrationView::FRAME_BOTTOM,
+                                     IllustrationView::FRAME_WIDTH, IllustrationView::FRAME_HEIGHT);
+            EXPECT_GE(card.getMinX(), frame.getMinX());
+            EXPECT_GE(card.getMinY(), frame.getMinY());
+            EXPECT_LE(card.getMaxX(), frame.getMaxX());
+            EXPECT_LE(card.getMaxY(), frame.getMaxY());
+            EXPECT_LE(play->choiceBackground->getScale(), 0.9f);
             EXPECT_EQ(play->choiceBackground->getParent(), play->background.get());
             EXPECT_EQ(illustrationsOnBackground(), 0);
         }

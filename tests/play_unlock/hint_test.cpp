@@ -16,6 +16,7 @@
 #include "engine/widgets/sprite.h"
 #include "images/illust_file_manager.h"
 #include "play/hint_popups.h"
+#include "play/illustration_view.h"
 #include "play/play_scene.h"
 #include "tests/play_unlock/unlock_fixture.h"
 #include "tests/support/fixtures.h"
@@ -163,7 +164,13 @@ TEST_F(Hints, ImageHintIsDownloadedOnceAndClosesOnlyOnceShown) {
     auto picture = hint->getHintSprite();
     ASSERT_TRUE(picture);
     EXPECT_FLOAT_EQ(picture->getScale(), 2.0f);  // 300 wide, shown 600 wide
-    EXPECT_EQ(picture->getPosition(), engine::Vec2(320, 578));
+    // Right over the play scene's illustration frame, where the player saw the picture.
+    const engine::Vec2 frameLow = play->illustrationView->convertToWorldSpace(engine::Vec2(0, 0));
+    const engine::Rect box = picture->getBoundingBox();
+    const engine::Vec2 low = picture->getParent()->convertToWorldSpace(box.origin);
+    EXPECT_NEAR(low.x, frameLow.x, 0.5f);
+    EXPECT_NEAR(low.y, frameLow.y, 0.5f);
+    EXPECT_FLOAT_EQ(box.size.height, IllustrationView::FRAME_HEIGHT);
     EXPECT_TRUE(Singleton<IllustFileManager>::getInstance().hasHintFile(kStage, 1));
     screenshot("hint_image.png");
     tapNode(hint->getCloseButton());

@@ -2,11 +2,15 @@
 // on the screen, the play scene's video), the keyword check and the LINE dialog, and host
 // answers that come twice, late or not at all.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "catalogue/stage_manager.h"
 #include "engine/core/director.h"
+#include "engine/testing/harness.h"
+#include "engine/platform/image.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/color_layer.h"
@@ -118,6 +122,39 @@ TEST_F(RetryPopupTest, WithoutAVideoAtOpeningTheAnswerButtonStaysOff) {
         EXPECT_EQ(overlayCount(retry), 0);
         EXPECT_EQ(host->count("confirmMessage"), 0u);
     }
+}
+
+// What the player sees of the answer button: its average colour on a screenshot.
+engine::Color4B drawnColour(engine::Harness& harness, const engine::Node& button, const std::string& file) {
+    std::filesystem::create_directories("screenshots");
+    const std::string path = std::filesystem::absolute("screenshots/" + file).string();
+    EXPECT_TRUE(harness.screenshot(path));
+    const auto shot = engine::loadImageFile(path);
+    if (!shot) return engine::Color4B();
+    const engine::Size size = button.getContentSize();
+    const engine::Vec2 low = button.convertToWorldSpace(engine::Vec2(0, 0));
+    const engine::Vec2 high = button.convertToWorldSpace(engine::Vec2(size.width, size.height));
+    long sum[3] = {0, 0, 0};
+    long count = 0;
+    for (int y = int(shot->height - high.y); y < int(shot->height - low.y); ++y) {
+        for (int x = int(low.x); x < int(high.x); ++x) {
+            const uint8_t* p = &shot->rgba[size_t(y * shot->width + x) * 4];
+            for (int c = 0; c < 3; ++c) sum[c] += p[c];
+            ++count;
+        }
+    }
+    return count ? engine::Color4B(uint8_t(sum[0] / count), uint8_t(sum[1] / count), uint8_t(sum[2] / count), 255)
+                 : engine::Color4B();
+}
+
+TEST_F(RetryPopupTest, AnAnswerButtonThatIsOffLooksOff) {
+    openPlay(1);
+    const engine::Color4B on = drawnColour(*harness, *openRetry()->getAnswerButton(), "retry_answer_on.png");
+    host->answer("isReadyVideo", false);
+    openPlay(1);
+    const engine::Color4B off = drawnColour(*harness, *openRetry()->getAnswerButton(), "retry_answer_off.png");
+    const int difference = std::abs(on.r - off.r) + std::abs(on.g - off.g) + std::abs(on.b - off.b);
+    EXPECT_GT(difference, 60) << "the same button drawn the same way";
 }
 
 TEST_F(RetryPopupTest, AnswerButtonTakesTheKeywordRouteOnlyUntilTheKeywordIsKnown) {
@@ -254,10 +291,14 @@ TEST_F(RetryPopupTest, KeywordBoxEditingAndAReopenedDialog) {
     tapNode(retry->getAnswerButton());
     auto box = retry->getKeywordBox();
     auto hint = retry->getKeywordHintLabel();
+    // The box, and so its text, sits on the input frame's centre, editing or not.
+    const engine::Vec2 frameCentre = hint->getParent()->getPosition();
     const engine::Vec2 start = box->getPosition();
+    EXPECT_EQ(start, frameCentre);
 
     box->beginEditing();
     EXPECT_FALSE(hint->isVisible());
+    EXPECT_EQ(box->getPosition(), frameCentre);
     box->endEditing();
     EXPECT_TRUE(hint->isVisible());  // nothing typed: the hint comes back
     EXPECT_EQ(box->getPosition(), start);
@@ -267,7 +308,7 @@ TEST_F(RetryPopupTest, KeywordBoxEditingAndAReopenedDialog) {
     box->endEditing();
     EXPECT_EQ(retry->getTypedKeyword(), "abc");
     EXPECT_FALSE(hint->isVisible());
-    EXPECT_EQ(box->getPosition().y, start.y - 20);  // settles on the frame
+    EXPECT_EQ(box->getPosition(), frameCentre);
 
     host->clearCalls();
     tapNode(buttonWithImage(retry, "line/input/btn_close.png"));
@@ -281,7 +322,7 @@ TEST_F(RetryPopupTest, KeywordBoxEditingAndAReopenedDialog) {
     EXPECT_EQ(retry->getTypedKeyword(), "abc");
     EXPECT_EQ(box->getText(), "abc");
     EXPECT_FALSE(retry->getKeywordHintLabel()->isVisible());
-    EXPECT_EQ(box->getPosition().y, start.y - 20);
+    EXPECT_EQ(box->getPosition(), frameCentre);
     screenshot("retry_keyword_reopened.png");
 
     box->beginEditing();
