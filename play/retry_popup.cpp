@@ -277,6 +277,7 @@ void RetryPopup::showKeyInputDialog() {
             layer->closeOverlayShowingRectangle(dialog);
         }
     });
+    BackKey::pressOnBack(overlay, close);
     link->setOnTouchEnded([self, weakOverlay] {
         auto layer = self.lock();
         auto dialog = weakOverlay.lock();
@@ -345,6 +346,7 @@ void RetryPopup::showLineDialog() {
             layer->closeOverlayShowingRectangle(shown);
         }
     });
+    BackKey::pressOnBack(overlay, close);
     const auto openLine = [self] {
         if (auto layer = self.lock()) {
             playTap();
@@ -380,6 +382,7 @@ void RetryPopup::showFailedDialog() {
             shown->removeFromParent();
         }
     });
+    BackKey::pressOnBack(overlay, close);
 }
 
 void RetryPopup::editBoxEditingDidBegin(engine::EditBox* box) {

@@ -105,6 +105,22 @@ TEST_F(RetryPopupTest, OpensOverThePlaySceneAndReplaysOrLeaves) {
     EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(scene->getChildByName("main_layer")));
 }
 
+// Back closes the keyword dialog first, then leaves the retry screen as Again does.
+TEST_F(RetryPopupTest, BackClosesTheDialogOnTopThenReplays) {
+    remoteSettings().use_line_at = true;
+    openPlay(1);
+    auto retry = openRetry();
+    tapNode(retry->getAnswerButton());
+    ASSERT_TRUE(retry->getKeywordBox());
+    const int overlays = overlayCount(retry);
+    harness->back();
+    EXPECT_EQ(overlayCount(retry), overlays - 1);
+    EXPECT_EQ(countOf<RetryPopup>(), 1);
+    harness->back();
+    EXPECT_EQ(countOf<RetryPopup>(), 0);
+    EXPECT_EQ(host->last("sendScreen").text(0), "ステージ1_1");  // the section started again
+}
+
 TEST_F(RetryPopupTest, WithoutAVideoAtOpeningTheAnswerButtonStaysOff) {
     remoteSettings().use_line_at = true;  // even the keyword route is closed then
     for (const bool removeMethod : {true, false}) {
