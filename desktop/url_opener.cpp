@@ -1,8 +1,10 @@
 #include "desktop/url_opener.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -75,8 +77,15 @@ bool openAddress(const std::string& opener, const std::string& url,
     }
     // argv straight to the program: no shell ever sees the address.
     std::vector<char*> argv = {const_cast<char*>(opener.c_str()), const_cast<char*>(url.c_str()), nullptr};
+    // The opener's own complaints (xdg-open names every browser it fails to find) stay out of
+    // the game's output; its exit status says whether it opened the address.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int error = posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv.data(), environ);
+    const int error = posix_spawnp(&pid, opener.c_str(), &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
     if (error != 0) {
         const std::string reason = "cannot start " + opener + ": " + std::strerror(error);
         engine::log("desktop host: %s; the address is %s", reason.c_str(), url.c_str());
