@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/core/director.h"
 #include "engine/core/node.h"
@@ -151,6 +153,9 @@ bool drawContactSheets(const LoadedCatalogue& catalogue, const std::string& patt
         }
         harness.stepFrames(1);
         const std::string path = sheetPath(pattern, stage->stageId);
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        std::error_code error;
+        if (!folder.empty()) std::filesystem::create_directories(folder, error);
         if (harness.screenshot(path)) {
             out << "wrote " << path << "\n";
         } else {
