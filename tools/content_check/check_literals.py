@@ -6,8 +6,8 @@ In the game's code (the folders of the ladder CMakeLists.txt names in GAME_FLOOR
     prose belongs in the tables. Analytics screen names leave the process as they are and are
     never shown; they are listed in ANALYTICS_NAMES.
   - a string literal, or a constant of the same file set to one, handed as text to a label, a
-    button title, an edit box or a host dialog (TEXT_CALLS); the empty text is allowed. A
-    helper of the game that passes its own argument on is not followed.
+    button title, an edit box or a host dialog (TEXT_CALLS), or to a function of the same file
+    that hands that parameter on to one; the empty text is allowed.
   - a key looked up with Localize::getString that is missing from a string table.
 Comments are not code and are skipped; log lines are ASCII and reach no text call.
 
@@ -110,6 +110,38 @@ def literal_text(argument, literals, constants):
     return constants.get(argument)
 
 
+def text_calls(code, calls):
+    """Each call of code that shows text: (match, its arguments, the places that are text)."""
+    for m in re.finditer(r"\b(" + "|".join([*calls, *ONE_ARGUMENT_TEXT_CALLS]) + r")\s*\(", code):
+        arguments = call_arguments(code, m.end() - 1)
+        places = calls.get(m.group(1), [0] if len(arguments) == 1 else [])
+        yield m, arguments, [p for p in places if p < len(arguments)]
+
+
+FUNCTION = re.compile(r"\b(\w+)\s*\(([^()]*)\)\s*(?:const\s*)?\{")
+
+
+def text_helpers(code):
+    """The file's own functions that hand a parameter on as shown text, such as a label maker
+    taking the text first: {name: [places of those parameters]}."""
+    helpers = {}
+    for m in FUNCTION.finditer(code):
+        names = [re.findall(r"(\w+)\s*(?:=[^,]*)?$", p.strip()) for p in m.group(2).split(",")]
+        names = [n[0] if n else "" for n in names]
+        depth, end = 0, len(code)
+        for i in range(m.end() - 1, len(code)):
+            depth += {"{": 1, "}": -1}.get(code[i], 0)
+            if depth == 0:
+                end = i
+                break
+        body = code[m.end():end]
+        shown = {arguments[p] for _, arguments, places in text_calls(body, TEXT_CALLS) for p in places}
+        places = [i for i, name in enumerate(names) if name and name in shown]
+        if places and m.group(1) not in TEXT_CALLS:
+            helpers[m.group(1)] = places
+    return helpers
+
+
 def check_file(path, shown_as, keys):
     with open(path, encoding="utf-8") as f:
         code, literals = scan(f.read())
@@ -125,12 +157,9 @@ def check_file(path, shown_as, keys):
                             f"give it a string table key (or list it as an analytics name)")
     constants = {m.group(1): "".join(literals[int(k)] for k in re.findall(r"@(\d+)", m.group(2)))
                  for m in CONSTANT.finditer(code)}
-    for m in re.finditer(r"\b(" + "|".join([*TEXT_CALLS, *ONE_ARGUMENT_TEXT_CALLS]) + r")\s*\(", code):
-        arguments = call_arguments(code, m.end() - 1)
-        places = TEXT_CALLS.get(m.group(1), [0] if len(arguments) == 1 else [])
+    calls = dict(TEXT_CALLS, **text_helpers(code))
+    for m, arguments, places in text_calls(code, calls):
         for place in places:
-            if place >= len(arguments):
-                continue
             text = literal_text(arguments[place], literals, constants)
             if text:
                 problems.append(f"{shown_as}:{line_of(m.start())}: {m.group(1)} shows \"{text}\" as written; "

@@ -21,6 +21,10 @@ CASES = [
      'const char* const kPrompt = "Type here";\nvoid f() { box->setPlaceHolder(kPrompt); }', 1),
     ("literal in a host dialog's answer",
      'NativeManager::confirmMessage(Localize::getString("hint"), Localize::getString("yes"), "No");', 1),
+    ("literal given to the file's own label maker",
+     'std::shared_ptr<Label> entry(const std::string& text, float size) {\n'
+     '    return Utility::createCustomLabel(text, size, 0, c);\n}\n'
+     'void f() { add(entry("Terms", 24)); add(entry(Localize::getString("hint"), 24)); }', 1),
     ("table lookups", 'auto l = Utility::createCustomLabel(Localize::getString("hint"), 20, 0, c);', 0),
     ("key missing from the tables", 'auto l = Utility::createCustomLabel(Localize::getString("hnit"), 20, 0, c);', 2),
     ("analytics name", 'NativeManager::sendScreen("トップ");', 0),
