@@ -71,7 +71,8 @@ SECTION_TEXTS = ["sectionName", "question", "answer", "answer_image", "hint"]
 SECTION_NUMBERS = ["sectionId", "answer_x", "answer_y", "answer_w", "answer_h"]
 
 # Kana, kanji, CJK punctuation and full-width forms: none of these belongs in the English edition.
-JAPANESE = re.compile(r"[\u3000-\u30ff\u3400-\u4dbf\u4e00-\u9fff\uff00-\uffef]+")
+# Nor does the ellipsis character, which the game's Japanese font draws mid-line ("..." instead).
+JAPANESE = re.compile(r"[\u3000-\u30ff\u3400-\u4dbf\u4e00-\u9fff\uff00-\uffef\u2026]+")
 
 DESIGN_W, DESIGN_H = 640, 1136
 ILLUST_W, ILLUST_H = 600, 800
