@@ -7,6 +7,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/menu.h"
+#include "engine/widgets/scroll_view.h"
 #include "engine/widgets/sprite.h"
 #include "host/native_manager.h"
 #include "host/sound_manager.h"
@@ -45,8 +46,6 @@ constexpr float kLinkWidth = 250;
 constexpr float kCloseFontSize = 50;
 // Space kept between the partner rows and the band or the "Close" button.
 constexpr float kListMargin = 10;
-// The row layout the partner list was drawn for; longer lists shrink to fit (see buildMenu).
-constexpr int kPlannedRows = 20;
 
 // Sets up a popup: the visible area in black at alpha 200, placed by its centre, and a
 // listener that takes every touch so nothing below can be pressed.
@@ -68,6 +67,28 @@ std::shared_ptr<engine::Sprite> addPanel(engine::LayerColor& popup) {
     panel->setPosition(size.width / 2, size.height / 2 + kPanelRaise);
     popup.addChild(panel);
     return panel;
+}
+
+// A vertical list across the panel between two heights (panel coordinates), for the parts
+// that can be longer than the room they get: the message, the partner rows. The buttons stay
+// outside it, always in sight.
+std::shared_ptr<engine::ScrollView> addScrollingArea(engine::Sprite& panel, float bottom, float top) {
+    const float width = panel.getContentSize().width - kMessageMargin / 2;
+    auto area = engine::ScrollView::create(engine::Size(width, std::max(top - bottom, 0.0f)));
+    area->setPosition(kMessageMargin / 4, bottom);
+    area->setScrollBarAutoHide(false);
+    panel.addChild(area);
+    return area;
+}
+
+// Puts content (anchored at its centre) at the top of area, the list as tall as it needs.
+void fillFromTop(engine::ScrollView& area, const std::shared_ptr<engine::Node>& content, float contentHeight) {
+    const engine::Size view = area.getContentSize();
+    const float inner = std::max(contentHeight + 2 * kListMargin, view.height);
+    area.setInnerContainerSize(engine::Size(view.width, inner));
+    content->setPosition(view.width / 2, inner - kListMargin - contentHeight / 2);
+    area.addContent(content);
+    area.jumpToTop();
 }
 
 bool hasLink(const std::string& url) {
@@ -114,14 +135,6 @@ void ConsentPopup::build() {
     auto panel = addPanel(*this);
     const engine::Size ps = panel->getContentSize();
 
-    messageLabel_ = Utility::createCustomLabel(messageText(Singleton<RemoteSettings>::getInstance().consentMessage),
-                                               kMessageFontSize, ps.width - kMessageMargin, kTextColor);
-    const float messageHeight = messageLabel_->getContentSize().height;
-    // A short message would reach up into the panel's coloured band; keep its top below it.
-    const float highestCentre = ps.height - kPanelHeaderHeight - messageHeight / 2;
-    messageLabel_->setPosition(ps.width / 2, std::min(ps.height - messageHeight + 20, highestCentre));
-    panel->addChild(messageLabel_);
-
     std::weak_ptr<ConsentPopup> self = std::static_pointer_cast<ConsentPopup>(shared());
     partnersButton_ = engine::Button::createWithTitle(Localize::getString("consent_partners"), kTitleFont, kPartnersFontSize, kTitleColor);
     partnersButton_->setPosition(ps.width / 2, 2.5f * partnersButton_->getContentSize().height);
@@ -141,6 +154,14 @@ void ConsentPopup::build() {
         }
     });
     panel->addChild(consentButton_);
+
+    // The message scrolls between the band and "Our Partners": any length stays readable and
+    // both buttons stay where they are.
+    const float partnersTop = partnersButton_->getPositionY() + partnersButton_->getContentSize().height / 2;
+    messageView_ = addScrollingArea(*panel, partnersTop + kListMargin, ps.height - kPanelHeaderHeight - kListMargin);
+    messageLabel_ = Utility::createCustomLabel(messageText(Singleton<RemoteSettings>::getInstance().consentMessage),
+                                               kMessageFontSize, ps.width - kMessageMargin, kTextColor);
+    fillFromTop(*messageView_, messageLabel_, messageLabel_->getContentSize().height);
     // Consent is answered, never backed out of: a back press here is taken and does nothing.
     BackKey::onBack(shared(), [] {});
 }
@@ -195,10 +216,10 @@ void PartnerListPopup::build() {
     panel->addChild(closeButton_);
     BackKey::pressOnBack(shared(), closeButton_);
 
-    panel->addChild(buildMenu(ps));
+    buildMenu(*panel);
 }
 
-std::shared_ptr<engine::Node> PartnerListPopup::buildMenu(const engine::Size& panel) {
+void PartnerListPopup::buildMenu(engine::Sprite& panel) {
     menu_ = engine::Menu::create({});
     std::weak_ptr<PartnerListPopup> self = std::static_pointer_cast<PartnerListPopup>(shared());
     const auto addEntry = [this, self](std::shared_ptr<engine::Label> label, int tag,
@@ -221,10 +242,16 @@ std::shared_ptr<engine::Node> PartnerListPopup::buildMenu(const engine::Size& pa
         item->setTag(tag);
         menu_->addItem(item);
     };
+    // A long name wraps before it reaches the "Privacy Policy" column: the columns' centres are
+    // a quarter of the menu's width apart.
+    const float columnStep = menu_->getContentSize().width / 4;
+    const float privacyWidth =
+        entryLabel(Localize::getString("consent_privacy"), kLinkFontSize, kLinkWidth, kTextColor)->getContentSize().width;
+    const float nameWidth = std::min(kNameWidth, 2 * (columnStep - privacyWidth / 2 - kListMargin));
     for (size_t i = 0; i < partners_.size(); ++i) {
         const RemoteSettings::ConsentPartner& partner = partners_[i];
         const int tag = int(i);
-        addEntry(entryLabel(partner.name, kNameFontSize, kNameWidth, kTextColor), tag, nullptr);
+        addEntry(entryLabel(partner.name, kNameFontSize, nameWidth, kTextColor), tag, nullptr);
         addEntry(entryLabel(Localize::getString("consent_privacy"), kLinkFontSize, kLinkWidth,
                             hasLink(partner.privacyUrl) ? kTextColor : kInactiveColor),
                  tag, &PartnerListPopup::privacyAction);
@@ -232,10 +259,9 @@ std::shared_ptr<engine::Node> PartnerListPopup::buildMenu(const engine::Size& pa
                             hasLink(partner.termsUrl) ? kTextColor : kInactiveColor),
                  tag, &PartnerListPopup::termAction);
     }
-    menu_->alignItemsInColumns(std::vector<int>(kPlannedRows, 3));
-
-    // Every partner stays listed: the player consents to all of them. Rows that would run
-    // into the panel's band or the "Close" button shrink together, centred where they were.
+    // One row per partner, however many: every partner stays listed, since the player consents
+    // to all of them, and the rows scroll between the band and "Close" at their own size.
+    menu_->alignItemsInColumns(std::vector<int>(std::max<size_t>(partners_.size(), 1), 3));
     float top = 0;
     float bottom = 0;
     for (const auto& child : menu_->getChildren()) {
@@ -244,17 +270,10 @@ std::shared_ptr<engine::Node> PartnerListPopup::buildMenu(const engine::Size& pa
         bottom = std::min(bottom, box.getMinY());
     }
     const float closeTop = closeButton_->getPositionY() + closeButton_->getContentSize().height / 2;
-    const float room = 2 * std::min(panel.height / 2 - closeTop - kListMargin,
-                                    panel.height / 2 - kPanelHeaderHeight - kListMargin);
-    const float rowsHeight = std::max(top, -bottom) * 2;
-    auto holder = engine::Node::create();
-    holder->setPosition(panel.width / 2, panel.height / 2);
-    if (rowsHeight > room && room > 0) {
-        holder->setScale(room / rowsHeight);
-    }
-    menu_->setPosition(0, 0);
-    holder->addChild(menu_);
-    return holder;
+    partnerView_ = addScrollingArea(panel, closeTop + kListMargin,
+                                    panel.getContentSize().height - kPanelHeaderHeight - kListMargin);
+    // The rows lie symmetrically about the menu's origin, so the origin is their centre.
+    fillFromTop(*partnerView_, menu_, std::max(top, -bottom) * 2);
 }
 
 void PartnerListPopup::onEnter() {

@@ -18,6 +18,8 @@ namespace engine {
 class Button;
 class Label;
 class Menu;
+class ScrollView;
+class Sprite;
 class TouchListener;
 }  // namespace engine
 
@@ -36,6 +38,8 @@ public:
     static std::string messageText(const std::string& message);
 
     std::shared_ptr<engine::Label> getMessageLabel() const { return messageLabel_; }
+    // The list the message scrolls in.
+    std::shared_ptr<engine::ScrollView> getMessageView() const { return messageView_; }
     std::shared_ptr<engine::Button> getPartnersButton() const { return partnersButton_; }
     std::shared_ptr<engine::Button> getConsentButton() const { return consentButton_; }
 
@@ -48,6 +52,7 @@ private:
     void consent();
 
     std::shared_ptr<engine::Label> messageLabel_;
+    std::shared_ptr<engine::ScrollView> messageView_;
     std::shared_ptr<engine::Button> partnersButton_;
     std::shared_ptr<engine::Button> consentButton_;
     std::shared_ptr<engine::TouchListener> touchListener_;
@@ -65,20 +70,23 @@ public:
 
     // The menu of partner entries: name, "Privacy Policy", "Terms" for each partner in order.
     std::shared_ptr<engine::Menu> getMenu() const { return menu_; }
+    // The list the partner rows scroll in.
+    std::shared_ptr<engine::ScrollView> getPartnerView() const { return partnerView_; }
     std::shared_ptr<engine::Button> getCloseButton() const { return closeButton_; }
 
     void onEnter() override;
 
 private:
     void build();
-    // The partner menu, in a holder centred on the panel that scales it to fit.
-    std::shared_ptr<engine::Node> buildMenu(const engine::Size& panel);
+    // The partner menu, in a list on the panel between its band and "Close".
+    void buildMenu(engine::Sprite& panel);
     // The partner an entry stands for, or nullptr.
     const RemoteSettings::ConsentPartner* partnerOf(const engine::Node* entry) const;
 
     // The partners as they were when the popup was built: an entry opens what it shows.
     std::vector<RemoteSettings::ConsentPartner> partners_;
     std::shared_ptr<engine::Menu> menu_;
+    std::shared_ptr<engine::ScrollView> partnerView_;
     std::shared_ptr<engine::Button> closeButton_;
     std::shared_ptr<engine::TouchListener> touchListener_;
 };

@@ -5,6 +5,7 @@
 #include "engine/core/director.h"
 #include "engine/events/touch.h"
 #include "engine/widgets/label.h"
+#include "engine/widgets/scroll_view.h"
 #include "engine/widgets/widget_touch.h"
 
 namespace engine {
@@ -125,17 +126,35 @@ void Menu::onEnter() {
         auto menu = lockWidget<Menu>(self);
         if (!menu || !menu->isEffectivelyVisible()) return false;
         menu->pressed_ = menu->itemAt(touch.location);
-        return menu->pressed_ != nullptr;
+        if (!menu->pressed_) return false;
+        ScrollView* list = enclosingScrollView(*menu);
+        menu->pressList_ = list ? list->weak() : std::weak_ptr<Node>();
+        if (list) list->handleChildTouchBegan(touch);
+        return true;
+    };
+    listener_->onTouchMoved = [self](const Touch& touch) {
+        auto menu = lockWidget<Menu>(self);
+        auto list = menu ? lockWidget<ScrollView>(menu->pressList_) : nullptr;
+        if (list) list->handleChildTouchMoved(touch);
     };
     listener_->onTouchEnded = [self](const Touch& touch) {
         auto menu = lockWidget<Menu>(self);
         if (!menu) return;
         std::shared_ptr<MenuItemLabel> item = std::move(menu->pressed_);
         menu->pressed_.reset();
-        if (item && menu->itemAt(touch.location) == item) item->activate();
+        auto list = lockWidget<ScrollView>(menu->pressList_);
+        menu->pressList_.reset();
+        const bool scrolled = list && list->isDragging();
+        if (list) list->handleChildTouchEnded(touch);
+        if (!scrolled && item && menu->itemAt(touch.location) == item) item->activate();
     };
-    listener_->onTouchCancelled = [self](const Touch&) {
-        if (auto menu = lockWidget<Menu>(self)) menu->pressed_.reset();
+    listener_->onTouchCancelled = [self](const Touch& touch) {
+        auto menu = lockWidget<Menu>(self);
+        if (!menu) return;
+        menu->pressed_.reset();
+        auto list = lockWidget<ScrollView>(menu->pressList_);
+        menu->pressList_.reset();
+        if (list) list->handleChildTouchCancelled(touch);
     };
     addTouchListener(listener_);
 }

@@ -57,6 +57,9 @@ private:
     std::vector<std::shared_ptr<MenuItemLabel>> items_;
     std::shared_ptr<TouchListener> listener_;
     std::shared_ptr<MenuItemLabel> pressed_;
+    // The scroll view around the menu that follows the press too, so a drag that starts on an
+    // item scrolls the list instead of pressing the item.
+    std::weak_ptr<Node> pressList_;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/menu.h"
+#include "engine/widgets/scroll_view.h"
 #include "engine/widgets/sprite.h"
 #include "host/sound_manager.h"
 #include "remote/remote_settings.h"
@@ -191,16 +192,38 @@ TEST_F(ConsentPopupTest, ConsentWithoutAnOpenerCallbackStillCloses) {
     EXPECT_EQ(taps(), 1);
 }
 
-TEST_F(ConsentPopupTest, MessageStaysOnThePanelBelowItsBand) {
-    // One line from the fetch, the served text, and the stand-in after a failed fetch.
-    for (const char* message : {"Consent, please.", kServedMessage, ""}) {
+TEST_F(ConsentPopupTest, MessageOfAnyLengthIsReadableBelowTheBandAndAboveTheButtons) {
+    std::string manyLines;
+    for (int i = 0; i < 40; ++i) manyLines += "Line " + std::to_string(i) + " of what the partners do with data.\n";
+    manyLines += "The last line.";
+    // One line from the fetch, the served text, the stand-in after a failed fetch, and a
+    // message far longer than the panel.
+    for (const std::string& message : {std::string("Consent, please."), std::string(kServedMessage), std::string(),
+                                       manyLines}) {
+        SCOPED_TRACE(message.substr(0, 20));
         remoteSettings().consentMessage = message;
         openPopup();
-        auto label = popup->getMessageLabel();
-        const engine::Rect text = worldBox(*label);
-        const engine::Rect panel = worldBox(*label->getParent());
-        EXPECT_LE(text.getMaxY(), panel.getMaxY() - 90) << message;
-        EXPECT_GE(text.getMinY(), worldBox(*popup->getPartnersButton()).getMaxY()) << message;
+        harness->stepFrames(1);
+        auto view = popup->getMessageView();
+        ASSERT_NE(view, nullptr);
+        const engine::Rect shown = worldBox(*view);
+        const engine::Rect panel = worldBox(*popup->getConsentButton()->getParent());
+        // The message's room: below the band, above "Our Partners", which stays in place.
+        EXPECT_LE(shown.getMaxY(), panel.getMaxY() - 95);
+        EXPECT_GT(shown.getMinY(), worldBox(*popup->getPartnersButton()).getMaxY());
+        EXPECT_GT(shown.size.height, 300);
+        // The message starts at the top of its room, a little below the band, at full size.
+        const engine::Rect text = worldBox(*popup->getMessageLabel());
+        EXPECT_NEAR(text.getMaxY(), shown.getMaxY() - 10, 1);
+        EXPECT_FLOAT_EQ(popup->getMessageLabel()->getScale(), 1.0f);
+
+        // However long, a drag brings its end into the room.
+        const engine::Vec2 middle(shown.origin.x + shown.size.width / 2, shown.origin.y + shown.size.height / 2);
+        harness->drag(middle, middle + engine::Vec2(0, 2000), 0.3);
+        harness->step(2);
+        EXPECT_GE(worldBox(*popup->getMessageLabel()).getMinY(), shown.getMinY() - 1);
+        // The buttons never moved.
+        EXPECT_GT(worldBox(*popup->getConsentButton()).getMinY(), panel.getMinY() - 1);
         popup->removeFromParent();
     }
 }
@@ -325,19 +348,41 @@ TEST_F(ConsentPopupTest, EveryPartnerOfALongListIsShownOnThePanelAndPressable) {
     const auto& entries = list->getMenu()->getChildren();
     ASSERT_EQ(entries.size(), size_t(3 * count));
 
+    // The rows scroll at their own size between the band and "Close", across the panel.
     const engine::Rect closeBox = worldBox(*list->getCloseButton());
     const engine::Rect panel = worldBox(*list->getCloseButton()->getParent());
+    const engine::Rect shown = worldBox(*list->getPartnerView());
+    EXPECT_GT(shown.getMinY(), closeBox.getMaxY());
+    EXPECT_LE(shown.getMaxY(), panel.getMaxY() - 95);
     for (const auto& entry : entries) {
         const engine::Rect box = worldBox(*entry);
-        EXPECT_GT(box.getMinY(), closeBox.getMaxY()) << entry->getTag();
-        EXPECT_LT(box.getMaxY(), panel.getMaxY() - 90) << entry->getTag();
+        EXPECT_FLOAT_EQ(entry->getParent()->getScale(), 1.0f);
         EXPECT_GE(box.getMinX(), panel.getMinX()) << entry->getTag();
         EXPECT_LE(box.getMaxX(), panel.getMaxX()) << entry->getTag();
     }
     host->clearCalls();
     tapNode(*entries[1]);
+    // A drag that starts on an entry scrolls the list and opens nothing; the last row comes up.
+    harness->drag(centreOf(*entries[4]), centreOf(*entries[4]) + engine::Vec2(0, 3000), 0.3);
+    harness->step(2);
+    EXPECT_EQ(openedUrls(), (std::vector<std::string>{"https://p0.example/"}));
+    const engine::Rect last = worldBox(*entries[3 * (count - 1) + 1]);
+    EXPECT_GE(last.getMinY(), shown.getMinY() - 1);
     tapNode(*entries[3 * (count - 1) + 1]);
+    screenshot("consent_partners_long_end.png");
     EXPECT_EQ(openedUrls(), (std::vector<std::string>{"https://p0.example/", "https://p26.example/"}));
+}
+
+TEST_F(ConsentPopupTest, ALongPartnerNameWrapsClearOfItsLinks) {
+    remoteSettings().consentPartners = {
+        partner("Northwind Advertising and Measurement Partners International", "https://n.example/p", "nothing")};
+    openPopup();
+    auto list = openPartners();
+    ASSERT_NE(list, nullptr);
+    const auto& entries = list->getMenu()->getChildren();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_LT(worldBox(*entries[0]).getMaxX(), worldBox(*entries[1]).getMinX());
+    EXPECT_GE(worldBox(*entries[0]).getMinX(), worldBox(*list->getCloseButton()->getParent()).getMinX());
 }
 
 TEST_F(ConsentPopupTest, ActionsOnEntriesThatNameNoPartnerDoNothing) {

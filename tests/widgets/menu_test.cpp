@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/widgets/label.h"
+#include "engine/widgets/scroll_view.h"
 #include "tests/widgets/widget_fixtures.h"
 
 using namespace engine;
@@ -81,6 +82,35 @@ TEST_F(MenuFixture, AnItemMayRemoveItsMenu) {
     EXPECT_EQ(menu->getParent(), nullptr);
     menu.reset();
     harness.tap(Vec2(320, 568));
+}
+
+// A menu in a scroll view: a drag that starts on an item scrolls the list and presses nothing;
+// a tap still presses; an item scrolled out of the view cannot be pressed where it is hidden.
+TEST_F(MenuFixture, InAScrollViewADragOnAnItemScrollsInsteadOfPressing) {
+    auto list = ScrollView::create(Size(400, 300));
+    list->setPosition(120, 400);
+    std::vector<std::shared_ptr<MenuItemLabel>> items;
+    for (int i = 0; i < 20; ++i) items.push_back(item("row " + std::to_string(i), 30));
+    auto menu = Menu::create(items);
+    menu->alignItemsVertically(10);
+    const float height = 20 * items[0]->getContentSize().height + 19 * 10;
+    list->setInnerContainerSize(Size(400, height));
+    menu->setPosition(200, height / 2);
+    list->addContent(menu);
+    scene->addChild(list);
+    harness.stepFrames(1);
+
+    const Vec2 firstRow = items[0]->convertToWorldSpace(Vec2(10, items[0]->getContentSize().height / 2));
+    harness.drag(firstRow, firstRow + Vec2(0, 150), 0.3);
+    harness.step(1);
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_GT(items[0]->convertToWorldSpace(Vec2(0, 0)).y, firstRow.y + 100) << "the list scrolled";
+
+    const Vec2 below(320, 390);  // under the view, where a lower row lies hidden
+    harness.tap(below);
+    EXPECT_TRUE(pressed.empty());
+    harness.tap(items[8]->convertToWorldSpace(Vec2(10, items[8]->getContentSize().height / 2)));
+    EXPECT_EQ(pressed, std::vector<std::string>{"row 8"});
 }
 
 }  // namespace
