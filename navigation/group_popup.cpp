@@ -59,12 +59,6 @@ void GroupPopup::build() {
     });
     addChild(closeButton);
     BackKey::pressOnBack(shared(), closeButton);
-
-    // Modal over the stage list: nothing below the popup can be pressed while it is open.
-    auto swallow = engine::TouchListener::create();
-    swallow->setSwallowTouches(true);
-    swallow->onTouchBegan = [](const engine::Touch&) { return true; };
-    addTouchListener(swallow);
 }
 
 void GroupPopup::resetList(int groupIndex, const std::shared_ptr<engine::Node>& owner) {

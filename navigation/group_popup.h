@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/widgets/color_layer.h"
+#include "ui/modal_popup.h"
 #include "navigation/stage_cards.h"
 
 namespace engine {
@@ -17,7 +17,7 @@ class ScrollView;
 class Sprite;
 }  // namespace engine
 
-class GroupPopup : public engine::LayerColor {
+class GroupPopup : public ModalPopup {
 public:
     // The popup's fixed parts (dimmed 640 x 870 layer placed by its centre, panel, close
     // button); empty until resetList.

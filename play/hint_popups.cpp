@@ -23,22 +23,6 @@ constexpr float kTitleFontSize = 70;
 // The illustration frame of the play scene is 600 wide; images are shown at that width.
 constexpr float kIllustWidth = 600;
 
-void playTap() {
-    Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap);
-}
-
-// Makes the layer a modal popup the size of the visible area, placed by its centre.
-void makeModal(engine::LayerColor& layer) {
-    layer.setFillColor(kOverlayColor);
-    layer.setContentSize(engine::Director::getInstance().getVisibleSize());
-    layer.setIgnoreAnchorPointForPosition(false);
-    layer.setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    auto listener = engine::TouchListener::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](const engine::Touch&) { return true; };
-    layer.addTouchListener(listener);
-}
-
 void fitToIllustWidth(engine::Sprite& sprite) {
     const float width = sprite.getContentSize().width;
     if (width > 0) {
@@ -63,7 +47,7 @@ std::shared_ptr<HintOfferPopup> HintOfferPopup::create() {
 HintOfferPopup::HintOfferPopup() = default;
 
 void HintOfferPopup::build() {
-    makeModal(*this);
+    setUpModal(kOverlayColor);
     const engine::Size size = getContentSize();
     auto bg = engine::Sprite::create(Localize::getImagePath("popup/popup_bg.png"));
     bg->setPosition(size.width / 2, size.height / 2);
@@ -87,7 +71,7 @@ void HintOfferPopup::build() {
     const std::weak_ptr<HintOfferPopup> self = std::static_pointer_cast<HintOfferPopup>(shared());
     seeButton->setOnTouchEnded([self] {
         if (auto layer = self.lock()) {
-            playTap();
+            playTapSound();
             if (layer->onSee) {
                 layer->onSee();
             }
@@ -96,7 +80,7 @@ void HintOfferPopup::build() {
     });
     closeButton->setOnTouchEnded([self] {
         if (auto layer = self.lock()) {
-            playTap();
+            playTapSound();
             if (layer->onClose) {
                 layer->onClose();
             }
@@ -116,7 +100,7 @@ std::shared_ptr<HintPopup> HintPopup::create(const StageManager::SectionData& se
     auto layer = std::make_shared<HintPopup>();
     layer->sectionRecord = section;
     layer->stageId = stageId;
-    makeModal(*layer);
+    layer->setUpModal(kOverlayColor);
     if (isImageHint(section.hint)) {
         layer->buildImage(fallbackIllust);
     } else {
@@ -155,7 +139,7 @@ void HintPopup::buildText() {
     const std::weak_ptr<HintPopup> self = std::static_pointer_cast<HintPopup>(shared());
     closeButton->setOnTouchEnded([self] {
         if (auto layer = self.lock()) {
-            playTap();
+            playTapSound();
             layer->removeFromParent();
         }
     });
@@ -233,6 +217,6 @@ void HintPopup::closeImage() {
     if (!shown && !waitedLongEnough) {
         return;
     }
-    playTap();
+    playTapSound();
     removeFromParent();
 }

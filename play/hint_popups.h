@@ -10,14 +10,14 @@
 #include <string>
 
 #include "catalogue/stage_manager.h"
-#include "engine/widgets/color_layer.h"
+#include "ui/modal_popup.h"
 
 namespace engine {
 class Button;
 class Sprite;
 }  // namespace engine
 
-class HintOfferPopup : public engine::LayerColor {
+class HintOfferPopup : public ModalPopup {
 public:
     // The popup, the size of the visible area, placed by its centre.
     static std::shared_ptr<HintOfferPopup> create();
@@ -36,7 +36,7 @@ private:
     std::shared_ptr<engine::Button> seeButton, closeButton;
 };
 
-class HintPopup : public engine::LayerColor {
+class HintPopup : public ModalPopup {
 public:
     // Seconds after which an image hint that has not arrived may be closed all the same.
     static constexpr float kLeaveWithoutImageSeconds = 10;

@@ -37,10 +37,7 @@ std::string QuestionPopup::formatTitle(const std::string& format, int number) {
 
 void QuestionPopup::build() {
     const auto visible = engine::Director::getInstance().getVisibleSize();
-    setFillColor(kOverlayColor);
-    setContentSize(visible);
-    setIgnoreAnchorPointForPosition(false);
-    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    setUpModal(kOverlayColor);
 
     background = engine::Sprite::create(Localize::getImagePath("popup/popup_big_bg.png"));
     background->setPosition(visible.width / 2, visible.height / 2);
@@ -70,20 +67,10 @@ void QuestionPopup::build() {
     background->addChild(closeButton);
     BackKey::pressOnBack(shared(), closeButton);
 
-    // Modal: whatever the touch lands on, nothing below the panel sees it.
-    touchListener = engine::TouchListener::create();
-    touchListener->setSwallowTouches(true);
-    touchListener->onTouchBegan = [](const engine::Touch&) { return true; };
-}
-
-void QuestionPopup::onEnter() {
-    engine::LayerColor::onEnter();
-    // Leaving the scene drops a node's listeners, so it is attached on every entry.
-    addTouchListener(touchListener);
 }
 
 void QuestionPopup::close() {
-    Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap);
+    playTapSound();
     const auto keepAlive = shared();
     const auto callback = onClose;
     if (callback) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "catalogue/stage_manager.h"
-#include "engine/widgets/color_layer.h"
+#include "ui/modal_popup.h"
 
 namespace engine {
 class Button;
@@ -18,7 +18,7 @@ class Sprite;
 class TouchListener;
 }  // namespace engine
 
-class QuestionPopup : public engine::LayerColor {
+class QuestionPopup : public ModalPopup {
 public:
     // The panel for section of stage, the size of the visible area, placed by its centre.
     static std::shared_ptr<QuestionPopup> create(const StageManager::SectionData& section);
@@ -37,8 +37,6 @@ public:
     // NOTE: the format comes from the string table, so nothing else in it is interpreted.
     static std::string formatTitle(const std::string& format, int number);
 
-    // Attaches the panel's swallowing listener.
-    void onEnter() override;
 
 private:
     void build();
@@ -49,5 +47,4 @@ private:
     std::shared_ptr<engine::Label> titleLabel;
     std::shared_ptr<engine::Label> questionLabel;
     std::shared_ptr<engine::Button> closeButton;
-    std::shared_ptr<engine::TouchListener> touchListener;
 };

@@ -21,30 +21,15 @@ constexpr float kBoxWidth = 480;
 constexpr float kBoxHeight = 300;
 constexpr float kExplanationFontSize = 32;
 
-void playTap() { Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap); }
-
-// Full visible size, placed by its centre.
-void fitToVisibleArea(engine::Node& layer) {
-    layer.setContentSize(engine::Director::getInstance().getVisibleSize());
-    layer.setIgnoreAnchorPointForPosition(false);
-    layer.setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-}
-
-// A listener that takes every touch, so nothing below the popup can be pressed.
-std::shared_ptr<engine::TouchListener> swallowEverything(engine::Node& layer) {
-    auto listener = engine::TouchListener::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](const engine::Touch&) { return true; };
-    layer.addTouchListener(listener);
-    return listener;
-}
+// The miss, clear and answer popups are all picture: nothing is drawn behind them.
+const engine::Color4B kNoFill(0, 0, 0, 0);
 
 }  // namespace
 
 // --- miss and clear popups -------------------------------------------------------------------
 
 void ResultPopup::build(const std::string& folder) {
-    fitToVisibleArea(*this);
+    setUpModal(kNoFill);
     const engine::Size size = getContentSize();
 
     background = engine::Sprite::create(Localize::getImagePath(folder + "/bg.png"));
@@ -63,13 +48,12 @@ void ResultPopup::build(const std::string& folder) {
     background->addChild(closeButton);
     BackKey::pressOnBack(shared(), closeButton);
 
-    touchListener = swallowEverything(*this);
 }
 
 void ResultPopup::close() {
     // Disabled first: a second release must not run onClose again.
     closeButton->setEnabled(false);
-    playTap();
+    playTapSound();
     NativeManager::hideRectangle(NativeManager::ResultRectangle);
     const auto keepAlive = shared();
     const auto callback = onClose;
@@ -110,7 +94,7 @@ std::string AnswerPopup::formatShareText(const std::string& format, const std::s
 
 void AnswerPopup::build() {
     ReachabilityManager::checkNetwork();
-    fitToVisibleArea(*this);
+    setUpModal(kNoFill);
     const engine::Size size = getContentSize();
 
     auto bg = engine::Sprite::create(Localize::getImagePath("result/next/bg.png"));
@@ -138,7 +122,6 @@ void AnswerPopup::build() {
 
     buildExplanation(bg);
     buildButtons(bg);
-    touchListener = swallowEverything(*this);
 }
 
 void AnswerPopup::buildExplanation(const std::shared_ptr<engine::Sprite>& bg) {
@@ -168,7 +151,7 @@ void AnswerPopup::buildButtons(const std::shared_ptr<engine::Sprite>& bg) {
     nextButton->setOnTouchEnded([self] {
         auto layer = self.lock();
         if (!layer) return;
-        playTap();
+        playTapSound();
         if (layer->onNext) layer->onNext();
         layer->removeFromParent();
     });
@@ -181,7 +164,7 @@ void AnswerPopup::buildButtons(const std::shared_ptr<engine::Sprite>& bg) {
     shareButton->setOnTouchEnded([self] {
         auto layer = self.lock();
         if (!layer) return;
-        playTap();
+        playTapSound();
         if (layer->onShare) layer->onShare();
     });
     bg->addChild(shareButton);
@@ -193,7 +176,7 @@ void AnswerPopup::buildButtons(const std::shared_ptr<engine::Sprite>& bg) {
     listButton->setOnTouchEnded([self] {
         auto layer = self.lock();
         if (!layer) return;
-        playTap();
+        playTapSound();
         if (layer->onList) layer->onList();
     });
     bg->addChild(listButton);

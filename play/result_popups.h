@@ -10,6 +10,7 @@
 #include <string>
 
 #include "catalogue/stage_manager.h"
+#include "ui/modal_popup.h"
 #include "engine/core/node.h"
 
 namespace engine {
@@ -23,7 +24,7 @@ class TouchListener;
 // What the miss and clear popups share: a full-screen picture with a close button. Closing
 // disables the button, plays the tap sound, hands the result ad slot back and runs onClose;
 // the popup stays where it is until its opener removes it.
-class ResultPopup : public engine::Layer {
+class ResultPopup : public ModalPopup {
 public:
     // Run once, when the close button is first released. Set by the opener.
     std::function<void()> onClose;
@@ -37,7 +38,6 @@ protected:
 
     std::shared_ptr<engine::Sprite> background;
     std::shared_ptr<engine::Button> closeButton;
-    std::shared_ptr<engine::TouchListener> touchListener;
 
 private:
     void close();
@@ -56,7 +56,7 @@ public:
     static std::shared_ptr<ClearPopup> create(int sectionId);
 };
 
-class AnswerPopup : public engine::Layer {
+class AnswerPopup : public ModalPopup {
 public:
     // The next screen for a cleared section, the size of the visible area, placed by its
     // centre. Asks the host to check the network.
@@ -93,5 +93,4 @@ private:
     std::shared_ptr<engine::ScrollView> explanationBox;
     std::shared_ptr<engine::Label> explanationLabel;
     std::shared_ptr<engine::Button> nextButton, shareButton, listButton;
-    std::shared_ptr<engine::TouchListener> touchListener;
 };

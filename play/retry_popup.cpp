@@ -28,10 +28,6 @@ constexpr uint8_t kDisabledOpacity = 110;
 constexpr float kKeywordFontSize = 20;
 constexpr float kDialogFontSize = 35;
 
-void playTap() {
-    Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap);
-}
-
 std::shared_ptr<engine::Sprite> sprite(const std::string& name) {
     return engine::Sprite::create(Localize::getImagePath(name));
 }
@@ -96,9 +92,7 @@ void RetryPopup::setAnswerKeyEntered() {
 
 void RetryPopup::build() {
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
-    setContentSize(visible);
-    setIgnoreAnchorPointForPosition(false);
-    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    setUpModal(engine::Color4B(0, 0, 0, 0));
     ReachabilityManager::checkNetwork();
 
     background = sprite("result/retry/bg.png");
@@ -125,19 +119,19 @@ void RetryPopup::build() {
         if (!layer) {
             return;
         }
-        playTap();
+        playTapSound();
         run(layer->onRetry);
         layer->removeFromParent();
     });
     listButton->setOnTouchEnded([self] {
         if (auto layer = self.lock()) {
-            playTap();
+            playTapSound();
             run(layer->onBackToStages);
         }
     });
     answerButton->setOnTouchEnded([self] {
         if (auto layer = self.lock()) {
-            playTap();
+            playTapSound();
             layer->pressAnswer();
         }
     });
@@ -148,7 +142,6 @@ void RetryPopup::build() {
         // One image serves both states, so the button is dimmed to look as off as it is.
         answerButton->setOpacity(kDisabledOpacity);
     }
-    addTouchListener(swallowAll());
 }
 
 void RetryPopup::pressAnswer() {
@@ -273,7 +266,7 @@ void RetryPopup::showKeyInputDialog() {
         auto layer = self.lock();
         auto dialog = weakOverlay.lock();
         if (layer && dialog) {
-            playTap();
+            playTapSound();
             layer->closeOverlayShowingRectangle(dialog);
         }
     });
@@ -282,7 +275,7 @@ void RetryPopup::showKeyInputDialog() {
         auto layer = self.lock();
         auto dialog = weakOverlay.lock();
         if (layer && dialog) {
-            playTap();
+            playTapSound();
             layer->showLineDialog();
             if (dialog == layer->keywordOverlay) {
                 layer->forgetKeywordDialog();
@@ -342,14 +335,14 @@ void RetryPopup::showLineDialog() {
         auto layer = self.lock();
         auto shown = weakOverlay.lock();
         if (layer && shown) {
-            playTap();
+            playTapSound();
             layer->closeOverlayShowingRectangle(shown);
         }
     });
     BackKey::pressOnBack(overlay, close);
     const auto openLine = [self] {
         if (auto layer = self.lock()) {
-            playTap();
+            playTapSound();
             run(layer->onOpenLine);
         }
     };
@@ -378,7 +371,7 @@ void RetryPopup::showFailedDialog() {
     const std::weak_ptr<engine::Node> weakOverlay = overlay;
     close->setOnTouchEnded([weakOverlay] {
         if (auto shown = weakOverlay.lock()) {
-            playTap();
+            playTapSound();
             shown->removeFromParent();
         }
     });

@@ -14,6 +14,7 @@
 
 #include "engine/core/node.h"
 #include "engine/widgets/edit_box.h"
+#include "ui/modal_popup.h"
 
 namespace engine {
 class Button;
@@ -22,7 +23,7 @@ class LayerColor;
 class Sprite;
 }  // namespace engine
 
-class RetryPopup : public engine::Layer, public engine::EditBoxDelegate {
+class RetryPopup : public ModalPopup, public engine::EditBoxDelegate {
 public:
     // Store key: true once the LINE keyword has been entered correctly.
     static constexpr const char* kAnswerKeyEnteredKey = "AnswerKeyInputed";

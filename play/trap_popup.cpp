@@ -21,10 +21,7 @@ void TrapPopup::setOnClose(std::function<void()> callback) { onClose = std::move
 
 void TrapPopup::build() {
     const engine::Size size = engine::Director::getInstance().getVisibleSize();
-    setFillColor(engine::Color4B(0, 0, 0, 255));
-    setContentSize(size);
-    setIgnoreAnchorPointForPosition(false);
-    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    setUpModal(engine::Color4B(0, 0, 0, 255));
 
     NativeManager::showRectangle(NativeManager::TrapRectangle, 0);
 
@@ -38,11 +35,6 @@ void TrapPopup::build() {
     });
     addChild(closeButton);
     BackKey::pressOnBack(shared(), closeButton);
-
-    touchListener = engine::TouchListener::create();
-    touchListener->setSwallowTouches(true);
-    touchListener->onTouchBegan = [](const engine::Touch&) { return true; };
-    addTouchListener(touchListener);
 }
 
 void TrapPopup::close() {

@@ -6,14 +6,14 @@
 #include <functional>
 #include <memory>
 
-#include "engine/widgets/color_layer.h"
+#include "ui/modal_popup.h"
 
 namespace engine {
 class Button;
 class TouchListener;
 }  // namespace engine
 
-class TrapPopup : public engine::LayerColor {
+class TrapPopup : public ModalPopup {
 public:
     // The popup, the size of the visible area, placed by its centre; shows the trap ad slot.
     static std::shared_ptr<TrapPopup> create();
@@ -32,5 +32,4 @@ private:
 
     std::function<void()> onClose;
     std::shared_ptr<engine::Button> closeButton;
-    std::shared_ptr<engine::TouchListener> touchListener;
 };

@@ -47,19 +47,6 @@ constexpr float kCloseFontSize = 50;
 // Space kept between the partner rows and the band or the "Close" button.
 constexpr float kListMargin = 10;
 
-// Sets up a popup: the visible area in black at alpha 200, placed by its centre, and a
-// listener that takes every touch so nothing below can be pressed.
-std::shared_ptr<engine::TouchListener> makeModal(engine::LayerColor& popup) {
-    popup.setFillColor(kOverlayColor);
-    popup.setContentSize(engine::Director::getInstance().getVisibleSize());
-    popup.setIgnoreAnchorPointForPosition(false);
-    popup.setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    auto listener = engine::TouchListener::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](const engine::Touch&) { return true; };
-    return listener;
-}
-
 // The shared panel art, centred a little above the popup's centre.
 std::shared_ptr<engine::Sprite> addPanel(engine::LayerColor& popup) {
     const engine::Size size = popup.getContentSize();
@@ -131,7 +118,7 @@ std::string ConsentPopup::messageText(const std::string& message) {
 }
 
 void ConsentPopup::build() {
-    touchListener_ = makeModal(*this);
+    setUpModal(kOverlayColor);
     auto panel = addPanel(*this);
     const engine::Size ps = panel->getContentSize();
 
@@ -140,7 +127,7 @@ void ConsentPopup::build() {
     partnersButton_->setPosition(ps.width / 2, 2.5f * partnersButton_->getContentSize().height);
     partnersButton_->setOnTouchEnded([self] {
         if (auto layer = self.lock()) {
-            Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap);
+            playTapSound();
             layer->openVendorInfo();
         }
     });
@@ -166,14 +153,8 @@ void ConsentPopup::build() {
     BackKey::onBack(shared(), [] {});
 }
 
-void ConsentPopup::onEnter() {
-    engine::LayerColor::onEnter();
-    // Removal from the tree drops a node's listeners, so it is attached on every entry.
-    addTouchListener(touchListener_);
-}
-
 void ConsentPopup::consent() {
-    Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap);
+    playTapSound();
     const auto keepAlive = shared();
     const auto callback = onConsent;
     if (callback) {
@@ -200,7 +181,7 @@ PartnerListPopup::PartnerListPopup() = default;
 
 void PartnerListPopup::build() {
     partners_ = Singleton<RemoteSettings>::getInstance().consentPartners;
-    touchListener_ = makeModal(*this);
+    setUpModal(kOverlayColor);
     auto panel = addPanel(*this);
     const engine::Size ps = panel->getContentSize();
 
@@ -209,7 +190,7 @@ void PartnerListPopup::build() {
     std::weak_ptr<PartnerListPopup> self = std::static_pointer_cast<PartnerListPopup>(shared());
     closeButton_->setOnTouchEnded([self] {
         if (auto layer = self.lock()) {
-            Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap);
+            playTapSound();
             layer->removeFromParent();
         }
     });
@@ -274,11 +255,6 @@ void PartnerListPopup::buildMenu(engine::Sprite& panel) {
                                     panel.getContentSize().height - kPanelHeaderHeight - kListMargin);
     // The rows lie symmetrically about the menu's origin, so the origin is their centre.
     fillFromTop(*partnerView_, menu_, std::max(top, -bottom) * 2);
-}
-
-void PartnerListPopup::onEnter() {
-    engine::LayerColor::onEnter();
-    addTouchListener(touchListener_);
 }
 
 const RemoteSettings::ConsentPartner* PartnerListPopup::partnerOf(const engine::Node* entry) const {

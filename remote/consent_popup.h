@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/widgets/color_layer.h"
+#include "ui/modal_popup.h"
 #include "remote/remote_settings.h"
 
 namespace engine {
@@ -23,7 +23,7 @@ class Sprite;
 class TouchListener;
 }  // namespace engine
 
-class ConsentPopup : public engine::LayerColor {
+class ConsentPopup : public ModalPopup {
 public:
     // The consent popup, the size of the visible area, placed by its centre.
     static std::shared_ptr<ConsentPopup> create();
@@ -43,7 +43,6 @@ public:
     std::shared_ptr<engine::Button> getPartnersButton() const { return partnersButton_; }
     std::shared_ptr<engine::Button> getConsentButton() const { return consentButton_; }
 
-    void onEnter() override;
 
     std::function<void()> onConsent;
 
@@ -55,10 +54,9 @@ private:
     std::shared_ptr<engine::ScrollView> messageView_;
     std::shared_ptr<engine::Button> partnersButton_;
     std::shared_ptr<engine::Button> consentButton_;
-    std::shared_ptr<engine::TouchListener> touchListener_;
 };
 
-class PartnerListPopup : public engine::LayerColor {
+class PartnerListPopup : public ModalPopup {
 public:
     // The partner popup, the size of the visible area, placed by its centre.
     static std::shared_ptr<PartnerListPopup> create();
@@ -74,7 +72,6 @@ public:
     std::shared_ptr<engine::ScrollView> getPartnerView() const { return partnerView_; }
     std::shared_ptr<engine::Button> getCloseButton() const { return closeButton_; }
 
-    void onEnter() override;
 
 private:
     void build();
@@ -88,5 +85,4 @@ private:
     std::shared_ptr<engine::Menu> menu_;
     std::shared_ptr<engine::ScrollView> partnerView_;
     std::shared_ptr<engine::Button> closeButton_;
-    std::shared_ptr<engine::TouchListener> touchListener_;
 };

@@ -22,10 +22,6 @@ constexpr float kTitleFontSize = 35;
 constexpr float kTitleTopMargin = 40;
 constexpr float kButtonGap = 20;
 
-void playTap() {
-    Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap);
-}
-
 }  // namespace
 
 std::shared_ptr<SettingsPopup> SettingsPopup::create() {
@@ -42,10 +38,7 @@ std::string SettingsPopup::soundImagePath(bool soundEnabled) {
 
 void SettingsPopup::build() {
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
-    setFillColor(kOverlayColor);
-    setContentSize(visible);
-    setIgnoreAnchorPointForPosition(false);
-    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    setUpModal(kOverlayColor);
 
     background_ = engine::Sprite::create(Localize::getImagePath("popup/popup_bg.png"));
     background_->setPosition(visible.width / 2, visible.height / 2);
@@ -85,21 +78,10 @@ void SettingsPopup::build() {
     closeButton_->setPosition(bg.width / 2, share.y - reviewButton_->getContentSize().height / 2 -
                                                 closeButton_->getContentSize().height / 2 - kButtonGap);
     BackKey::pressOnBack(shared(), closeButton_);
-
-    // Modal: whatever the touch lands on, nothing below the popup sees it.
-    touchListener_ = engine::TouchListener::create();
-    touchListener_->setSwallowTouches(true);
-    touchListener_->onTouchBegan = [](const engine::Touch&) { return true; };
-}
-
-void SettingsPopup::onEnter() {
-    engine::LayerColor::onEnter();
-    // Removal from the tree drops a node's listeners, so it is attached on every entry.
-    addTouchListener(touchListener_);
 }
 
 void SettingsPopup::share() {
-    playTap();
+    playTapSound();
     // NOTE: every opener must set onShare; a missing one makes the button do nothing but click.
     if (onShare) {
         onShare();
@@ -111,12 +93,12 @@ void SettingsPopup::switchSound() {
 }
 
 void SettingsPopup::review() {
-    playTap();
+    playTapSound();
     NativeManager::openURL(Singleton<RemoteSettings>::getInstance().share_link);
 }
 
 void SettingsPopup::close() {
-    playTap();
+    playTapSound();
     const auto keepAlive = shared();
     const auto callback = onClose;
     if (callback) {

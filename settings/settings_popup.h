@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/widgets/color_layer.h"
+#include "ui/modal_popup.h"
 
 namespace engine {
 class Button;
@@ -18,7 +18,7 @@ class Sprite;
 class TouchListener;
 }  // namespace engine
 
-class SettingsPopup : public engine::LayerColor {
+class SettingsPopup : public ModalPopup {
 public:
     // A popup the size of the visible area, placed by its centre; the opener sets the callbacks,
     // places it at its own centre and adds it.
@@ -34,7 +34,6 @@ public:
     std::shared_ptr<engine::Button> getReviewButton() const { return reviewButton_; }
     std::shared_ptr<engine::Button> getCloseButton() const { return closeButton_; }
 
-    void onEnter() override;
 
     std::function<void()> onShare;  // required
     std::function<void()> onClose;  // optional
@@ -52,5 +51,4 @@ private:
     std::shared_ptr<engine::Button> soundButton_;
     std::shared_ptr<engine::Button> reviewButton_;
     std::shared_ptr<engine::Button> closeButton_;
-    std::shared_ptr<engine::TouchListener> touchListener_;
 };

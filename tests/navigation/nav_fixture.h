@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_delegate.h"
 #include "catalogue/stage_manager.h"
 #include "engine/core/director.h"
 #include "engine/platform/audio_engine.h"
@@ -26,6 +25,7 @@
 #include "navigation/group_popup.h"
 #include "navigation/group_list_layer.h"
 #include "remote/remote_settings.h"
+#include "tests/support/game_state.h"
 #include "tests/support/scripted_host.h"
 #include "util/localize.h"
 #include "util/singleton.h"
@@ -35,21 +35,13 @@ protected:
     void SetUp() override {
         harness = std::make_unique<engine::Harness>();
         host = std::make_unique<ScriptedHost>();
-        auto& files = engine::Director::getInstance().getFileUtils();
-        for (const char* path : {"sound", "data", "particle", "localizable"}) {
-            files.addSearchPath(path);
-        }
-        AppDelegate::installSceneOpeners();
-        Localize::clearCache();
-        stages().clearCatalogue();
-        Singleton<RemoteSettings>::getInstance().reset();
-        Singleton<SoundManager>::getInstance().initialize();
+        setUpLikeLaunch();
     }
     void TearDown() override {
         stage.reset();
         host.reset();
         harness.reset();
-        stages().clearCatalogue();
+        resetGameState();
     }
 
     static StageManager& stages() { return Singleton<StageManager>::getInstance(); }

@@ -1,4 +1,3 @@
-#include "app/app_delegate.h"
 #include "tests/play_scene/play_scene_fixture.h"
 
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "engine/widgets/button.h"
 #include "remote/remote_settings.h"
 #include "util/localize.h"
+#include "tests/support/game_state.h"
 #include "util/singleton.h"
 
 const char* const PlaySceneFixture::kCatalogue = R"({
@@ -46,23 +46,12 @@ const char* const PlaySceneFixture::kCatalogue = R"({
 void PlaySceneFixture::SetUp() {
     harness = std::make_unique<engine::Harness>();
     host = std::make_unique<ScriptedHost>();
-    auto& files = engine::Director::getInstance().getFileUtils();
-    for (const char* path : {"sound", "data", "particle", "localizable"}) {
-        files.addSearchPath(path);
-    }
-    AppDelegate::installSceneOpeners();
+    setUpLikeLaunch();
     engine::setWallClockOverride([this] { return clockMicros; });
-    Localize::clearCache();
-    RemoteSettings& info = Singleton<RemoteSettings>::getInstance();
-    info.reset();
     // Far away unless a test wants the review request.
-    info.review_count = 1000;
-    Singleton<PlayerFlags>::getInstance().resultCount = 0;
-    auto& stages = Singleton<StageManager>::getInstance();
-    stages.clearCatalogue();
-    std::ofstream(files.getWritablePath() + "data.json") << kCatalogue;
-    stages.initStageData();
-    Singleton<SoundManager>::getInstance().initialize();
+    Singleton<RemoteSettings>::getInstance().review_count = 1000;
+    std::ofstream(engine::Director::getInstance().getFileUtils().getWritablePath() + "data.json") << kCatalogue;
+    Singleton<StageManager>::getInstance().initStageData();
 }
 
 void PlaySceneFixture::TearDown() {
@@ -70,10 +59,7 @@ void PlaySceneFixture::TearDown() {
     host.reset();
     harness.reset();
     engine::setWallClockOverride({});
-    Singleton<StageManager>::getInstance().clearCatalogue();
-    Singleton<RemoteSettings>::getInstance().reset();
-    Singleton<PlayerFlags>::getInstance().resultCount = 0;
-    Localize::clearCache();
+    resetGameState();
 }
 
 std::shared_ptr<PlayScene> PlaySceneFixture::openPlay(int stageId, int sectionId) {

@@ -1,4 +1,3 @@
-#include "app/app_delegate.h"
 #include "tests/play_unlock/unlock_fixture.h"
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "play/question_popup.h"
 #include "play/retry_popup.h"
 #include "remote/remote_settings.h"
+#include "tests/support/game_state.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 
@@ -54,26 +54,15 @@ bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-void resetGameState() {
-    Localize::clearCache();
-    Singleton<StageManager>::getInstance().clearCatalogue();
-    Singleton<RemoteSettings>::getInstance().reset();
-}
 
 }  // namespace
 
 void UnlockFixture::SetUp() {
     harness = std::make_unique<engine::Harness>();
     host = std::make_unique<ScriptedHost>();
-    auto& files = engine::Director::getInstance().getFileUtils();
-    for (const char* path : {"sound", "data", "particle", "localizable"}) {
-        files.addSearchPath(path);
-    }
-    AppDelegate::installSceneOpeners();
-    resetGameState();
+    setUpLikeLaunch();
     // The review request would open over every section; these tests are not about it.
     Singleton<RemoteSettings>::getInstance().review_count = 1000;
-    Singleton<SoundManager>::getInstance().initialize();
 }
 
 void UnlockFixture::TearDown() {
