@@ -465,6 +465,8 @@ int runWithDesktopHost(int argc, char** argv, const std::string& windowTitle,
     if (options.requestTimeoutSeconds > 0) {
         info.requestTimeoutSeconds = options.requestTimeoutSeconds;
     }
+    // A desktop run says what it skips: a host method it lacks, a download that failed.
+    engine::setDetailLogging(true);
     DesktopHost host(options);
     return engine::Application::run(config, [&host, &onLaunched, &options] {
         // The HTTP client is made anew at boot, so the extra authority is given after it.

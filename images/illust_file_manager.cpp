@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "engine/core/director.h"
+#include "engine/core/log.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/http_client.h"
 #include "engine/platform/image.h"
@@ -73,7 +75,12 @@ void IllustFileManager::download(const std::string& url, const std::string& file
     request.url = url;
     request.onResponse = [url, fileName, callback = std::move(callback)](
                              const engine::HttpResponse& response) {
-        if (!response.succeed) return;
+        if (!response.succeed) {
+            engine::logDetail("image download of %s failed (%s); nothing is shown or saved", url.c_str(),
+                              response.error.empty() ? ("status " + std::to_string(response.statusCode)).c_str()
+                                                     : response.error.c_str());
+            return;
+        }
         // Decoded on the decoder's worker: no picture, however large or broken, holds a frame.
         engine::Director::getInstance().getImageDecoder().decode(
             response.body, [url, fileName, callback](std::optional<engine::Image> picture) {

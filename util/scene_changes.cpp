@@ -34,7 +34,7 @@ void setOpener(Target target, std::function<void()> opener) {
 void open(Target target) {
     const auto found = openers().find(target);
     if (found == openers().end()) {
-        engine::log("scene change to the %s scene skipped: no opener installed", nameOf(target));
+        engine::logDetail("scene change to the %s scene skipped: no opener installed", nameOf(target));
         return;
     }
     const std::function<void()> opener = found->second;

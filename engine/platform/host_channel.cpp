@@ -103,7 +103,8 @@ std::optional<HostValue> HostChannel::call(const std::string& className,
     if (!backend) {
         auto it = handlers_.find({className, method, signature});
         if (it == handlers_.end() || !it->second) {
-            log("host method %s.%s%s not found", className.c_str(), method.c_str(), signature.c_str());
+            logDetail("host method %s.%s%s not found; the call is skipped", className.c_str(), method.c_str(),
+                      signature.c_str());
             return std::nullopt;
         }
         handler = it->second;
