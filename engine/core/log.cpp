@@ -7,16 +7,14 @@
 
 namespace engine {
 
-void log(const char* format, ...) {
-    std::fputs("[engine] ", stderr);
-    va_list args;
-    va_start(args, format);
+namespace {
+
+// One line on stderr: the prefix, the formatted text, a newline.
+void writeLine(const char* prefix, const char* format, va_list args) {
+    std::fputs(prefix, stderr);
     std::vfprintf(stderr, format, args);
-    va_end(args);
     std::fputc('\n', stderr);
 }
-
-namespace {
 
 bool& detailLogging() {
     static bool on = [] {
@@ -28,26 +26,30 @@ bool& detailLogging() {
 
 }  // namespace
 
+void log(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    writeLine("[engine] ", format, args);
+    va_end(args);
+}
+
 void setDetailLogging(bool on) {
     detailLogging() = on;
 }
 
 void logDetail(const char* format, ...) {
     if (!detailLogging()) return;
-    std::fputs("[engine] ", stderr);
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    writeLine("[engine] ", format, args);
     va_end(args);
-    std::fputc('\n', stderr);
 }
 
 void logLine(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    writeLine("", format, args);
     va_end(args);
-    std::fputc('\n', stderr);
 }
 
 }  // namespace engine
