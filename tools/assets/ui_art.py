@@ -566,7 +566,8 @@ def stage_bg(lang, art):
     raised(c, (190, 52, 450, 120), WHITE, 30, 6)
     c.star(222, 84, 16, YELLOW, INK, 2.5)
     c.star(418, 84, 16, YELLOW, INK, 2.5)
-    c.rect((0, 1036, 640, 1136), (196, 224, 236), None, 0)
+    # NOTE: no strip of its own along the bottom: the footer banner (the host's, or the desktop
+    # host's stand-in) is drawn over every screen alike.
     return c.result()
 
 
