@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 
+#include <rapidjson/memorystream.h>
+
 #include "engine/core/log.h"
 
 namespace config_document {
@@ -21,6 +23,16 @@ bool hasZeroByte(const std::string& text) {
     return text.find('\0') != std::string::npos;
 }
 
+// Some editors start UTF-8 files with a byte order mark; it is skipped. RapidJSON, left to
+// itself, skips each of its three bytes on its own, so "\xEF\xBB{}" would parse as {}; and its
+// in-place parser skips none. Here only the whole mark is skipped, by both parsers; anything
+// else starting with its first byte is no JSON.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+size_t byteOrderMarkLength(const std::string& text) {
+    return text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+}
+
 bool reportUnlessObject(bool parsed, const rapidjson::Document& doc) {
     if (parsed && !doc.HasParseError() && doc.IsObject()) return true;
     engine::logLine("parse error!!");
@@ -31,13 +43,19 @@ bool reportUnlessObject(bool parsed, const rapidjson::Document& doc) {
 
 bool parseObject(const std::string& text, rapidjson::Document& doc) {
     const bool parse = !hasZeroByte(text);
-    if (parse) doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (parse) {
+        const size_t skip = byteOrderMarkLength(text);
+        // A plain memory stream: the encoded stream behind Parse(text, length) would skip the
+        // mark's bytes one by one.
+        rapidjson::MemoryStream stream(text.data() + skip, text.size() - skip);
+        doc.ParseStream<rapidjson::kParseIterativeFlag, rapidjson::UTF8<>>(stream);
+    }
     return reportUnlessObject(parse, doc);
 }
 
 bool parseObjectInPlace(std::string& text, rapidjson::Document& doc) {
     const bool parse = !hasZeroByte(text);
-    if (parse) doc.ParseInsitu<rapidjson::kParseIterativeFlag>(text.data());
+    if (parse) doc.ParseInsitu<rapidjson::kParseIterativeFlag>(text.data() + byteOrderMarkLength(text));
     return reportUnlessObject(parse, doc);
 }
 

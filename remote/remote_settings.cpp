@@ -17,6 +17,9 @@ using config_document::readInt;
 using config_document::readNumber;
 using config_document::readText;
 
+// A document is some tens of kilobytes; a body past this is refused as soon as it passes it,
+// so a host streaming without end cannot fill memory.
+constexpr size_t kMaxDocumentBytes = 4 * 1024 * 1024;
 // The delay when no step of the trap timing table applies.
 constexpr float kDefaultTrapDelay = 0.3f;
 // The host's ad views are prepared with this many slots after each configuration.
@@ -55,6 +58,7 @@ void send(const RemoteSettings& settings, const std::string& url,
     request.url = url;
     request.connectTimeoutSeconds = settings.connectTimeoutSeconds;
     request.timeoutSeconds = settings.requestTimeoutSeconds;
+    request.maxBodyBytes = kMaxDocumentBytes;
     request.onResponse = std::move(handler);
     engine::Director::getInstance().getHttpClient().send(std::move(request));
 }

@@ -48,6 +48,8 @@ bool bootEngine(const std::string& resourceRoot, const std::string& writablePath
         log("the writable directory %s cannot be made", writable.c_str());
         return false;
     }
+    // A crash in the middle of an atomic replace leaves its temporary file; the old file is whole.
+    removeLeftoverTemporaries(files.getWritablePath());
     // A store that cannot be opened keeps values in memory (it logs why); the run goes on.
     d.getKeyValueStore().open(files.getWritablePath() + "settings.sqlite");
     return true;
@@ -58,7 +60,10 @@ bool saveFrame(SdlRenderer& renderer, const std::string& path) {
     Director::getInstance().drawScene();
     auto image = renderer.lastFrame();
     if (!image) return false;
-    if (!writePng(*image, path)) {
+    // A path from the command line or a script may be relative to where the program started.
+    std::error_code ec;
+    const std::string fullPath = std::filesystem::absolute(path, ec).string();
+    if (ec || !writePng(*image, fullPath)) {
         log("screenshot not written to %s", path.c_str());
         return false;
     }

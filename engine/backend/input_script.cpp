@@ -1,5 +1,6 @@
 #include "engine/backend/input_script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,9 @@ namespace {
 
 // Half the distance between the two fingers of a pinch at scale 1.
 constexpr float kPinchHalfSpread = 50;
+// A drag or pinch becomes a touch and a frame per 1/60 s: a minute is 3600 of each, and a
+// longer one would only fill memory with steps.
+constexpr double kMaxGestureSeconds = 60;
 
 bool parseNumber(const std::string& token, double& out) {
     if (token.empty()) return false;
@@ -42,9 +46,10 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
+// Frames of a gesture, at least one, never past the longest gesture a script may hold.
 unsigned framesFor(double seconds) {
-    double n = std::round(seconds / kManualFrameSeconds);
-    return n < 1 ? 1 : n > 1e7 ? 10000000u : unsigned(n);
+    const double n = std::round(std::min(seconds, kMaxGestureSeconds) / kManualFrameSeconds);
+    return n < 1 ? 1 : unsigned(n);
 }
 
 InputStep touch(TouchPhase phase, int id, const Vec2& p) {
@@ -124,6 +129,8 @@ std::string parseCommand(const std::string& name, const std::vector<std::string>
                 break;
         }
         if (c.seconds < 0) return "SECONDS must not be negative";
+        const bool gesture = shape.kind == ScriptCommand::Kind::Drag || shape.kind == ScriptCommand::Kind::Pinch;
+        if (gesture && c.seconds > kMaxGestureSeconds) return "a drag or pinch lasts at most 60 SECONDS";
         return "";
     }
     return "unknown command '" + name + "'";

@@ -13,7 +13,8 @@
 //   back                          one back press (Escape on a desktop, a phone's back key),
 //                                 then one frame
 //   screenshot FILE               a PNG of the current frame (the rest of the line is the path)
-// A command expands into steps: touch events, frames and screenshots, run in order.
+// A command expands into steps: touch events, frames and screenshots, run in order. A drag or
+// pinch lasts at most 60 seconds (a step per frame); a wait is one step however long.
 #pragma once
 
 #include <optional>

@@ -1,7 +1,9 @@
 #include "engine/platform/file_utils.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,21 @@ namespace engine {
 namespace {
 
 bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+// An atomic replace writes ".<name>" + kTemporarySuffix beside <name>; mkostemp fills the Xs
+// with letters and digits.
+constexpr char kTemporarySuffix[] = ".tmp-XXXXXX";
+constexpr size_t kTemporarySuffixLength = sizeof kTemporarySuffix - 1;
+
+bool isLeftoverTemporary(const std::string& name) {
+    if (name.size() < 2 + kTemporarySuffixLength || name[0] != '.') return false;
+    const size_t suffix = name.size() - kTemporarySuffixLength;
+    if (name.compare(suffix, 5, kTemporarySuffix, 5) != 0) return false;
+    for (size_t i = suffix + 5; i < name.size(); ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+}
 
 std::string withSlash(const std::string& dir) {
     if (dir.empty() || dir.back() == '/') return dir;
@@ -180,7 +197,7 @@ bool replaceFileAtomically(const std::string& fullPath, const std::string& data)
     }
     const std::string dir = fullPath.substr(0, fullPath.rfind('/') + 1);
     const std::string base = fullPath.substr(dir.size());
-    std::string tmp = dir + "." + base + ".tmp-XXXXXX";
+    std::string tmp = dir + "." + base + kTemporarySuffix;
     int fd = ::mkostemp(&tmp[0], O_CLOEXEC);
     if (fd < 0) {
         log("cannot write %s: %s", fullPath.c_str(), std::strerror(errno));
@@ -204,6 +221,22 @@ bool replaceFileAtomically(const std::string& fullPath, const std::string& data)
     }
     syncDirectory(dir);
     return true;
+}
+
+size_t removeLeftoverTemporaries(const std::string& dir) {
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing) return 0;
+    const std::string prefix = withSlash(dir);
+    size_t removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string path = prefix + entry->d_name;
+        if (isLeftoverTemporary(entry->d_name) && isRegularFile(path) && ::unlink(path.c_str()) == 0) {
+            ++removed;
+        }
+    }
+    ::closedir(listing);
+    if (removed > 0) log("removed %zu unfinished file(s) left in %s", removed, dir.c_str());
+    return removed;
 }
 
 }  // namespace engine

@@ -51,5 +51,8 @@ bool readFileBytes(const std::string& fullPath, std::string& out);
 // Replaces a file atomically: temporary file beside it, fsync, rename, fsync of the directory.
 // Returns false on failure; the old file, if any, is then untouched and no temporary is left.
 bool replaceFileAtomically(const std::string& fullPath, const std::string& data);
+// Removes the temporary files that atomic replaces in dir left when the process died before
+// their rename (".<name>.tmp-XXXXXX"); nothing else is touched. Returns how many went.
+size_t removeLeftoverTemporaries(const std::string& dir);
 
 }  // namespace engine

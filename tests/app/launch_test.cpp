@@ -318,6 +318,15 @@ TEST_F(Launch, AnObjectWithoutACatalogueKeepsTheSavedOne) {
     EXPECT_EQ(play->sectionId, 1);
 }
 
+// Some editors save with a byte order mark: the document is taken, and so is the saved copy.
+TEST_F(Launch, ADocumentWithAByteOrderMarkIsPlayed) {
+    server->on(kConfigPath, jsonReply(std::string("\xEF\xBB\xBF") + kCatalogue));
+    giveConsent();
+    launchAndConfigure();
+    EXPECT_NE(screen<TopScene>(), nullptr);
+    EXPECT_EQ(stages().getAllStageCount(), 5);
+}
+
 // A host that accepts and then stalls, or trickles a byte at a time, must not hold the splash:
 // the launch's own time-outs end both requests and the saved catalogue is played.
 TEST_F(Launch, StalledOrTricklingHostReachesTheTopScreenWithTheSavedCatalogue) {

@@ -109,6 +109,47 @@ TEST(Application, HeadlessRunsTheScriptAndWritesTheLastFrame) {
     }
 }
 
+// As in the README: "--screenshot shot.png" lands in the directory the program was started in.
+TEST(Application, RelativeScreenshotPathsAreTakenFromTheCurrentDirectory) {
+    ScratchDir dir;
+    const fs::path started = fs::current_path();
+    fs::current_path(dir.path);
+    AppConfig config;
+    config.headless = true;
+    config.frames = 2;
+    config.writablePath = dir.file("data");
+    config.screenshotPath = "shot.png";
+    config.scriptPath = dir.file("input.txt", "screenshot mid.png\n");
+    Log log;
+    std::vector<Vec2> points;
+    const int code = Application::run(config, launchLogging(log, points));
+    fs::current_path(started);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(loadImageFile(dir.file("shot.png")));
+    EXPECT_TRUE(loadImageFile(dir.file("mid.png")));
+}
+
+// A run killed in the middle of an atomic replace leaves its temporary file; the next start
+// removes exactly those.
+TEST(Application, StartUpRemovesTheTemporariesOfUnfinishedWrites) {
+    ScratchDir dir;
+    const std::string data = dir.file("data");
+    fs::create_directories(data + "/.d.tmp-ABC123");
+    const std::vector<std::string> leftovers = {".data.json.tmp-a1B2c3", ".daily_hint_1_2.png.tmp-ZZZZZZ"};
+    const std::vector<std::string> kept = {"data.json", ".hidden", "notes.tmp-abc123", ".x.tmp-abc",
+                                           ".y.tmp-abc12!", ".d.tmp-ABC123"};
+    for (const auto& name : leftovers) std::ofstream(data + "/" + name) << "half";
+    for (const auto& name : kept) {
+        if (!fs::exists(data + "/" + name)) std::ofstream(data + "/" + name) << "whole";
+    }
+    Harness::Options options;
+    options.writablePath = data;
+    options.keepWritablePath = true;
+    Harness harness(options);
+    for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(data + "/" + name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(data + "/" + name)) << name;
+}
+
 TEST(Application, HeadlessStopsAtTheFrameCountOrWhenEnded) {
     ScratchDir dir;
     AppConfig config;

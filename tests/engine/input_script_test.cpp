@@ -55,6 +55,8 @@ TEST(InputScript, BadLinesAreRefusedWithTheirLineNumber) {
         {"\n\nscreenshot\n", "line 3: screenshot needs a FILE"},
         {"press  # nothing\n", "line 1: press needs a NAME"},
         {"back 1\n", "line 1: back takes no values"},
+        {"drag 0 0 1 1 1e9\n", "line 1: a drag or pinch lasts at most 60 SECONDS"},
+        {"pinch 1 2 2 60.5\n", "line 1: a drag or pinch lasts at most 60 SECONDS"},
     };
     for (const auto& c : cases) {
         std::string error;

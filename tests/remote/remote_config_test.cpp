@@ -109,6 +109,9 @@ TEST_F(RemoteConfig, FailuresLeaveSettingsAndSavedDocumentAlone) {
     truncated.ending = Reply::Ending::Truncated;
     Reply silent = jsonReply("{}");
     silent.ending = Reply::Ending::CloseWithoutAnswer;
+    // A fine document, but larger than any document should be, sent without a length.
+    Reply oversized = jsonReply(R"({"data":[],"pad":")" + std::string(4 * 1024 * 1024, 'x') + "\"}");
+    oversized.ending = Reply::Ending::Chunked;
     struct Case {
         const char* name;
         Reply reply;
@@ -130,6 +133,8 @@ TEST_F(RemoteConfig, FailuresLeaveSettingsAndSavedDocumentAlone) {
         {"maintenance notice", jsonReply(R"({"error":"maintenance"})"), false},
         {"settings without a catalogue", jsonReply(R"({"status_android":{"version":"7"}})"), false},
         {"data that is no array", jsonReply(R"({"status_android":{"version":"7"},"data":{}})"), false},
+        {"incomplete byte order mark", jsonReply("\xEF\xBB{}"), true},
+        {"document past the size cap, chunked", oversized, false},
     };
 
     server->on("/enazo/nazo.json", jsonReply(kDocument));
