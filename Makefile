@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build build-run run test package clean
+.PHONY: deps configure build build-run run test sanitize fuzz package clean
 
 # CMake's own progress percentage, without make's "Entering directory" line for every sub-make.
 BUILD_TOOL_FLAGS = -- --no-print-directory
@@ -25,6 +25,16 @@ run: build-run
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer in its own
+# folder (build-sanitize/); any report fails its test.
+sanitize: deps
+	@bash scripts/sanitize.sh build-sanitize $(JOBS)
+
+# Each libFuzzer program (clang) for FUZZ_SECONDS from its seed corpus in fuzz/corpus/.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@bash scripts/fuzz.sh $(FUZZ_SECONDS) build-fuzz
 
 # A Debian package of the game in build/package/ (see README: Installing the package).
 package: build-run

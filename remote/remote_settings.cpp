@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/http_client.h"
+#include "engine/platform/key_value_store.h"
 #include "host/native_manager.h"
 #include "remote/config_document.h"
 
@@ -20,6 +21,10 @@ using config_document::readText;
 // A document is some tens of kilobytes; a body past this is refused as soon as it passes it,
 // so a host streaming without end cannot fill memory.
 constexpr size_t kMaxDocumentBytes = 4 * 1024 * 1024;
+// The validators of the saved "data.json", from the answer that brought it.
+constexpr char kSavedETagKey[] = "ConfigDocumentETag";
+constexpr char kSavedLastModifiedKey[] = "ConfigDocumentLastModified";
+constexpr long kNotModified = 304;
 // The delay when no step of the trap timing table applies.
 constexpr float kDefaultTrapDelay = 0.3f;
 // The host's ad views are prepared with this many slots after each configuration.
@@ -52,9 +57,53 @@ std::string withoutTrailingSlash(const std::string& host) {
     return out;
 }
 
+std::string savedDocumentPath() {
+    return engine::Director::getInstance().getFileUtils().getWritablePath() + "data.json";
+}
+
+engine::KeyValueStore& store() {
+    return engine::Director::getInstance().getKeyValueStore();
+}
+
+// A validator goes back to the server in a header: one holding a control character (which no
+// honest server sends) is not used.
+bool isHeaderSafe(const std::string& value) {
+    for (unsigned char c : value) {
+        if (c < 0x20 || c == 0x7F) return false;
+    }
+    return !value.empty();
+}
+
+// The conditional headers for the saved document; none when no document is saved.
+std::vector<std::string> conditionalHeaders() {
+    std::vector<std::string> headers;
+    if (!engine::Director::getInstance().getFileUtils().isFileExist(savedDocumentPath())) return headers;
+    const std::string etag = store().getString(kSavedETagKey, "");
+    const std::string lastModified = store().getString(kSavedLastModifiedKey, "");
+    if (isHeaderSafe(etag)) headers.push_back("If-None-Match: " + etag);
+    if (isHeaderSafe(lastModified)) headers.push_back("If-Modified-Since: " + lastModified);
+    return headers;
+}
+
+// Kept after the file is written: a crash in between leaves the new file with the old
+// validators, which only costs a full download next time.
+void keepValidators(const engine::HttpResponse& response) {
+    for (const auto& [key, header] : {std::make_pair(kSavedETagKey, "etag"),
+                                      std::make_pair(kSavedLastModifiedKey, "last-modified")}) {
+        const std::string value = response.header(header);
+        if (isHeaderSafe(value)) {
+            store().setString(key, value);
+        } else {
+            store().remove(key);
+        }
+    }
+}
+
 void send(const RemoteSettings& settings, const std::string& url,
-          std::function<void(const engine::HttpResponse&)> handler) {
+          std::function<void(const engine::HttpResponse&)> handler,
+          std::vector<std::string> headers = {}) {
     engine::HttpRequest request;
+    request.headers = std::move(headers);
     request.url = url;
     request.connectTimeoutSeconds = settings.connectTimeoutSeconds;
     request.timeoutSeconds = settings.requestTimeoutSeconds;
@@ -145,27 +194,44 @@ void RemoteSettings::fetchDocument(const std::string& category, const std::strin
                             encodePathSegment(category) + "/" + encodePathSegment(appName) +
                             ".json";
     auto handle = [this, done = std::move(done)](const engine::HttpResponse& response) {
-        rapidjson::Document doc;
-        const bool taken = response.succeed && config_document::parseObject(response.body, doc) &&
-                           carriesCatalogue(doc);
-        if (taken) {
-            const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
-            files.writeStringToFile(response.body, files.getWritablePath() + "data.json");
-            readSettings(doc);
-            NativeManager::setupRectangle(kRectangleSlots, {needSetupAdg(), use_other_rectangle_id});
+        bool taken = false;
+        if (response.statusCode == kNotModified) {
+            // Nothing new: the saved document is the current one, settings included.
+            taken = takeDocument(
+                engine::Director::getInstance().getFileUtils().getStringFromFile(savedDocumentPath()), false);
+        } else if (response.succeed && applyConfigurationDocument(response.body)) {
+            keepValidators(response);
+            taken = true;
         }
         if (done) done(taken);
     };
-    send(*this, url, std::move(handle));
+    send(*this, url, std::move(handle), conditionalHeaders());
+}
+
+bool RemoteSettings::applyConfigurationDocument(const std::string& body) {
+    return takeDocument(body, true);
+}
+
+bool RemoteSettings::takeDocument(const std::string& body, bool save) {
+    rapidjson::Document doc;
+    if (!config_document::parseObject(body, doc) || !carriesCatalogue(doc)) return false;
+    if (save) engine::Director::getInstance().getFileUtils().writeStringToFile(body, savedDocumentPath());
+    readSettings(doc);
+    NativeManager::setupRectangle(kRectangleSlots, {needSetupAdg(), use_other_rectangle_id});
+    return true;
+}
+
+bool RemoteSettings::applyConsentDocument(const std::string& body) {
+    rapidjson::Document doc;
+    if (!config_document::parseObject(body, doc)) return false;
+    readConsent(*this, doc);
+    return true;
 }
 
 void RemoteSettings::fetchConsentTexts(std::function<void()> completion) {
     send(*this, withoutTrailingSlash(consentHost) + "/txt/gdpr_v1",
          [this, completion = std::move(completion)](const engine::HttpResponse& response) {
-             rapidjson::Document doc;
-             if (response.succeed && config_document::parseObject(response.body, doc)) {
-                 readConsent(*this, doc);
-             }
+             if (response.succeed) applyConsentDocument(response.body);
              if (completion) completion();
          });
 }

@@ -31,6 +31,9 @@ public:
     // A document that parses as an object with a "data" array replaces "data.json" and fills
     // the settings; the consent texts are fetched first when consent is not given. The two
     // names are percent-encoded, so each stays one path segment whatever it holds.
+    // The request is conditional when a document is saved (If-None-Match, If-Modified-Since
+    // from the answer that brought it): a 304 keeps the saved file and reads the settings
+    // from it.
     void initialize(const std::string& category, const std::string& appName,
                     std::function<void()> continuation);
     // The document part of initialize, without the consent step: `done` runs exactly once, on
@@ -38,6 +41,13 @@ public:
     // settings), false when the attempt left everything as it was.
     void fetchDocument(const std::string& category, const std::string& appName,
                        std::function<void(bool)> done);
+    // Takes the body of a configuration document as a fetched one: when it parses as an object
+    // with a "data" array it replaces "data.json" and fills the settings (returns true);
+    // anything else changes nothing (false).
+    bool applyConfigurationDocument(const std::string& body);
+    // Takes the body of a consent document as a fetched one: when it parses as an object, the
+    // message is set and the partners appended (returns true); else nothing changes.
+    bool applyConsentDocument(const std::string& body);
     // Fetches the consent texts ("/txt/gdpr_v1" on the consent host) and appends the
     // partners; `completion` runs exactly once when the request has ended, however it ended.
     void fetchConsentTexts(std::function<void()> completion);
@@ -80,6 +90,10 @@ public:
     long requestTimeoutSeconds;
 
 private:
+    // Reads a configuration document's settings when it is one, writing it as "data.json"
+    // first when `save`; false (nothing changed) when it is not.
+    bool takeDocument(const std::string& body, bool save);
+
     friend class Singleton<RemoteSettings>;
     RemoteSettings();
 };

@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth xdg-utils
   python3 python3-pil sox libsox-fmt-mp3 lame
   openjdk-17-jdk-headless
+  clang libclang-rt-14-dev nginx-light
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "engine/platform/http_client.h"
 
 #include <curl/curl.h>
+#include <cctype>
 #include <deque>
 #include <list>
 #include <mutex>
@@ -40,12 +41,15 @@ bool startsWith(const std::string& s, const char* prefix) {
 struct Transfer {
     HttpRequest request;
     CURL* easy = nullptr;
+    curl_slist* requestHeaders = nullptr;
     std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
     bool tooLarge = false;
     char error[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(requestHeaders);
     }
 };
 
@@ -60,7 +64,36 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// One header line of an answer; a status line starts a new answer (a redirect's target), whose
+// headers replace those seen so far.
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    std::string line(data, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.compare(0, 5, "HTTP/") == 0) {
+        transfer->headers.clear();
+        return n;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) return n;
+    std::string name = line.substr(0, colon);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t start = line.find_first_not_of(" \t", colon + 1);
+    const size_t end = line.find_last_not_of(" \t");
+    std::string value = start == std::string::npos ? std::string() : line.substr(start, end - start + 1);
+    transfer->headers.emplace_back(std::move(name), std::move(value));
+    return n;
+}
+
 }  // namespace
+
+std::string HttpResponse::header(const std::string& lowerCaseName) const {
+    for (const auto& [name, value] : headers) {
+        if (name == lowerCaseName) return value;
+    }
+    return std::string();
+}
 
 struct HttpClient::Impl {
     EngineQueue& queue;
@@ -145,6 +178,12 @@ struct HttpClient::Impl {
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+        for (const std::string& header : r.headers) {
+            transfer->requestHeaders = curl_slist_append(transfer->requestHeaders, header.c_str());
+        }
+        if (transfer->requestHeaders) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->requestHeaders);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
         if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
@@ -174,7 +213,10 @@ struct HttpClient::Impl {
             response.succeed = true;
         }
         // A broken transfer's partial body is not worth anything; an HTTP error page is kept.
-        if (result == CURLE_OK) response.body = std::move(t.body);
+        if (result == CURLE_OK) {
+            response.body = std::move(t.body);
+            response.headers = std::move(t.headers);
+        }
         deliver(std::move(t.request.onResponse), std::move(response));
         active.erase(it);
     }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -19,6 +21,11 @@ struct HttpResponse {
     long statusCode = 0;    // 0 when no HTTP answer came (refused, time-out, TLS failure)
     std::string body;
     std::string error;      // what went wrong, for logs
+    // Headers of the final answer (after redirects), names in lower case, values trimmed.
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    // The value of the first header named `lowerCaseName`, or the empty string.
+    std::string header(const std::string& lowerCaseName) const;
 };
 
 struct HttpRequest {
@@ -26,6 +33,9 @@ struct HttpRequest {
     long connectTimeoutSeconds = 30;
     long timeoutSeconds = 60;
     size_t maxBodyBytes = 64 * 1024 * 1024;  // a larger body fails the request
+    // Extra request headers, each "Name: value" (for example a conditional request's
+    // If-None-Match). NOTE: a value must hold no line break.
+    std::vector<std::string> headers;
     std::function<void(const HttpResponse&)> onResponse;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/testing/harness.h"
 #include "remote/remote_settings.h"
+#include "tests/support/sanitizer_lines.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
         writeDocument(text);
         ::testing::internal::CaptureStderr();
         manager.initStageData();
-        return ::testing::internal::GetCapturedStderr();
+        return test_support::withoutSanitizerLines(::testing::internal::GetCapturedStderr());
     }
 
     engine::Harness harness;

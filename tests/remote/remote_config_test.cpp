@@ -154,6 +154,35 @@ TEST_F(RemoteConfig, FailuresLeaveSettingsAndSavedDocumentAlone) {
     EXPECT_EQ(setupRectangleCalls(), 1);
 }
 
+// A launch that finds nothing new costs a header: the saved document's validators go back to
+// the server, and its 304 keeps the saved file and reads the settings from it.
+TEST_F(RemoteConfig, NotModifiedKeepsTheSavedDocumentAndItsSettings) {
+    Reply first = jsonReply(kDocument);
+    first.headers = {{"ETag", "\"v1\""}, {"Last-Modified", "Wed, 23 Dec 2026 10:00:00 GMT"}};
+    server->on("/enazo/nazo.json", first);
+    ASSERT_EQ(fetchConfig(), 1);
+    EXPECT_EQ(server->lastRequestHeader("/enazo/nazo.json", "If-None-Match"), "");
+
+    info().reset();
+    pointAt(*server);
+    Reply notModified;
+    notModified.status = 304;
+    server->on("/enazo/nazo.json", notModified);
+    ASSERT_EQ(fetchConfig(), 1);
+    EXPECT_EQ(server->lastRequestHeader("/enazo/nazo.json", "If-None-Match"), "\"v1\"");
+    EXPECT_EQ(server->lastRequestHeader("/enazo/nazo.json", "If-Modified-Since"), "Wed, 23 Dec 2026 10:00:00 GMT");
+    EXPECT_EQ(savedDocument(), kDocument);
+    EXPECT_EQ(info().version, "2.3.4");
+    EXPECT_EQ(info().trap_count, 4);
+
+    // Without a saved file there is nothing to compare with: the request is a plain one.
+    ASSERT_TRUE(engine::Director::getInstance().getFileUtils().removeFile(savedDocumentPath()));
+    server->on("/enazo/nazo.json", jsonReply(kDocument));
+    ASSERT_EQ(fetchConfig(), 1);
+    EXPECT_EQ(server->lastRequestHeader("/enazo/nazo.json", "If-None-Match"), "");
+    EXPECT_EQ(savedDocument(), kDocument);
+}
+
 TEST_F(RemoteConfig, DeadServerStillRunsTheContinuation) {
     server.reset();  // nothing listens on that port any more
     EXPECT_EQ(fetchConfig(), 1);

@@ -14,6 +14,7 @@
 #include "engine/testing/harness.h"
 #include "remote/remote_settings.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/sanitizer_lines.h"
 
 namespace remote_test {
 
@@ -65,7 +66,7 @@ protected:
         info().initialize(category, appName, [&runs] { ++runs; });
         harness.stepUntil([&] { return runs > 0; }, 15.0);
         settle();
-        const std::string written = ::testing::internal::GetCapturedStderr();
+        const std::string written = test_support::withoutSanitizerLines(::testing::internal::GetCapturedStderr());
         if (log) *log = written;
         return runs;
     }

@@ -63,9 +63,12 @@ LoopbackServer::LoopbackServer(Tls tls) : tls_(tls != Tls::None) {
     server_->set_keep_alive_max_count(1);
 
     server_->Get(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        Reply reply = replyFor(req.path);
+        std::map<std::string, std::string> headers;
+        for (const auto& [name, value] : req.headers) headers[name] = value;
+        Reply reply = replyFor(req.path, headers);
         wait(reply.delayMs);
         if (!reply.location.empty()) res.set_header("Location", reply.location);
+        for (const auto& [name, value] : reply.headers) res.set_header(name, value);
         switch (reply.ending) {
             case Reply::Ending::CloseWithoutAnswer:
                 dropConnection(req.local_port, req.remote_port);
@@ -161,11 +164,21 @@ std::string LoopbackServer::baseUrl() const {
 
 std::string LoopbackServer::caFile() { return tlsFixture("ca.crt"); }
 
-LoopbackServer::Reply LoopbackServer::replyFor(const std::string& path) {
+std::string LoopbackServer::lastRequestHeader(const std::string& path, const std::string& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto request = lastHeaders_.find(path);
+    if (request == lastHeaders_.end()) return "";
+    auto header = request->second.find(name);
+    return header == request->second.end() ? "" : header->second;
+}
+
+LoopbackServer::Reply LoopbackServer::replyFor(const std::string& path,
+                                               const std::map<std::string, std::string>& headers) {
     std::function<Reply()> make;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ++hits_[path];
+        lastHeaders_[path] = headers;
         auto it = routes_.find(path);
         if (it != routes_.end()) make = it->second;
     }

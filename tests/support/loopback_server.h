@@ -14,6 +14,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -40,6 +42,7 @@ public:
         std::string body;
         std::string contentType = "application/octet-stream";
         std::string location;  // sent as the Location header when not empty (redirects)
+        std::vector<std::pair<std::string, std::string>> headers;  // more headers to send
         int delayMs = 0;  // waited before answering; cut short when the server stops
         Ending ending = Ending::Complete;
     };
@@ -57,6 +60,8 @@ public:
     void on(const std::string& path, std::function<Reply()> make);
     // Number of GET requests `path` has received.
     int hits(const std::string& path) const;
+    // The header `name` of the latest GET of `path`; empty when absent or never asked.
+    std::string lastRequestHeader(const std::string& path, const std::string& name) const;
 
     // "http://127.0.0.1:<port>" or "https://127.0.0.1:<port>", without a trailing '/'.
     std::string baseUrl() const;
@@ -65,7 +70,7 @@ public:
     static std::string caFile();
 
 private:
-    Reply replyFor(const std::string& path);
+    Reply replyFor(const std::string& path, const std::map<std::string, std::string>& headers);
     void wait(int delayMs);
     bool stopping() const;
 
@@ -79,6 +84,7 @@ private:
     bool stopping_ = false;
     std::map<std::string, std::function<Reply()>> routes_;
     std::map<std::string, int> hits_;
+    std::map<std::string, std::map<std::string, std::string>> lastHeaders_;
 };
 
 }  // namespace test_support

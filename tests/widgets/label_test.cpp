@@ -9,6 +9,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/widgets/color_layer.h"
 #include "tests/widgets/widget_fixtures.h"
+#include "tests/support/sanitizer_lines.h"
 
 using namespace engine;
 
@@ -102,7 +103,7 @@ TEST(Label, AMissingFontIsReportedOnceNotOnEveryLabel) {
     Harness harness;
     testing::internal::CaptureStderr();
     for (int i = 0; i < 3; ++i) Label::createWithTTF("x", "once-only-missing.ttf", 20);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = test_support::withoutSanitizerLines(testing::internal::GetCapturedStderr());
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("once-only-missing.ttf"), std::string::npos) << err;
 }

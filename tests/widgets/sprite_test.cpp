@@ -7,6 +7,7 @@
 #include "engine/render/texture.h"
 #include "engine/widgets/color_layer.h"
 #include "tests/widgets/widget_fixtures.h"
+#include "tests/support/sanitizer_lines.h"
 
 using namespace engine;
 
@@ -42,7 +43,7 @@ TEST(Sprite, AMissingImageGivesAnEmptySpriteAndOneLogLine) {
     auto scene = widget_test::runScene(harness);
     testing::internal::CaptureStderr();
     auto sprite = Sprite::create("illust/not-there.png");
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = test_support::withoutSanitizerLines(testing::internal::GetCapturedStderr());
     EXPECT_FALSE(sprite->getTexture());
     EXPECT_EQ(sprite->getContentSize(), Size(0, 0));
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
