@@ -18,6 +18,7 @@
 #include "host/sound_manager.h"
 #include "remote/remote_settings.h"
 #include "remote/consent_popup.h"
+#include "tests/support/game_state.h"
 #include "tests/support/scripted_host.h"
 #include "util/localize.h"
 #include "util/singleton.h"
@@ -47,13 +48,7 @@ protected:
     void SetUp() override {
         harness = std::make_unique<engine::Harness>();
         host = std::make_unique<ScriptedHost>();
-        auto& files = engine::Director::getInstance().getFileUtils();
-        for (const char* path : {"sound", "data", "particle", "localizable"}) {
-            files.addSearchPath(path);
-        }
-        Localize::clearCache();
-        remoteSettings().reset();
-        Singleton<SoundManager>::getInstance().initialize();
+        setUpLikeLaunch();
 
         scene = engine::Scene::create();
         auto splash = engine::Sprite::create(Localize::getImagePath("splash.png"));
@@ -72,7 +67,7 @@ protected:
         scene.reset();
         host.reset();
         harness.reset();
-        remoteSettings().reset();
+        resetGameState();
     }
 
     void openPopup() {

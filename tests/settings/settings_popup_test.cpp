@@ -16,6 +16,7 @@
 #include "host/sound_manager.h"
 #include "remote/remote_settings.h"
 #include "settings/settings_popup.h"
+#include "tests/support/game_state.h"
 #include "tests/support/scripted_host.h"
 #include "util/localize.h"
 #include "util/singleton.h"
@@ -32,13 +33,7 @@ protected:
     void SetUp() override {
         harness = std::make_unique<engine::Harness>();
         host = std::make_unique<ScriptedHost>();
-        auto& files = engine::Director::getInstance().getFileUtils();
-        for (const char* path : {"sound", "data", "particle", "localizable"}) {
-            files.addSearchPath(path);
-        }
-        Localize::clearCache();
-        Singleton<RemoteSettings>::getInstance().reset();
-        Singleton<SoundManager>::getInstance().initialize();
+        setUpLikeLaunch();
 
         scene = engine::Scene::create();
         auto backdrop = engine::Sprite::create(Localize::getImagePath("top/bg.png"));
@@ -57,7 +52,7 @@ protected:
         scene.reset();
         host.reset();
         harness.reset();
-        Singleton<RemoteSettings>::getInstance().reset();
+        resetGameState();
     }
 
     void openPopup() {
