@@ -1,6 +1,10 @@
 #include "engine/platform/http_client.h"
 
 #include <curl/curl.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
 #include <cctype>
 #include <deque>
 #include <list>
@@ -37,9 +41,68 @@ bool startsWith(const std::string& s, const char* prefix) {
     return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
+// The authorities trusted when an extra CA is given: the system bundle and that CA, parsed
+// into one OpenSSL store the first time a transfer needs it and shared by every handshake
+// after, rather than handing libcurl the whole bundle as text to parse for each request.
+class TrustedAuthorities {
+public:
+    explicit TrustedAuthorities(std::string extraPem) : extraPem_(std::move(extraPem)) {}
+    ~TrustedAuthorities() {
+        if (store_) X509_STORE_free(store_);
+    }
+    TrustedAuthorities(const TrustedAuthorities&) = delete;
+    TrustedAuthorities& operator=(const TrustedAuthorities&) = delete;
+
+    // The store (worker thread only); nullptr when it cannot be made.
+    X509_STORE* store() {
+        if (!built_) {
+            built_ = true;
+            build();
+        }
+        return store_;
+    }
+
+    // Installs the store in the TLS context libcurl made for a connection.
+    // Returns an error, which ends the transfer, when there is no store.
+    static CURLcode install(CURL*, void* sslContext, void* store) {
+        if (!store) return CURLE_SSL_CACERT_BADFILE;
+        SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), static_cast<X509_STORE*>(store));
+        return CURLE_OK;
+    }
+
+private:
+    void build() {
+        std::string pem;
+        readFileBytes(systemCaBundle(), pem);
+        if (!pem.empty() && pem.back() != '\n') pem += '\n';
+        pem += extraPem_;
+        X509_STORE* store = X509_STORE_new();
+        BIO* bio = store ? BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())) : nullptr;
+        int added = 0;
+        while (bio) {
+            X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+            if (!cert) break;
+            if (X509_STORE_add_cert(store, cert) == 1) ++added;
+            X509_free(cert);
+        }
+        if (bio) BIO_free(bio);
+        if (added == 0) {
+            log("no certificate authority could be read; secure requests fail");
+            if (store) X509_STORE_free(store);
+            return;
+        }
+        store_ = store;
+    }
+
+    std::string extraPem_;
+    bool built_ = false;
+    X509_STORE* store_ = nullptr;
+};
+
 // One GET on the worker: the request, what came back so far, and libcurl's handle.
 struct Transfer {
     HttpRequest request;
+    std::shared_ptr<TrustedAuthorities> trust;  // outlives the handle that uses its store
     CURL* easy = nullptr;
     curl_slist* requestHeaders = nullptr;
     std::string body;
@@ -100,11 +163,11 @@ struct HttpClient::Impl {
     std::shared_ptr<std::atomic<size_t>> inFlight;
     CURLM* multi = nullptr;
 
-    std::mutex mutex;  // guards incoming, caBundle and stopping
+    std::mutex mutex;  // guards incoming, trust and stopping
     std::deque<HttpRequest> incoming;
-    // PEM text trusted instead of the system bundle (the system's plus the extra CA); null when
+    // Trusted instead of libcurl's own bundle (the system's plus the extra CA); null when
     // libcurl's own bundle is enough.
-    std::shared_ptr<const std::string> caBundle;
+    std::shared_ptr<TrustedAuthorities> trust;
     bool stopping = false;
 
     std::list<std::unique_ptr<Transfer>> active;  // worker thread only
@@ -143,7 +206,7 @@ struct HttpClient::Impl {
         deliver(std::move(request.onResponse), std::move(response));
     }
 
-    void start(HttpRequest request, const std::shared_ptr<const std::string>& ca) {
+    void start(HttpRequest request, const std::shared_ptr<TrustedAuthorities>& trust) {
         auto transfer = std::make_unique<Transfer>();
         transfer->request = std::move(request);
         HttpRequest& r = transfer->request;
@@ -165,9 +228,13 @@ struct HttpClient::Impl {
                          startsWith(r.url, "https:") ? "https" : "http,https");
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (ca) {
-            curl_blob blob{const_cast<char*>(ca->data()), ca->size(), CURL_BLOB_COPY};
-            curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+        if (trust) {
+            transfer->trust = trust;
+            // NOTE: without a store nothing is trusted: the handshake fails, never unverified.
+            curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+            curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &TrustedAuthorities::install);
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, trust->store());
         }
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connectTimeout);
         curl_easy_setopt(easy, CURLOPT_TIMEOUT, timeout);
@@ -224,14 +291,14 @@ struct HttpClient::Impl {
     void run() {
         for (;;) {
             std::deque<HttpRequest> starting;
-            std::shared_ptr<const std::string> ca;
+            std::shared_ptr<TrustedAuthorities> trusted;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 if (stopping) break;
                 starting.swap(incoming);
-                ca = caBundle;
+                trusted = trust;
             }
-            for (auto& request : starting) start(std::move(request), ca);
+            for (auto& request : starting) start(std::move(request), trusted);
 
             int running = 0;
             curl_multi_perform(multi, &running);
@@ -271,21 +338,17 @@ void HttpClient::send(HttpRequest request) {
 }
 
 void HttpClient::setExtraCaFile(const std::string& path) {
-    std::shared_ptr<const std::string> combined;
+    std::shared_ptr<TrustedAuthorities> trusted;
     if (!path.empty()) {
-        std::string bundle;
         std::string extra;
         if (!readFileBytes(path, extra) || extra.empty()) {
             log("extra CA file %s cannot be read; trusting the system bundle only", path.c_str());
         } else {
-            readFileBytes(systemCaBundle(), bundle);
-            if (!bundle.empty() && bundle.back() != '\n') bundle += '\n';
-            bundle += extra;
-            combined = std::make_shared<const std::string>(std::move(bundle));
+            trusted = std::make_shared<TrustedAuthorities>(std::move(extra));
         }
     }
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->caBundle = std::move(combined);
+    impl_->trust = std::move(trusted);
 }
 
 }  // namespace engine

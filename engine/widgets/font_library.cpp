@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <list>
 #include <map>
 #include <set>
-#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -99,7 +97,6 @@ struct FontLibrary::Impl {
     bool indexed = false;
     std::map<std::string, std::string> systemFonts;  // lower-case file name -> full path
     std::string anySystemFont;
-    std::map<std::string, std::shared_ptr<const std::string>> files;  // path -> bytes
     std::map<std::string, bool> usable;
     std::set<std::string> warned;
     std::string defaultPath;
@@ -133,22 +130,11 @@ struct FontLibrary::Impl {
         return it == systemFonts.end() ? std::string() : it->second;
     }
 
-    std::shared_ptr<const std::string> fileBytes(const std::string& path) {
-        auto it = files.find(path);
-        if (it != files.end()) return it->second;
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        auto data = std::make_shared<const std::string>(in ? bytes.str() : std::string());
-        files[path] = data;
-        return data;
-    }
-
-    TTF_Font* openFont(const std::string& path, int pixelSize, std::shared_ptr<const std::string>& data) {
+    // NOTE: the font reads its file as it needs it, through its own handle: a Japanese font
+    // is several megabytes, of which a screen's labels use a few glyphs.
+    TTF_Font* openFont(const std::string& path, int pixelSize) {
         if (!ready || pixelSize < 1) return nullptr;
-        data = fileBytes(path);
-        if (data->empty()) return nullptr;
-        SDL_RWops* rw = SDL_RWFromConstMem(data->data(), int(data->size()));
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
         if (!rw) return nullptr;
         TTF_Font* font = TTF_OpenFontRW(rw, 1, pixelSize);
         if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT_SUBPIXEL);
@@ -159,8 +145,7 @@ struct FontLibrary::Impl {
         if (!isRegularFile(path)) return false;
         auto it = usable.find(path);
         if (it != usable.end()) return it->second;
-        std::shared_ptr<const std::string> data;
-        TTF_Font* font = openFont(path, 12, data);
+        TTF_Font* font = openFont(path, 12);
         if (font) TTF_CloseFont(font);
         usable[path] = font != nullptr;
         return font != nullptr;
@@ -234,11 +219,10 @@ std::shared_ptr<const FontFace> FontLibrary::face(const std::string& path, int p
         d.recent.splice(d.recent.begin(), d.recent, it->second.second);
         return it->second.first;
     }
-    std::shared_ptr<const std::string> data;
-    TTF_Font* font = d.openFont(path, pixelSize, data);
+    TTF_Font* font = d.openFont(path, pixelSize);
     if (!font) return nullptr;
     if (outline > 0) TTF_SetFontOutline(font, outline);
-    std::shared_ptr<const FontFace> made(new FontFace(font, std::move(data)));
+    std::shared_ptr<const FontFace> made(new FontFace(font));
     d.recent.push_front(key);
     d.faces[key] = {made, d.recent.begin()};
     if (d.faces.size() > kMaxOpenFaces) {

@@ -34,10 +34,8 @@ public:
 
 private:
     friend class FontLibrary;
-    FontFace(void* font, std::shared_ptr<const std::string> data)
-        : font_(font), data_(std::move(data)) {}
+    explicit FontFace(void* font) : font_(font) {}
     void* font_;
-    std::shared_ptr<const std::string> data_;  // the font file, read by the font while it lives
 };
 
 class FontLibrary {
