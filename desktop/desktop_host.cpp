@@ -123,6 +123,7 @@ struct DesktopHost::State : std::enable_shared_from_this<DesktopHost::State>, Ho
     std::shared_ptr<engine::Label> bannerLabel;
     std::shared_ptr<engine::Label> rectangleLabel;
     std::shared_ptr<int> frameOwner = std::make_shared<int>(0);  // keeps the per-frame check alive
+    int overlayShown = -1;  // which stand-ins the last check saw (banner 1, rectangle 2, video 4)
 
     std::string languageCode() const {
         return options.language.empty() ? languageFromLocale() : options.language;
@@ -380,6 +381,13 @@ void DesktopHost::install() {
             state->noteLaunchScene();
             if (state->rectangleShown && state->rectangleScene.lock() != director().getRunningScene()) {
                 state->rectangleShown = false;
+            }
+            // The stand-ins are drawn over the game: a change among them is a frame to draw.
+            const int shown = (state->bannerShown ? 1 : 0) | (state->rectangleShown ? 2 : 0) |
+                              (state->video.expired() ? 0 : 4);
+            if (shown != state->overlayShown) {
+                state->overlayShown = shown;
+                director().setNeedsRedraw();
             }
         },
         s.frameOwner, 0, UINT32_MAX, 0, "desktop_host_slots");

@@ -139,18 +139,21 @@ def main():
         window_ratio, window_game, window_floor = [], [], []
         headless_diff, headless_game, headless_floor = [], [], []
         top_ratio, top_game = [], []
+        window_cpu, headless_cpu = [], []  # CPU time: game / floor (window), game - floor (headless)
         for i in range(args.runs + 1):
             order = (0, 1) if i % 2 == 0 else (1, 0)
-            pair = [None, None]
+            full, hfull = [None, None], [None, None]
             for which in order:
-                pair[which] = (run([game, "--frames", "1"] + flags, env) if which == 0 else run([floor], env))[0]
-            hpair = [None, None]
+                full[which] = run([game, "--frames", "1"] + flags, env) if which == 0 else run([floor], env)
             for which in order:
-                hpair[which] = (run([game, "--headless", "--frames", "1"] + flags, env) if which == 0
-                                else run([floor, "--headless"], env))[0]
+                hfull[which] = (run([game, "--headless", "--frames", "1"] + flags, env) if which == 0
+                                else run([floor, "--headless"], env))
+            pair, hpair = [r[0] for r in full], [r[0] for r in hfull]
             top = to_top()[0]
             if i == 0:
                 continue  # warm-up round
+            window_cpu.append(full[0][2] / full[1][2])
+            headless_cpu.append(hfull[0][2] - hfull[1][2])
             window_game.append(pair[0])
             window_floor.append(pair[1])
             window_ratio.append(pair[0] / pair[1])
@@ -180,10 +183,12 @@ def main():
     print("start-up, %d interleaved runs each (display %s)" % (n, display))
     print("  window, launch -> first frame:   game %s, floor %s" % (spread(window_game, " ms", 1000),
                                                                    spread(window_floor, " ms", 1000)))
-    print("                                   ratio %s" % spread(window_ratio, "x", digits=2))
+    print("                                   ratio %s; CPU time ratio %s" % (
+        spread(window_ratio, "x", digits=2), spread(window_cpu, "x", digits=2)))
     print("  headless, launch -> first frame: game %s, floor %s" % (spread(headless_game, " ms", 1000),
                                                                    spread(headless_floor, " ms", 1000)))
-    print("                                   over the floor %s" % spread(headless_diff, " ms", 1000))
+    print("                                   over the floor %s; CPU time over the floor %s" % (
+        spread(headless_diff, " ms", 1000), spread(headless_cpu, " ms", 1000)))
     print("  window, launch -> top screen:    game %s" % spread(top_game, " ms", 1000))
     print("                                   ratio to the floor's first frame %s" % spread(top_ratio, "x", digits=2))
     print("idle top screen, window: CPU per frame %s" % spread(idle, " ms", 1000, digits=2))

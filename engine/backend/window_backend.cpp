@@ -92,6 +92,8 @@ void WindowInput::handle(const SDL_Event& e) {
             d.end();
             break;
         case SDL_WINDOWEVENT:
+            // Resized, uncovered or shown again: what the window holds has to be drawn anew.
+            d.setNeedsRedraw();
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) d.stopAnimation();
             if (e.window.event == SDL_WINDOWEVENT_RESTORED) d.startAnimation();
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
@@ -229,6 +231,7 @@ int runWindowLoop(const AppConfig& config, const std::function<bool()>& onLaunch
                   SdlRenderer& renderer, ScriptPlayer& player, bool hasScript) {
     Director& d = Director::getInstance();
     d.setRenderer(&renderer);
+    d.setSkipsUnchangedFrames(true);
     d.getAudioEngine().openDevice();
     if (onLaunched && !onLaunched()) {
         log("the program did not launch");

@@ -85,6 +85,8 @@ struct Director::Impl {
     std::vector<std::function<void()>> input;
     std::function<void(Renderer&)> overlay;
     std::function<void(double)> frameTimeObserver;
+    bool redraw = true;
+    bool skipUnchanged = false;
     bool animating = true;
     bool ending = false;
     double totalTime = 0;
@@ -147,6 +149,8 @@ void Director::reset() {
     d.interval = kDefaultInterval;
     d.overlay = nullptr;
     d.frameTimeObserver = nullptr;
+    d.redraw = true;
+    d.skipUnchanged = false;
     d.animating = true;
     d.ending = false;
     d.totalTime = 0;
@@ -173,7 +177,10 @@ void Director::setAnimationInterval(double seconds) {
 }
 
 double Director::getAnimationInterval() const { return impl_->interval; }
-void Director::setRenderer(Renderer* renderer) { impl_->renderer = renderer; }
+void Director::setRenderer(Renderer* renderer) {
+    impl_->renderer = renderer;
+    impl_->redraw = true;
+}
 Renderer* Director::getRenderer() const { return impl_->renderer; }
 bool Director::hasView() const { return impl_->renderer != nullptr; }
 
@@ -198,6 +205,7 @@ void Director::runWithScene(const std::shared_ptr<Scene>& scene) {
     }
     impl_->stack.push_back(scene);
     getEventDispatcher().setRunningScene(scene);
+    setNeedsRedraw();
     scene->onEnter();
     scene->onBecameVisible();
 }
@@ -278,12 +286,14 @@ void Director::switchScene(const std::shared_ptr<Scene>& scene, StackChange chan
     }
     stack.push_back(scene);
     getEventDispatcher().setRunningScene(scene);
+    setNeedsRedraw();
     if (!scene->isRunning()) scene->onEnter();
 }
 
 void Director::finishTransition() {
     if (!impl_->transition) return;
     auto t = std::move(impl_->transition);
+    setNeedsRedraw();
     if (!t->switched) switchScene(t->incoming, t->change);
     getEventDispatcher().setTouchEnabled(true);
     if (getRunningScene() == t->incoming) t->incoming->onBecameVisible();
@@ -311,6 +321,7 @@ void Director::popScene() {
     top->cleanup();
     auto below = stack.back();
     getEventDispatcher().setRunningScene(below);
+    setNeedsRedraw();
     if (!below->isRunning()) below->onEnter();
     below->onBecameVisible();
 }
@@ -338,7 +349,8 @@ void Director::stepFrame(double dt) {
     getScheduler().update(dt);
     updateActions(dt);
     updateTransition(dt);
-    drawScene();
+    // A fade changes every frame it runs.
+    if (!d.skipUnchanged || d.redraw || d.transition) drawScene();
     if (d.frameTimeObserver) {
         d.frameTimeObserver(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
@@ -351,6 +363,7 @@ void Director::queueInput(std::function<void()> deliver) {
 void Director::drawScene() {
     auto& d = *impl_;
     if (!d.renderer) return;
+    d.redraw = false;
     Renderer& r = *d.renderer;
     r.beginFrame();
     if (auto scene = getRunningScene()) scene->visit(r, Transform(), 255);
@@ -369,14 +382,24 @@ void Director::drawScene() {
     r.endFrame();
 }
 
-void Director::setOverlayDrawer(std::function<void(Renderer&)> drawer) { impl_->overlay = std::move(drawer); }
+void Director::setOverlayDrawer(std::function<void(Renderer&)> drawer) {
+    impl_->overlay = std::move(drawer);
+    impl_->redraw = true;
+}
+
+void Director::setNeedsRedraw() { impl_->redraw = true; }
+bool Director::needsRedraw() const { return impl_->redraw; }
+void Director::setSkipsUnchangedFrames(bool skip) { impl_->skipUnchanged = skip; }
 
 void Director::setFrameTimeObserver(std::function<void(double)> observer) {
     impl_->frameTimeObserver = std::move(observer);
 }
 
 void Director::stopAnimation() { impl_->animating = false; }
-void Director::startAnimation() { impl_->animating = true; }
+void Director::startAnimation() {
+    impl_->animating = true;
+    impl_->redraw = true;
+}
 bool Director::isAnimating() const { return impl_->animating; }
 double Director::getTotalTime() const { return impl_->totalTime; }
 unsigned Director::getFrameCount() const { return impl_->frameCount; }

@@ -102,6 +102,16 @@ public:
     void queueInput(std::function<void()> deliver);
     // Draws the running scene, a running transition and the overlay, without advancing time.
     void drawScene();
+    // Asks for the next stepped frame to be drawn. Whatever changes what a frame shows calls
+    // it (the node and widget setters, scene changes, the backends on a resized or uncovered
+    // window). With skipping on (the window backend turns it on), a frame with nothing new is
+    // not drawn and the window keeps showing the last one, so a screen left alone costs next
+    // to nothing. Headless runs draw every frame: their frames then take the time that
+    // scripts, which count frames, have always given the network to answer.
+    // NOTE: a node that draws state of its own must call it when that state changes.
+    void setNeedsRedraw();
+    bool needsRedraw() const;
+    void setSkipsUnchangedFrames(bool skip);
     // Draws on top of every frame, in design space, after the scene (empty: nothing).
     void setOverlayDrawer(std::function<void(Renderer&)> drawer);
     // Told the wall time each stepped frame took, in seconds, as it ends (empty: nothing).

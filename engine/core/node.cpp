@@ -50,6 +50,7 @@ void Node::addChild(const std::shared_ptr<Node>& child, int localZOrder) {
     keep->orderOfArrival_ = nextOrderOfArrival();
     children_.push_back(keep);
     childrenDirty_ = true;
+    drawChanged();
     if (running_ && !keep->running_) keep->onEnter();
 }
 
@@ -73,6 +74,7 @@ void Node::detachChild(const std::shared_ptr<Node>& child) {
     auto it = std::find(children_.begin(), children_.end(), keep);
     if (it != children_.end()) children_.erase(it);
     keep->parent_ = nullptr;
+    drawChanged();
 }
 
 void Node::removeChild(const std::shared_ptr<Node>& child) {
@@ -95,6 +97,7 @@ void Node::removeChildByTag(int tag) {
 }
 
 void Node::removeAllChildren() {
+    if (!children_.empty()) drawChanged();
     auto old = children_;
     for (auto& child : old) {
         if (child->parent_ != this) continue;
@@ -145,15 +148,40 @@ std::shared_ptr<Node> Node::findDescendantByName(const std::string& name) const 
 
 // --- properties ----------------------------------------------------------------------------
 
-void Node::setPosition(const Vec2& p) { position_ = p; }
+void Node::drawChanged() { Director::getInstance().setNeedsRedraw(); }
 
-void Node::setAnchorPoint(const Vec2& anchor) { anchor_ = anchor; }
+namespace {
 
-void Node::setContentSize(const Size& size) { contentSize_ = size; }
+// Sets a property; a new value asks for the next frame to be drawn.
+template <typename T>
+void change(T& property, const T& value) {
+    if (property == value) return;
+    property = value;
+    Director::getInstance().setNeedsRedraw();
+}
+
+}  // namespace
+
+void Node::setPosition(const Vec2& p) { change(position_, p); }
+void Node::setAnchorPoint(const Vec2& anchor) { change(anchor_, anchor); }
+void Node::setContentSize(const Size& size) { change(contentSize_, size); }
+
+void Node::setScale(float s) {
+    change(scaleX_, s);
+    change(scaleY_, s);
+}
+
+void Node::setScaleX(float s) { change(scaleX_, s); }
+void Node::setScaleY(float s) { change(scaleY_, s); }
+void Node::setVisible(bool v) { change(visible_, v); }
+void Node::setOpacity(uint8_t o) { change(opacity_, o); }
+void Node::setColor(const Color3B& c) { change(color_, c); }
+void Node::setIgnoreAnchorPointForPosition(bool ignore) { change(ignoreAnchor_, ignore); }
 
 void Node::setLocalZOrder(int z) {
     if (localZOrder_ == z) return;
     localZOrder_ = z;
+    drawChanged();
     if (parent_) parent_->childrenDirty_ = true;
 }
 

@@ -79,15 +79,15 @@ public:
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return contentSize_; }
 
-    void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScaleX(float s) { scaleX_ = s; }
-    void setScaleY(float s) { scaleY_ = s; }
+    void setScale(float s);
+    void setScaleX(float s);
+    void setScaleY(float s);
     // The x scale (the uniform scale when both are equal).
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
 
-    virtual void setVisible(bool v) { visible_ = v; }
+    virtual void setVisible(bool v);
     bool isVisible() const { return visible_; }
 
     void setTag(int tag) { tag_ = tag; }
@@ -99,15 +99,15 @@ public:
     int getLocalZOrder() const { return localZOrder_; }
 
     // Opacity 0..255 of this node's own drawing, multiplied into its children's (cascading).
-    void setOpacity(uint8_t o) { opacity_ = o; }
+    void setOpacity(uint8_t o);
     uint8_t getOpacity() const { return opacity_; }
     // Tint of this node's own drawing (white draws the image as it is).
-    void setColor(const Color3B& c) { color_ = c; }
+    void setColor(const Color3B& c);
     const Color3B& getColor() const { return color_; }
 
     // When true (the default for Layer and Scene) the bottom-left corner sits at the position
     // whatever the anchor is.
-    void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+    void setIgnoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
 
     // --- geometry ------------------------------------------------------------------------
@@ -177,6 +177,9 @@ protected:
     void cleanup();
     // Detaches child without cleaning it up (it leaves the running scene when this node runs).
     void detachChild(const std::shared_ptr<Node>& child);
+    // Asks for the next frame to be drawn (Director::setNeedsRedraw): a setter changed what
+    // this node shows.
+    static void drawChanged();
 
     Node* parent_ = nullptr;
     mutable std::vector<std::shared_ptr<Node>> children_;

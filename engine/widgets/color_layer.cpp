@@ -21,6 +21,7 @@ LayerColor::LayerColor() = default;
 
 void LayerColor::setFillColor(const Color4B& color) {
     setColor(Color3B(color.r, color.g, color.b));
+    if (fillAlpha_ != color.a) drawChanged();
     fillAlpha_ = color.a;
 }
 

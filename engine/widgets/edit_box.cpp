@@ -220,6 +220,8 @@ void EditBox::draw(Renderer& renderer, const Transform& world, uint8_t opacity) 
         renderer.fillRect(world.apply(Rect(0, 0, size.width, size.height)), border);
         renderer.fillRect(world.apply(Rect(kBorder, kBorder, size.width - 2 * kBorder, size.height - 2 * kBorder)), fill);
     }
+    // The caret blinks: while editing, every frame is drawn.
+    if (editing_) drawChanged();
     const double t = Director::getInstance().getTotalTime();
     if (!editing_ || std::fmod(t, kCaretBlinkSeconds) >= kCaretBlinkSeconds / 2) return;
     const bool placeholder = text_.empty() && composition_.empty();

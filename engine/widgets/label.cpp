@@ -133,27 +133,32 @@ void Label::setDimensions(float width, float height) {
 void Label::setHorizontalAlignment(TextHAlignment h) {
     hAlign_ = h;
     cache_->dirty = true;
+    drawChanged();
 }
 
 void Label::setVerticalAlignment(TextVAlignment v) {
     vAlign_ = v;
     cache_->dirty = true;
+    drawChanged();
 }
 
 void Label::setTextColor(const Color4B& color) {
     textColor_ = color;
     cache_->dirty = true;
+    drawChanged();
 }
 
 void Label::enableOutline(const Color4B& color, int width) {
     outlineColor_ = color;
     outlineWidth_ = std::max(0, width);
     cache_->dirty = true;
+    drawChanged();
 }
 
 void Label::disableOutline() {
     outlineWidth_ = 0;
     cache_->dirty = true;
+    drawChanged();
 }
 
 void Label::setLineHeight(float height) {
@@ -166,6 +171,7 @@ size_t Label::getLineCount() const { return cache_->lines.size(); }
 void Label::relayout() {
     Cache& c = *cache_;
     c.dirty = true;
+    drawChanged();
     c.lines.clear();
     c.fontHeight = c.lineSkip = 0;
     float widest = 0;

@@ -152,6 +152,7 @@ void ScrollView::touchEnded(const Touch& touch, bool cancelled) {
 
 void ScrollView::update(float dt) {
     const double t = now();
+    const float barAlphaBefore = barAlpha_;
     if (gliding_) {
         Vec2 p = container_->getPosition() + velocity_ * dt;
         velocity_ = velocity_ * std::exp(-kFriction * dt);
@@ -185,6 +186,7 @@ void ScrollView::update(float dt) {
     } else if (!isScrolling() && t - idleSince_ > kBarHideDelay) {
         barAlpha_ = std::max(0.0f, barAlpha_ - float(dt / kBarFadeSeconds));
     }
+    if (barAlpha_ != barAlphaBefore && scrollBarEnabled_) drawChanged();
 }
 
 void ScrollView::handleChildTouchBegan(const Touch& touch) { touchBegan(touch); }

@@ -24,6 +24,7 @@ std::shared_ptr<Sprite> Sprite::create() { return std::make_shared<Sprite>(); }
 Sprite::Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
 void Sprite::setTexture(const std::shared_ptr<Texture>& texture) {
+    if (texture_ != texture) drawChanged();
     texture_ = texture;
     path_.clear();
     setContentSize(texture_ ? texture_->getContentSize() : Size());

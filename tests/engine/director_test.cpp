@@ -1,10 +1,12 @@
 // Scenes and frames: fade transitions with touches off, push / pop and "became visible",
-// the order of a frame's work, stopping the frame loop and reset.
+// the order of a frame's work, frames drawn only when something changed, stopping the frame
+// loop and reset.
 #include <gtest/gtest.h>
 
 #include "engine/core/action.h"
 #include "engine/core/scheduler.h"
 #include "engine/platform/key_value_store.h"
+#include "engine/widgets/label.h"
 #include "engine_fixtures.h"
 
 using namespace engine;
@@ -145,6 +147,56 @@ TEST(Director, AFrameDrainsTheQueueThenInputThenSchedulerThenActions) {
     EXPECT_EQ(log, (Log{"queue", "input", "scheduler", "action"}));
     h.stepFrames(1);
     EXPECT_EQ(log.back(), "posted while draining");
+}
+
+// Counts the frames that draw it.
+class DrawCounter : public Node {
+public:
+    void draw(Renderer&, const Transform&, uint8_t) override { ++draws; }
+    int draws = 0;
+};
+
+TEST(Director, SkippingDrawsOnlyFramesWithSomethingNew) {
+    Harness h;
+    auto& d = Director::getInstance();
+    d.setSkipsUnchangedFrames(true);
+    auto scene = runScene();
+    auto counter = std::make_shared<DrawCounter>();
+    scene->addChild(counter);
+    auto label = Label::createWithTTF("a", "", 20);
+    scene->addChild(label);
+    h.stepFrames(3);
+    EXPECT_EQ(counter->draws, 1) << "one frame for the new nodes, none after";
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        int draws;  // in the next two frames
+    };
+    const Case cases[] = {
+        {"the same position", [&] { counter->setPosition(counter->getPosition()); }, 0},
+        {"a new position", [&] { counter->setPosition(5, 5); }, 1},
+        {"the same opacity", [&] { counter->setOpacity(255); }, 0},
+        {"a new colour", [&] { counter->setColor(Color3B(1, 2, 3)); }, 1},
+        {"hidden", [&] { counter->setVisible(false); }, 0},
+        {"shown again", [&] { counter->setVisible(true); }, 1},
+        {"a label's text", [&] { label->setString("b"); }, 1},
+        {"a node added", [&] { scene->addChild(Node::create()); }, 1},
+        {"a delay running", [&] { counter->runAction(delayTime(1)); }, 0},
+        {"asked for", [&] { d.setNeedsRedraw(); }, 1},
+        {"a move running", [&] { counter->runAction(moveTo(1, Vec2(50, 50))); }, 2},
+    };
+    for (const Case& c : cases) {
+        const int before = counter->draws;
+        c.apply();
+        h.stepFrames(2);
+        EXPECT_EQ(counter->draws - before, c.draws) << c.change;
+    }
+
+    d.setSkipsUnchangedFrames(false);
+    const int before = counter->draws;
+    h.stepFrames(2);
+    EXPECT_EQ(counter->draws - before, 2) << "without skipping every frame is drawn";
 }
 
 TEST(Director, StoppedAnimationStepsNothingUntilStarted) {
