@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include <rapidjson/document.h>
@@ -35,22 +36,56 @@ std::string statusKey(int32_t stageId, int32_t sectionId) {
     return key;
 }
 
+// The members a section is read from, found in one walk over its members. As with a lookup
+// by name, the first member of a name is the one that counts, and a member of another JSON
+// type reads as absent.
+enum SectionMember { Answer, SectionId, SectionName, Question, AnswerImage, Hint, AnswerX, AnswerY, AnswerW, AnswerH,
+                     kSectionMembers };
+constexpr std::string_view kSectionMemberNames[kSectionMembers] = {
+    "answer", "sectionId", "sectionName", "question", "answer_image", "hint",
+    "answer_x", "answer_y", "answer_w", "answer_h"};
+
+struct SectionMembers {
+    const rapidjson::Value* found[kSectionMembers] = {};
+
+    explicit SectionMembers(const rapidjson::Value& object) {
+        if (!object.IsObject()) return;
+        for (const auto& member : object.GetObject()) {
+            const std::string_view name(member.name.GetString(), member.name.GetStringLength());
+            for (int i = 0; i < kSectionMembers; ++i) {
+                if (name == kSectionMemberNames[i]) {
+                    if (!found[i]) found[i] = &member.value;
+                    break;
+                }
+            }
+        }
+    }
+    std::string text(SectionMember m) const {
+        const rapidjson::Value* value = found[m];
+        return value && value->IsString() ? std::string(value->GetString(), value->GetStringLength()) : std::string();
+    }
+    int32_t number(SectionMember m) const {
+        const rapidjson::Value* value = found[m];
+        return value && value->IsInt() ? value->GetInt() : 0;
+    }
+};
+
 // A section whose "answer" is empty (or absent) is a placeholder and is left out; a missing
 // text reads as empty.
 bool readSection(const rapidjson::Value& object, StageManager::SectionData& section) {
-    section.answer = readText(object, "answer");
+    const SectionMembers members(object);
+    section.answer = members.text(Answer);
     if (section.answer.empty()) return false;
-    section.sectionId = readInt(object, "sectionId");
-    section.sectionName = readText(object, "sectionName");
-    section.question = readText(object, "question");
-    section.answerImage = readText(object, "answer_image");
-    section.hint = readText(object, "hint");
+    section.sectionId = members.number(SectionId);
+    section.sectionName = members.text(SectionName);
+    section.question = members.text(Question);
+    section.answerImage = members.text(AnswerImage);
+    section.hint = members.text(Hint);
     // NOTE: computed in double: 800 - y overflows 32 bits for y near INT32_MIN.
-    const double y = kIllustHeight - readInt(object, "answer_y");
-    section.answerCentre = engine::Vec2(static_cast<float>(readInt(object, "answer_x")),
-                                        static_cast<float>(y));
-    section.answerSize = engine::Size(static_cast<float>(readInt(object, "answer_w")),
-                                      static_cast<float>(readInt(object, "answer_h")));
+    const double y = kIllustHeight - members.number(AnswerY);
+    section.answerCentre = engine::Vec2(static_cast<float>(members.number(AnswerX)), static_cast<float>(y));
+    section.answerSize = engine::Size(static_cast<float>(members.number(AnswerW)),
+                                      static_cast<float>(members.number(AnswerH)));
     return true;
 }
 
