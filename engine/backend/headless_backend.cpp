@@ -1,17 +1,35 @@
 // The headless backend: the same draw code into an off-screen 640 x 1136 surface, a manual
 // clock of kManualFrameSeconds per frame, input from a script, screenshots to PNG. It needs
 // no display and no audio device: SDL's video subsystem is never started.
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "engine/backend/application.h"
 #include "engine/backend/boot.h"
 #include "engine/backend/input_script.h"
 #include "engine/core/director.h"
+#include "engine/core/scheduler.h"
 #include "engine/core/log.h"
 #include "engine/events/event_dispatcher.h"
+#include "engine/platform/http_client.h"
 #include "engine/render/sdl_renderer.h"
 
 namespace engine {
+
+namespace {
+
+// NOTE: the manual clock stands still while a request is on the wire and nothing else waits
+// for the engine thread: its answer is handled on the next frame however loaded the machine
+// is, so a script's waits mean the same everywhere. Every request has its own wall-clock
+// time-outs, so a stalled host still ends the wait.
+void awaitTransfers(Director& d) {
+    while (d.getHttpClient().inFlight() > 0 && d.getEngineQueue().pending() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+}  // namespace
 
 int runHeadless(const AppConfig& config, const std::function<bool()>& onLaunched) {
     ScriptPlayer player;
@@ -40,6 +58,7 @@ int runHeadless(const AppConfig& config, const std::function<bool()>& onLaunched
         if (config.frames && frame >= config.frames) break;
         bool scripted = player.beforeFrame(touch, shot);
         if (!scripted && hasScript && !config.frames) break;
+        awaitTransfers(d);
         d.stepFrame(kManualFrameSeconds);
     }
     if (code == 0 && !config.screenshotPath.empty() && !saveFrame(*renderer, config.screenshotPath)) code = 1;
