@@ -19,6 +19,7 @@
 #include "remote/remote_settings.h"
 #include "remote/consent_popup.h"
 #include "tests/support/game_state.h"
+#include "tests/support/popup_fixture.h"
 #include "tests/support/scripted_host.h"
 #include "util/localize.h"
 #include "util/singleton.h"
@@ -43,31 +44,13 @@ RemoteSettings::ConsentPartner partner(const std::string& name, const std::strin
 
 // The consent popup over the splash art, as the splash opens it, with a button under it
 // that counts presses reaching the scene.
-class ConsentPopupTest : public ::testing::Test {
+class ConsentPopupTest : public PopupOverSceneTest {
 protected:
-    void SetUp() override {
-        harness = std::make_unique<engine::Harness>();
-        host = std::make_unique<ScriptedHost>();
-        setUpLikeLaunch();
-
-        scene = engine::Scene::create();
-        auto splash = engine::Sprite::create(Localize::getImagePath("splash.png"));
-        splash->setPosition(320, 568);
-        scene->addChild(splash);
-        below = engine::Button::createWithTitle("below", "Arial", 40, engine::Color3B(255, 255, 255));
-        below->setPosition(320, 120);
-        below->setOnTouchEnded([this] { ++belowPresses; });
-        scene->addChild(below);
-        engine::Director::getInstance().runWithScene(scene);
-        harness->stepFrames(1);
-    }
+    void SetUp() override { setUpStage("splash.png"); }
 
     void TearDown() override {
         popup.reset();
-        scene.reset();
-        host.reset();
-        harness.reset();
-        resetGameState();
+        PopupOverSceneTest::TearDown();
     }
 
     void openPopup() {
@@ -101,14 +84,6 @@ protected:
         return engine::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
     }
 
-    static int taps() {
-        const auto& history = engine::Director::getInstance().getAudioEngine().history();
-        return int(std::count_if(history.begin(), history.end(), [](const engine::AudioEngine::PlayRecord& r) {
-            return r.kind == engine::AudioEngine::PlayRecord::Kind::Effect &&
-                   std::filesystem::path(r.path).filename() == "tap.mp3";
-        }));
-    }
-
     std::vector<std::string> openedUrls() const {
         std::vector<std::string> urls;
         for (const auto& call : host->callsOf("openURL")) {
@@ -117,19 +92,7 @@ protected:
         return urls;
     }
 
-    std::string screenshot(const std::string& name) {
-        std::filesystem::create_directories("screenshots");
-        const std::string path = std::filesystem::absolute("screenshots/" + name).string();
-        EXPECT_TRUE(harness->screenshot(path)) << path;
-        return path;
-    }
-
-    std::unique_ptr<engine::Harness> harness;
-    std::unique_ptr<ScriptedHost> host;
-    std::shared_ptr<engine::Scene> scene;
-    std::shared_ptr<engine::Button> below;
     std::shared_ptr<ConsentPopup> popup;
-    int belowPresses = 0;
     int consents = 0;
 };
 

@@ -17,6 +17,7 @@
 #include "remote/remote_settings.h"
 #include "settings/settings_popup.h"
 #include "tests/support/game_state.h"
+#include "tests/support/popup_fixture.h"
 #include "tests/support/scripted_host.h"
 #include "util/localize.h"
 #include "util/singleton.h"
@@ -28,31 +29,13 @@ PlayerFlags& game() {
 }
 
 // The settings popup over a scene whose own button counts the presses that reach it.
-class SettingsPopupTest : public ::testing::Test {
+class SettingsPopupTest : public PopupOverSceneTest {
 protected:
-    void SetUp() override {
-        harness = std::make_unique<engine::Harness>();
-        host = std::make_unique<ScriptedHost>();
-        setUpLikeLaunch();
-
-        scene = engine::Scene::create();
-        auto backdrop = engine::Sprite::create(Localize::getImagePath("top/bg.png"));
-        backdrop->setPosition(320, 568);
-        scene->addChild(backdrop);
-        below = engine::Button::createWithTitle("below", "Arial", 40, engine::Color3B(255, 255, 255));
-        below->setPosition(320, 120);
-        below->setOnTouchEnded([this] { ++belowPresses; });
-        scene->addChild(below);
-        engine::Director::getInstance().runWithScene(scene);
-        harness->stepFrames(1);
-    }
+    void SetUp() override { setUpStage("top/bg.png"); }
 
     void TearDown() override {
         popup.reset();
-        scene.reset();
-        host.reset();
-        harness.reset();
-        resetGameState();
+        PopupOverSceneTest::TearDown();
     }
 
     void openPopup() {
@@ -68,31 +51,12 @@ protected:
         harness->tap(button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
     }
 
-    static int taps() {
-        const auto& history = engine::Director::getInstance().getAudioEngine().history();
-        return int(std::count_if(history.begin(), history.end(), [](const engine::AudioEngine::PlayRecord& r) {
-            return r.kind == engine::AudioEngine::PlayRecord::Kind::Effect &&
-                   std::filesystem::path(r.path).filename() == "tap.mp3";
-        }));
-    }
     static bool musicPlaying() {
         return engine::Director::getInstance().getAudioEngine().isBackgroundMusicPlaying();
     }
     std::string soundImage() const { return popup->getSoundButton()->getNormalSprite()->getTexturePath(); }
 
-    std::string screenshot(const std::string& name) {
-        std::filesystem::create_directories("screenshots");
-        const std::string path = std::filesystem::absolute("screenshots/" + name).string();
-        EXPECT_TRUE(harness->screenshot(path)) << path;
-        return path;
-    }
-
-    std::unique_ptr<engine::Harness> harness;
-    std::unique_ptr<ScriptedHost> host;
-    std::shared_ptr<engine::Scene> scene;
-    std::shared_ptr<engine::Button> below;
     std::shared_ptr<SettingsPopup> popup;
-    int belowPresses = 0;
     int shares = 0;
 };
 
