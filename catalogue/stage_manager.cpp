@@ -342,6 +342,13 @@ void StageManager::setSectionStatus(int32_t stageId, int32_t sectionId, StageSta
     store().setInt(statusKey(stageId, sectionId), status);
 }
 
+void StageManager::setSectionStatuses(const std::vector<SectionRef>& sections, StageStatus status) {
+    std::vector<std::pair<std::string, int>> values;
+    values.reserve(sections.size());
+    for (const auto& [stageId, sectionId] : sections) values.emplace_back(statusKey(stageId, sectionId), status);
+    store().setInts(values);
+}
+
 int32_t StageManager::getLastPlayedStage() const {
     return store().getInt("last_stage", 0);
 }

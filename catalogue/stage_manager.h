@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/geometry.h"
@@ -97,6 +98,10 @@ public:
     int32_t getSectionStatus(int32_t stageId, int32_t sectionId) const;
     // Stores the status of a section.
     void setSectionStatus(int32_t stageId, int32_t sectionId, StageStatus status);
+    // A stage id and one of its section ids.
+    using SectionRef = std::pair<int32_t, int32_t>;
+    // Stores one status for each of these sections in one durable write: all or none.
+    void setSectionStatuses(const std::vector<SectionRef>& sections, StageStatus status);
     // Stage of the section last shown in the play scene ("last_stage", default 0).
     int32_t getLastPlayedStage() const;
     // Stores "last_stage".

@@ -98,6 +98,7 @@ void GroupListLayer::resetScroll() {
     // or not. A block's height follows its own title image, so the tops are laid out first.
     int stagesBefore = 0;
     float top = 0;
+    std::vector<StageManager::SectionRef> toOpen;
     for (int g = 0; g < groups; ++g) {
         Block block;
         block.stagesBefore = stagesBefore;
@@ -107,10 +108,12 @@ void GroupListLayer::resetScroll() {
         blocks_.push_back(block);
         const int inGroup = stages.getGroupStageCount(g);
         if (inGroup > 0 && stages.getSectionStatus(stagesBefore + 1, 1) == StageManager::Locked) {
-            stages.setSectionStatus(stagesBefore + 1, 1, StageManager::Open);
+            toOpen.emplace_back(stagesBefore + 1, 1);
         }
         stagesBefore += inGroup;
     }
+    // One durable write for them all: the first visit opens a hundred sections.
+    stages.setSectionStatuses(toOpen, StageManager::Open);
 
     auto content = engine::Layer::create();
     content->setIgnoreAnchorPointForPosition(false);

@@ -39,16 +39,16 @@ struct KeyValueStore::Impl {
     sqlite3* db = nullptr;
     bool onDisk = false;
     sqlite3_stmt* get = nullptr;
-    sqlite3_stmt* put = nullptr;
+    sqlite3_stmt* putRow = nullptr;
     sqlite3_stmt* del = nullptr;
 
     ~Impl() { closeDb(); }
 
     void closeDb() {
         sqlite3_finalize(get);
-        sqlite3_finalize(put);
+        sqlite3_finalize(putRow);
         sqlite3_finalize(del);
-        get = put = del = nullptr;
+        get = putRow = del = nullptr;
         if (db) sqlite3_close_v2(db);
         db = nullptr;
         onDisk = false;
@@ -65,7 +65,7 @@ struct KeyValueStore::Impl {
                sqlite3_prepare_v2(db,
                                   "INSERT INTO kv (key, type, value) VALUES (?1, ?2, ?3)"
                                   " ON CONFLICT(key) DO UPDATE SET type = ?2, value = ?3",
-                                  -1, &put, nullptr) == SQLITE_OK &&
+                                  -1, &putRow, nullptr) == SQLITE_OK &&
                sqlite3_prepare_v2(db, "DELETE FROM kv WHERE key = ?1", -1, &del, nullptr) ==
                    SQLITE_OK;
     }
@@ -142,26 +142,59 @@ struct KeyValueStore::Impl {
         return cache.emplace(key, std::move(value)).first->second;
     }
 
+    // Runs the put statement for one row; false (logged) when SQLite refuses it.
+    template <typename Bind>
+    bool put(const std::string& key, int type, Bind bindValue) {
+        sqlite3_reset(putRow);
+        sqlite3_bind_text(putRow, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(putRow, 2, type);
+        bindValue(putRow, 3);
+        const int rc = sqlite3_step(putRow);
+        sqlite3_reset(putRow);
+        sqlite3_clear_bindings(putRow);
+        if (rc != SQLITE_DONE) {
+            log("settings store write of %s failed: %s", key.c_str(), sqlite3_errmsg(db));
+            return false;
+        }
+        return true;
+    }
+
     template <typename Bind>
     bool write(const std::string& key, int type, Bind bindValue, Cached written) {
         const bool wasComplete = complete;
         // Whatever happens below, the next read asks the file again unless the write lands.
         cache.erase(key);
         complete = false;
-        if (!put) return false;
-        sqlite3_reset(put);
-        sqlite3_bind_text(put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(put, 2, type);
-        bindValue(put, 3);
-        const int rc = sqlite3_step(put);
-        sqlite3_reset(put);
-        sqlite3_clear_bindings(put);
-        if (rc != SQLITE_DONE) {
-            log("settings store write of %s failed: %s", key.c_str(), sqlite3_errmsg(db));
-            return false;
-        }
+        if (!putRow || !put(key, type, bindValue)) return false;
         written.type = type;
         cache.emplace(key, std::move(written));
+        complete = wasComplete;
+        return onDisk;
+    }
+
+    bool writeInts(const std::vector<std::pair<std::string, int>>& values) {
+        const bool wasComplete = complete;
+        for (const auto& [key, value] : values) cache.erase(key);
+        complete = false;
+        if (!putRow || !exec("BEGIN IMMEDIATE")) return false;
+        for (const auto& [key, value] : values) {
+            const int number = value;
+            if (!put(key, kInt, [number](sqlite3_stmt* s, int i) { sqlite3_bind_int(s, i, number); })) {
+                exec("ROLLBACK");
+                return false;
+            }
+        }
+        if (!exec("COMMIT")) {
+            log("settings store batch of %zu values not committed: %s", values.size(), sqlite3_errmsg(db));
+            exec("ROLLBACK");
+            return false;
+        }
+        for (const auto& [key, value] : values) {
+            Cached written;
+            written.type = kInt;
+            written.number = value;
+            cache.insert_or_assign(key, std::move(written));
+        }
         complete = wasComplete;
         return onDisk;
     }
@@ -231,6 +264,10 @@ bool KeyValueStore::setString(const std::string& key, const std::string& value) 
             sqlite3_bind_text(s, i, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
         },
         std::move(written));
+}
+
+bool KeyValueStore::setInts(const std::vector<std::pair<std::string, int>>& values) {
+    return values.empty() || impl_->writeInts(values);
 }
 
 bool KeyValueStore::remove(const std::string& key) {

@@ -73,17 +73,40 @@ TEST(KeyValueStoreTest, AValueOfAnotherTypeReadsAsTheDefault) {
     EXPECT_EQ(store.getString("number", ""), "now text");
 }
 
-// The child writes 1, 2, 3, ... and reports each acknowledged write through a pipe.
-pid_t startWriter(const std::string& path, int count, int reportFd) {
+// The child runs writeRound(store, 1), (store, 2), ... up to count, reporting each round that
+// returned true through a pipe.
+template <typename WriteRound>
+pid_t startWriter(const std::string& path, int count, int reportFd, WriteRound writeRound) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     KeyValueStore store;
     if (!store.open(path)) _exit(2);
     for (int i = 1; i <= count; ++i) {
-        if (!store.setInt("counter", i) || !store.setString("last", std::to_string(i))) _exit(3);
+        if (!writeRound(store, i)) _exit(3);
         if (write(reportFd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
     }
     _exit(0);  // no close, no destructor: as if the process died here
+}
+
+// The child writes 1, 2, 3, ... under "counter", then the same under "last".
+pid_t startWriter(const std::string& path, int count, int reportFd) {
+    return startWriter(path, count, reportFd, [](KeyValueStore& store, int i) {
+        return store.setInt("counter", i) && store.setString("last", std::to_string(i));
+    });
+}
+
+// Kills the writer once it has reported atLeast rounds; returns the last round it reported
+// (reports written before the kill are acknowledged writes too), or -1 when it did not die of
+// the kill.
+int killAfterReports(pid_t pid, int reportFd, int atLeast) {
+    int acknowledged = 0, n = 0;
+    while (acknowledged < atLeast && read(reportFd, &n, sizeof n) == static_cast<ssize_t>(sizeof n)) acknowledged = n;
+    kill(pid, SIGKILL);
+    while (read(reportFd, &n, sizeof n) == static_cast<ssize_t>(sizeof n)) acknowledged = n;
+    close(reportFd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? acknowledged : -1;
 }
 
 TEST(KeyValueStoreTest, AcknowledgedWritesSurviveAWriterThatExitsWithoutClosing) {
@@ -114,17 +137,7 @@ TEST(KeyValueStoreTest, AcknowledgedWritesSurviveAKilledWriter) {
     const pid_t pid = startWriter(path, 1000000, fds[1]);
     ASSERT_GT(pid, 0);
     close(fds[1]);
-    int acknowledged = 0, n = 0;
-    while (acknowledged < 20 && read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) {
-        acknowledged = n;
-    }
-    kill(pid, SIGKILL);
-    // Reports written before the kill are acknowledged writes too.
-    while (read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) acknowledged = n;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    const int acknowledged = killAfterReports(pid, fds[0], 20);
     ASSERT_GE(acknowledged, 20);
 
     KeyValueStore store;
@@ -136,6 +149,55 @@ TEST(KeyValueStoreTest, AcknowledgedWritesSurviveAKilledWriter) {
     EXPECT_LE(counter, acknowledged + 1);
     const std::string last = store.getString("last", "");
     EXPECT_TRUE(last == std::to_string(counter) || last == std::to_string(counter - 1)) << last;
+}
+
+TEST(KeyValueStoreTest, ABatchOfIntsIsWrittenWhole) {
+    TempDir tmp;
+    const std::string path = tmp.file("settings.db");
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.open(path));
+        store.setString("a", "was text");
+        EXPECT_TRUE(store.setInts({{"a", 1}, {"b", 2}, {"b", 3}, {"it's", 4}}));
+        EXPECT_EQ(store.getInt("a", 0), 1) << "an int replaces a value of another type";
+        EXPECT_EQ(store.getInt("b", 0), 3) << "the later pair of a key wins";
+        EXPECT_TRUE(store.setInts({}));
+    }
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(path));
+    EXPECT_EQ(store.getInt("a", 0), 1);
+    EXPECT_EQ(store.getString("a", "gone"), "gone");
+    EXPECT_EQ(store.getInt("b", 0), 3);
+    EXPECT_EQ(store.getInt("it's", 0), 4);
+
+    KeyValueStore memoryOnly;
+    EXPECT_FALSE(memoryOnly.open(tmp.path() + "no/such/dir/settings.db"));
+    EXPECT_FALSE(memoryOnly.setInts({{"k", 5}})) << "not on disk";
+    EXPECT_EQ(memoryOnly.getInt("k", 0), 5) << "but kept for this run";
+}
+
+TEST(KeyValueStoreTest, AKilledWriterLeavesEachBatchWholeOrAbsent) {
+    TempDir tmp;
+    const std::string path = tmp.file("settings.db");
+    constexpr int kKeys = 20;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = startWriter(path, 1000000, fds[1], [](KeyValueStore& store, int round) {
+        std::vector<std::pair<std::string, int>> batch;
+        for (int k = 0; k < kKeys; ++k) batch.emplace_back("key" + std::to_string(k), round);
+        return store.setInts(batch);
+    });
+    ASSERT_GT(pid, 0);
+    close(fds[1]);
+    const int acknowledged = killAfterReports(pid, fds[0], 10);
+    ASSERT_GE(acknowledged, 10);
+
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(path));
+    const int round = store.getInt("key0", 0);
+    EXPECT_GE(round, acknowledged);
+    EXPECT_LE(round, acknowledged + 1);
+    for (int k = 1; k < kKeys; ++k) EXPECT_EQ(store.getInt("key" + std::to_string(k), 0), round) << k;
 }
 
 TEST(KeyValueStoreTest, AnUnopenableFileFallsBackToMemory) {
