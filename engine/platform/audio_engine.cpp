@@ -1,19 +1,23 @@
 #include "engine/platform/audio_engine.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <alsa/asoundlib.h>
 #include <algorithm>
 #include <map>
 
 #include "engine/core/log.h"
 #include "engine/platform/file_utils.h"
+#include "engine/platform/mp3_decoder.h"
+#include "engine/platform/sound_mix.h"
 
 namespace engine {
 
 namespace {
 
 constexpr int kEffectChannels = 16;
+// A buffer of 1024 frames (about 23 ms) keeps a tap's click within a frame or two of the
+// touch; larger buffers are heard late.
+constexpr size_t kBufferFrames = 1024;
 
 // Clamps to [lo, hi]; NaN (a caller's division gone wrong) becomes `fallback`.
 float clampOr(float v, float lo, float hi, float fallback) {
@@ -24,41 +28,119 @@ float clampOr(float v, float lo, float hi, float fallback) {
 // one; the engine says once, below, that sound stays silent.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-// Opens the mixer's output with ALSA's own complaints silenced for the time of the search.
-bool openMixer() {
-    snd_lib_error_set_handler(ignoreAlsaError);
-    bool opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    // A buffer of 1024 frames (about 23 ms) keeps a tap's click within a frame or two of the
-    // touch; larger buffers are heard late.
-    if (opened && Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        opened = false;
-    }
-    snd_lib_error_set_handler(nullptr);
-    return opened;
-}
-
 }  // namespace
 
 struct AudioEngine::Impl {
+    // One effect channel: the decoded effect it plays (null when free) and where it is.
+    struct Voice {
+        const std::vector<int16_t>* samples = nullptr;
+        size_t position = 0;  // in frames
+        bool loop = false;
+        float left = 1.0f;
+        float right = 1.0f;
+    };
+
     const FileUtils& files;
-    bool device = false;
-    std::map<std::string, Mix_Music*> music;   // by full path
-    std::map<std::string, Mix_Chunk*> chunks;  // by full path
-    std::string currentMusic;                  // full path of the last track started
-    bool silentMusicPlaying = false;           // what "playing" means without a device
+    SDL_AudioDeviceID device = 0;
+    std::map<std::string, std::unique_ptr<Mp3Stream>> music;  // opened tracks by full path
+    std::map<std::string, std::vector<int16_t>> effects;      // decoded effects by full path
+    std::string currentMusic;                                 // full path of the last track started
+    bool silentMusicPlaying = false;                          // what "playing" means without a device
     unsigned nextEffectId = 1;
+
+    // Shared with the audio thread: changed only under the device's lock.
+    Mp3Stream* playingMusic = nullptr;
+    bool musicLoops = false;
+    Voice voices[kEffectChannels];
+
+    // The audio thread's own, sized before the device starts.
+    std::vector<int16_t> musicBlock;
+    std::vector<MixSource> sources;
 
     explicit Impl(const FileUtils& f) : files(f) {}
 
     ~Impl() {
         if (!device) return;
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-        for (auto& entry : chunks) Mix_FreeChunk(entry.second);
-        for (auto& entry : music) Mix_FreeMusic(entry.second);
-        Mix_CloseAudio();
+        SDL_CloseAudioDevice(device);  // the audio thread ends before the sounds are freed
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    // Opens the output with ALSA's own complaints silenced for the time of the search.
+    bool open() {
+        snd_lib_error_set_handler(ignoreAlsaError);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            SDL_AudioSpec want{};
+            want.freq = kMp3OutputRate;
+            want.format = AUDIO_S16SYS;
+            want.channels = 2;
+            want.samples = kBufferFrames;
+            want.callback = &Impl::fill;
+            want.userdata = this;
+            // Without an obtained spec SDL converts to whatever the hardware takes.
+            device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+            if (!device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+        snd_lib_error_set_handler(nullptr);
+        if (!device) return false;
+        musicBlock.resize(2 * kBufferFrames);
+        sources.reserve(2 * kEffectChannels + 1);
+        SDL_PauseAudioDevice(device, 0);
+        return true;
+    }
+
+    static void fill(void* self, Uint8* stream, int bytes) {
+        static_cast<Impl*>(self)->mix(reinterpret_cast<int16_t*>(stream),
+                                      static_cast<size_t>(bytes) / (2 * sizeof(int16_t)));
+    }
+
+    // On the audio thread, under the device's lock.
+    void mix(int16_t* out, size_t frames) {
+        while (frames > 0) {
+            const size_t block = std::min(frames, kBufferFrames);
+            sources.clear();
+            addMusic(block);
+            addEffects(block);
+            mixSources(sources, out, block);
+            out += 2 * block;
+            frames -= block;
+        }
+    }
+
+    // The next stretch of the music; a looping track starts over at its end, another stops.
+    void addMusic(size_t frames) {
+        if (!playingMusic) return;
+        size_t got = playingMusic->read(musicBlock.data(), frames);
+        while (got < frames && musicLoops && playingMusic->rewind()) {
+            const size_t more = playingMusic->read(musicBlock.data() + 2 * got, frames - got);
+            if (more == 0) break;  // nothing to play from the start either
+            got += more;
+        }
+        if (got < frames) playingMusic = nullptr;
+        if (got > 0) sources.push_back({musicBlock.data(), got, 0, 1.0f, 1.0f});
+    }
+
+    // The next stretch of every effect playing; an effect ending frees its channel.
+    void addEffects(size_t frames) {
+        for (Voice& v : voices) {
+            size_t at = 0;
+            while (v.samples && at < frames) {
+                const size_t length = v.samples->size() / 2;
+                const size_t n = std::min(length - v.position, frames - at);
+                sources.push_back({v.samples->data() + 2 * v.position, n, at, v.left, v.right});
+                at += n;
+                v.position += n;
+                if (v.position < length) continue;
+                v.position = 0;
+                if (!v.loop) v.samples = nullptr;
+            }
+        }
+    }
+
+    void stopMusic() {
+        if (!device) return;
+        SDL_LockAudioDevice(device);
+        playingMusic = nullptr;
+        SDL_UnlockAudioDevice(device);
     }
 
     // The full path of a sound, or empty (logged) when no search path has it.
@@ -68,28 +150,31 @@ struct AudioEngine::Impl {
         return full;
     }
 
-    Mix_Music* loadMusic(const std::string& full) {
+    // A track at its start, opened now or kept from an earlier play; only while none plays.
+    Mp3Stream* loadMusic(const std::string& full) {
         auto it = music.find(full);
-        if (it != music.end()) return it->second;
-        Mix_Music* loaded = Mix_LoadMUS(full.c_str());
-        if (!loaded) {
-            log("cannot load music %s: %s", full.c_str(), Mix_GetError());
+        if (it != music.end() && it->second->rewind()) return it->second.get();
+        auto track = std::make_unique<Mp3Stream>();
+        if (!track->open(full)) {
+            log("cannot load music %s: %s", full.c_str(), track->error().c_str());
+            if (it != music.end()) music.erase(it);
             return nullptr;
         }
-        music[full] = loaded;
-        return loaded;
+        return (music[full] = std::move(track)).get();
     }
 
-    Mix_Chunk* loadChunk(const std::string& full) {
-        auto it = chunks.find(full);
-        if (it != chunks.end()) return it->second;
-        Mix_Chunk* loaded = Mix_LoadWAV(full.c_str());
-        if (!loaded) {
-            log("cannot load effect %s: %s", full.c_str(), Mix_GetError());
+    // An effect decoded whole at its first play. The audio thread reads the decoded samples
+    // of other entries meanwhile, which an insertion into the map leaves in place.
+    const std::vector<int16_t>* loadEffect(const std::string& full) {
+        auto it = effects.find(full);
+        if (it != effects.end()) return &it->second;
+        std::vector<int16_t> samples;
+        std::string error;
+        if (!decodeMp3(full, samples, error)) {
+            log("cannot load effect %s: %s", full.c_str(), error.c_str());
             return nullptr;
         }
-        chunks[full] = loaded;
-        return loaded;
+        return &(effects[full] = std::move(samples));
     }
 };
 
@@ -98,66 +183,56 @@ AudioEngine::~AudioEngine() = default;
 
 bool AudioEngine::openDevice() {
     if (impl_->device) return true;
-    if (!openMixer()) {
+    if (!impl_->open()) {
         log("no sound device (%s); the game goes on silent", SDL_GetError());
         return false;
     }
-    Mix_AllocateChannels(kEffectChannels);
-    impl_->device = true;
     return true;
 }
 
-bool AudioEngine::hasDevice() const { return impl_->device; }
+bool AudioEngine::hasDevice() const { return impl_->device != 0; }
 
 void AudioEngine::preloadBackgroundMusic(const std::string& path) {
     preloaded_.push_back(path);
-    const std::string full = impl_->resolve(path);
-    if (!full.empty() && impl_->device) impl_->loadMusic(full);
+    impl_->resolve(path);
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
     history_.push_back({PlayRecord::Kind::Music, path, loop});
     const std::string full = impl_->resolve(path);
     impl_->silentMusicPlaying = false;
-    if (full.empty()) {
-        if (impl_->device) Mix_HaltMusic();
-        return;
-    }
+    impl_->stopMusic();
+    if (full.empty()) return;
     impl_->currentMusic = full;
     if (!impl_->device) {
         impl_->silentMusicPlaying = true;
         return;
     }
-    Mix_Music* track = impl_->loadMusic(full);
-    if (!track) {
-        Mix_HaltMusic();
-        return;
-    }
-    if (Mix_PlayMusic(track, loop ? -1 : 0) != 0) {
-        log("cannot play music %s: %s", full.c_str(), Mix_GetError());
-    }
+    Mp3Stream* track = impl_->loadMusic(full);
+    if (!track) return;
+    SDL_LockAudioDevice(impl_->device);
+    impl_->playingMusic = track;
+    impl_->musicLoops = loop;
+    SDL_UnlockAudioDevice(impl_->device);
 }
 
 void AudioEngine::stopBackgroundMusic(bool releaseData) {
     impl_->silentMusicPlaying = false;
-    if (!impl_->device) return;
-    Mix_HaltMusic();
-    if (!releaseData) return;
-    auto it = impl_->music.find(impl_->currentMusic);
-    if (it != impl_->music.end()) {
-        Mix_FreeMusic(it->second);
-        impl_->music.erase(it);
-    }
+    impl_->stopMusic();
+    if (releaseData) impl_->music.erase(impl_->currentMusic);
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() const {
-    return impl_->device ? Mix_PlayingMusic() != 0 : impl_->silentMusicPlaying;
+    if (!impl_->device) return impl_->silentMusicPlaying;
+    SDL_LockAudioDevice(impl_->device);
+    const bool playing = impl_->playingMusic != nullptr;
+    SDL_UnlockAudioDevice(impl_->device);
+    return playing;
 }
 
 void AudioEngine::preloadEffect(const std::string& path) {
     preloaded_.push_back(path);
-    const std::string full = impl_->resolve(path);
-    if (!full.empty() && impl_->device) impl_->loadChunk(full);
+    impl_->resolve(path);
 }
 
 unsigned AudioEngine::playEffect(const std::string& path, bool loop, float /*pitch*/, float pan,
@@ -167,26 +242,26 @@ unsigned AudioEngine::playEffect(const std::string& path, bool loop, float /*pit
     if (full.empty()) return 0;
     if (!impl_->device) return impl_->nextEffectId++;
 
-    Mix_Chunk* chunk = impl_->loadChunk(full);
-    if (!chunk) return 0;
-    const int channel = Mix_GroupAvailable(-1);
-    if (channel < 0) return 0;  // every channel busy: the effect is dropped
-    // Volume and panning belong to the channel, which the last effect may have changed.
-    gain = clampOr(gain, 0.0f, 1.0f, 1.0f);
-    pan = clampOr(pan, -1.0f, 1.0f, 0.0f);
-    Mix_Volume(channel, static_cast<int>(gain * MIX_MAX_VOLUME + 0.5f));
-    const auto left = static_cast<Uint8>(255.0f * (pan > 0.0f ? 1.0f - pan : 1.0f) + 0.5f);
-    const auto right = static_cast<Uint8>(255.0f * (pan < 0.0f ? 1.0f + pan : 1.0f) + 0.5f);
-    Mix_SetPanning(channel, left, right);
-    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-        log("cannot play effect %s: %s", full.c_str(), Mix_GetError());
-        return 0;
-    }
-    return impl_->nextEffectId++;
+    const std::vector<int16_t>* samples = impl_->loadEffect(full);
+    if (!samples) return 0;
+    Impl::Voice voice;
+    voice.samples = samples;
+    voice.loop = loop;
+    panGains(clampOr(gain, 0.0f, 1.0f, 1.0f), clampOr(pan, -1.0f, 1.0f, 0.0f), voice.left, voice.right);
+    SDL_LockAudioDevice(impl_->device);
+    auto* free = std::find_if(std::begin(impl_->voices), std::end(impl_->voices),
+                              [](const Impl::Voice& v) { return v.samples == nullptr; });
+    const bool placed = free != std::end(impl_->voices);
+    if (placed) *free = voice;
+    SDL_UnlockAudioDevice(impl_->device);
+    return placed ? impl_->nextEffectId++ : 0;  // every channel busy: the effect is dropped
 }
 
 void AudioEngine::stopAllEffects() {
-    if (impl_->device) Mix_HaltChannel(-1);
+    if (!impl_->device) return;
+    SDL_LockAudioDevice(impl_->device);
+    for (Impl::Voice& v : impl_->voices) v.samples = nullptr;
+    SDL_UnlockAudioDevice(impl_->device);
 }
 
 }  // namespace engine

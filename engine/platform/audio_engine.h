@@ -1,7 +1,9 @@
-// audio_engine.h — one background-music channel and fire-and-forget effects on SDL2_mixer.
+// audio_engine.h — one background-music channel and fire-and-forget effects, MP3 files mixed
+// by the engine on SDL's audio device: the music streamed (decoded a block at a time on the
+// audio thread), each effect decoded whole at its first play.
 // Without an audio device (CI, headless) every call still works and is recorded, silently.
-// Paths are resolved through the file utilities' search paths; a missing file is logged and
-// played as nothing. Depends on SDL2_mixer in the .cpp only.
+// Paths are resolved through the file utilities' search paths; a missing or broken file is
+// logged and played as nothing. Depends on SDL2 in the .cpp only.
 #pragma once
 
 #include <memory>
@@ -31,20 +33,23 @@ public:
     // True once openDevice succeeded.
     bool hasDevice() const;
 
-    // Loads a music file ahead of its first play.
+    // Names a music file ahead of its first play (a missing one is logged now); the file is
+    // opened when it first plays, which costs well under a millisecond.
     void preloadBackgroundMusic(const std::string& path);
     // Starts the music on its one channel, replacing what played; a missing file stops it.
     void playBackgroundMusic(const std::string& path, bool loop);
-    // Stops the music; its data stays loaded unless releaseData.
+    // Stops the music; its file stays open unless releaseData.
     void stopBackgroundMusic(bool releaseData = false);
     // True while music plays (without a device: between a play and a stop).
     bool isBackgroundMusicPlaying() const;
 
-    // Loads an effect file ahead of its first play.
+    // Names an effect file ahead of its first play (a missing one is logged now); effects are
+    // short, and decoding one at its first play costs well under a millisecond.
     void preloadEffect(const std::string& path);
     // Plays an effect; returns its id (0 when it could not play). pitch 1 is unchanged,
     // pan -1..1, gain 0..1. Without a device, an effect whose file exists "plays" and gets an id.
-    // NOTE: pitch is not applied; the mixer cannot resample one channel.
+    // Every one of the 16 effect channels busy: the effect is dropped (0).
+    // NOTE: pitch is not applied; the mixer does not resample one channel.
     unsigned playEffect(const std::string& path, bool loop = false, float pitch = 1.0f,
                         float pan = 0.0f, float gain = 1.0f);
     // Stops every effect that is playing.
