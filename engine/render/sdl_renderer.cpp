@@ -19,6 +19,24 @@ Rect intersectPixels(const Rect& a, const Rect& b) {
     return r;
 }
 
+bool isWhole(float v) { return std::isfinite(v) && std::floor(v) == v; }
+
+// Blends one colour of alpha 1..254 over a row of RGBA32 pixels exactly as SDL's software
+// renderer does: each channel becomes c * a / 255 + d * (255 - a) / 255, the alpha channel
+// taking a for c. The row is cut into 16-byte blocks, which the compiler turns into vector
+// code: a full-screen dimmer then costs a fraction of a millisecond instead of several.
+void blendRow(uint8_t* row, size_t bytes, const uint8_t (&addend)[16], uint16_t keep) {
+    const auto blendByte = [keep](uint8_t dst, uint8_t add) {
+        const uint32_t x = uint32_t(dst) * keep;
+        return uint8_t(add + ((x + 1 + (x >> 8)) >> 8));  // x / 255 for every x up to 255 * 255
+    };
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        for (size_t j = 0; j < 16; ++j) row[i + j] = blendByte(row[i + j], addend[j]);
+    }
+    for (; i < bytes; ++i) row[i] = blendByte(row[i], addend[i & 15]);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
@@ -179,10 +197,38 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& src, const Rec
     SDL_RenderCopyF(renderer_, tex, &s, &d);
 }
 
+bool SdlRenderer::blendIntoSurface(const float p[4], const Color4B& color) {
+    // Only whole-pixel rectangles: which pixels a fractional one covers is SDL's to decide.
+    if (!surface_ || SDL_MUSTLOCK(surface_) || surface_->format->format != SDL_PIXELFORMAT_RGBA32 ||
+        !isWhole(p[0]) || !isWhole(p[1]) || !isWhole(p[2]) || !isWhole(p[3])) {
+        return false;
+    }
+    const Rect& clip = clips_.back();
+    const long x0 = std::max({0L, long(p[0]), std::lround(clip.getMinX())});
+    const long y0 = std::max({0L, long(p[1]), std::lround(clip.getMinY())});
+    const long x1 = std::min({long(surface_->w), long(p[0] + p[2]), std::lround(clip.getMaxX())});
+    const long y1 = std::min({long(surface_->h), long(p[1] + p[3]), std::lround(clip.getMaxY())});
+    if (x1 <= x0 || y1 <= y0) return true;
+    // What SDL has queued lands first, so the fill goes over it as it would in SDL's own order.
+    SDL_RenderFlush(renderer_);
+    const unsigned a = color.a;
+    const uint8_t premultiplied[4] = {uint8_t(color.r * a / 255), uint8_t(color.g * a / 255),
+                                      uint8_t(color.b * a / 255), uint8_t(a)};
+    uint8_t addend[16];
+    for (size_t j = 0; j < 16; ++j) addend[j] = premultiplied[j % 4];
+    auto* pixels = static_cast<uint8_t*>(surface_->pixels);
+    for (long y = y0; y < y1; ++y) {
+        blendRow(pixels + size_t(y) * size_t(surface_->pitch) + size_t(x0) * 4, size_t(x1 - x0) * 4, addend,
+                 uint16_t(255 - a));
+    }
+    return true;
+}
+
 void SdlRenderer::fillRect(const Rect& dst, const Color4B& color) {
     if (clippedOut_ || color.a == 0 || !(dst.size.width > 0) || !(dst.size.height > 0)) return;
     float p[4];
     toPixels(dst, p);
+    if (color.a != 255 && blendIntoSurface(p, color)) return;
     SDL_FRect d{p[0], p[1], p[2], p[3]};
     // An opaque fill needs no blending, which the software renderer does pixel by pixel.
     SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

@@ -59,6 +59,10 @@ private:
     // Design rectangle → pixel rectangle (x, y, w, h; y down).
     void toPixels(const Rect& r, float out[4]) const;
     void applyClip();
+    // Blends a semi-transparent fill of the pixel rectangle p (x, y, w, h) straight into the
+    // off-screen surface, with SDL's arithmetic; false when SDL must draw it (a window, or a
+    // rectangle that does not fall on whole pixels).
+    bool blendIntoSurface(const float p[4], const Color4B& color);
     std::optional<Image> readPixels() const;
 
     SDL_Renderer* renderer_ = nullptr;

@@ -1,5 +1,7 @@
 // Drawing: the headless screenshot, the show-all letterbox at other target sizes, clipping,
-// textures that outlive a renderer, and the fade through black.
+// semi-transparent fills against SDL's own, textures that outlive a renderer, and the fade
+// through black.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/platform/file_utils.h"
@@ -101,6 +103,69 @@ TEST(Render, ClipsNestAndAnEmptyClipDrawsNothing) {
     EXPECT_EQ(pixelAt(*frame, 50, 50), Color4B::BLACK);
     EXPECT_EQ(pixelAt(*frame, 250, 250), Color4B::BLACK);
     EXPECT_EQ(pixelAt(*frame, 505, 505), Color4B::BLACK);
+}
+
+// The off-screen renderer blends semi-transparent fills itself; every pixel must come out as
+// SDL's software renderer makes it, over any background, inside the clip and at its edges.
+TEST(Render, ASemiTransparentFillGivesSdlsOwnPixels) {
+    struct Fill {
+        Rect design;  // y up; the target is 640 x 1136 pixels, one per design unit
+        Color4B color;
+    };
+    const Fill fills[] = {
+        {Rect(0, 0, 640, 1136), Color4B(0, 0, 0, 200)},         // a dimmer over everything
+        {Rect(0, 1100, 300, 36), Color4B(255, 255, 255, 1)},
+        {Rect(10, 1110, 200, 20), Color4B(13, 200, 99, 128)},
+        {Rect(250, 1090, 100, 40), Color4B(250, 20, 0, 254)},  // half outside the clip
+        {Rect(-5, 1120.5f, 80.25f, 7.5f), Color4B(40, 60, 80, 77)},  // not on whole pixels
+    };
+    const Rect clip(0, 1080, 300, 56);
+    // Background: 256 columns of opaque colours, then the fills; the same on both renderers.
+    const auto column = [](int x) { return Color4B(uint8_t(x), uint8_t(255 - x), uint8_t(x * 7), 255); };
+
+    Harness h;
+    auto ours = SdlRenderer::createOffscreen(640, 1136);
+    ASSERT_TRUE(ours);
+    ours->beginFrame();
+    for (int x = 0; x < 256; ++x) ours->fillRect(Rect(float(x), 1080, 1, 56), column(x));
+    ours->pushClip(clip);
+    for (const Fill& f : fills) ours->fillRect(f.design, f.color);
+    ours->popClip();
+    ours->endFrame();
+    const auto frame = ours->lastFrame();
+    ASSERT_TRUE(frame);
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 1136, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(surface);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_TRUE(sdl);
+    const auto sdlFill = [sdl](const Rect& r, const Color4B& c) {
+        const SDL_FRect pixels{r.getMinX(), 1136 - r.getMaxY(), r.size.width, r.size.height};
+        SDL_SetRenderDrawBlendMode(sdl, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(sdl, &pixels);
+    };
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    for (int x = 0; x < 256; ++x) sdlFill(Rect(float(x), 1080, 1, 56), column(x));
+    const SDL_Rect clipPixels{0, 0, 300, 56};
+    SDL_RenderSetClipRect(sdl, &clipPixels);
+    for (const Fill& f : fills) sdlFill(f.design, f.color);
+    std::vector<uint8_t> expected(size_t(640) * 1136 * 4);
+    ASSERT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, expected.data(), 640 * 4), 0);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+
+    int differing = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const size_t i = (size_t(y) * 640 + size_t(x)) * 4;
+            for (size_t c = 0; c < 3; ++c) differing += frame->rgba[i + c] != expected[i + c] ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    // Column 100 is (100, 155, 188); under the dimmer alone a channel keeps 55/255 of itself.
+    EXPECT_EQ(rawPixel(*frame, 100, 40), Color4B(21, 33, 40, 255)) << "the fills were drawn";
 }
 
 TEST(Render, ATextureKeptAcrossResetsDrawsWithEachNewRenderer) {
