@@ -1,15 +1,14 @@
 # The dependencies of an Android build (the NDK's CMake toolchain sets ANDROID), in place of the
-# desktop's pkg-config lookups. UNTESTED: these machines have no NDK. SDL2 and its two
-# libraries are built from their source trees, which carry SDL2's Android support, and so is
+# desktop's pkg-config lookups. UNTESTED: these machines have no NDK. SDL2 and SDL2_ttf
+# are built from their source trees, which carry SDL2's Android support, and so is
 # libmpg123 (its CMake build, in ports/cmake), linked statically into libenazo.so; curl,
-# SQLite and OpenSSL must be built for the ABI beforehand and found through
+# libpng, libjpeg, SQLite and OpenSSL must be built for the ABI beforehand and found through
 # CMAKE_FIND_ROOT_PATH / CMAKE_PREFIX_PATH; RapidJSON is header-only.
 set(ENAZO_ANDROID_SDL2_DIR "" CACHE PATH "SDL2 source tree (2.26 or later)")
 set(ENAZO_ANDROID_SDL2_TTF_DIR "" CACHE PATH "SDL2_ttf source tree")
-set(ENAZO_ANDROID_SDL2_IMAGE_DIR "" CACHE PATH "SDL2_image source tree")
 set(ENAZO_ANDROID_MPG123_DIR "" CACHE PATH "mpg123 source tree")
 set(ENAZO_ANDROID_RAPIDJSON_DIR "" CACHE PATH "RapidJSON's include directory")
-foreach(dir SDL2 SDL2_TTF SDL2_IMAGE MPG123 RAPIDJSON)
+foreach(dir SDL2 SDL2_TTF MPG123 RAPIDJSON)
   if(NOT IS_DIRECTORY "${ENAZO_ANDROID_${dir}_DIR}")
     message(FATAL_ERROR "an Android build needs ENAZO_ANDROID_${dir}_DIR")
   endif()
@@ -18,13 +17,12 @@ endforeach()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 add_subdirectory(${ENAZO_ANDROID_SDL2_DIR} sdl2)
 add_subdirectory(${ENAZO_ANDROID_SDL2_TTF_DIR} sdl2_ttf)
-add_subdirectory(${ENAZO_ANDROID_SDL2_IMAGE_DIR} sdl2_image)
 set(BUILD_SHARED_LIBS OFF)  # set after SDL2's libraries: only libmpg123 is built static
 add_subdirectory(${ENAZO_ANDROID_MPG123_DIR}/ports/cmake mpg123)
 # The engine links the names the desktop's pkg-config gives; here they stand for the above.
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 set_target_properties(PkgConfig::SDL2 PROPERTIES
-  INTERFACE_LINK_LIBRARIES "SDL2::SDL2;SDL2_ttf::SDL2_ttf;SDL2_image::SDL2_image"
+  INTERFACE_LINK_LIBRARIES "SDL2::SDL2;SDL2_ttf::SDL2_ttf"
   INTERFACE_INCLUDE_DIRECTORIES "${ENAZO_ANDROID_RAPIDJSON_DIR}")
 # Android has no ALSA; the engine's ALSA message silencing must be compiled out there.
 add_library(PkgConfig::ALSA INTERFACE IMPORTED)
@@ -32,6 +30,8 @@ add_library(PkgConfig::MPG123 INTERFACE IMPORTED)
 set_target_properties(PkgConfig::MPG123 PROPERTIES INTERFACE_LINK_LIBRARIES "libmpg123")
 
 find_package(CURL REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(Threads REQUIRED)

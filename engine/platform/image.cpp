@@ -1,9 +1,12 @@
 #include "engine/platform/image.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <climits>
+#include <csetjmp>
+#include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstring>
+
+#include <jpeglib.h>
+#include <png.h>
 
 #include "engine/core/log.h"
 #include "engine/platform/file_utils.h"
@@ -67,9 +70,8 @@ bool sniff(const std::string& bytes, Format& format, uint32_t& width, uint32_t& 
     return false;
 }
 
-// NOTE: the PNG decoder is not told when its reads run short, and a chunk whose length runs past
-// the end of the bytes makes it loop for ever. So every chunk must lie inside the bytes, up to
-// and including IEND, before the decoder sees them.
+// NOTE: every chunk must lie inside the bytes, up to and including IEND, before the decoder
+// sees them, so that a picture cut short is refused before anything is allocated for it.
 bool pngChunksComplete(const std::string& bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
@@ -84,35 +86,180 @@ bool pngChunksComplete(const std::string& bytes) {
     return false;
 }
 
-// An SDL stream that appends everything written to a string.
-SDL_RWops* stringWriter(std::string& out) {
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) return nullptr;
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &out;
-    rw->size = [](SDL_RWops* ctx) -> Sint64 {
-        return static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size());
-    };
-    rw->seek = [](SDL_RWops* ctx, Sint64 offset, int whence) -> Sint64 {
-        const auto size = static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size());
-        // Append only: telling where we are is all a writer may ask.
-        if ((whence == RW_SEEK_CUR || whence == RW_SEEK_END) && offset == 0) return size;
-        if (whence == RW_SEEK_SET && offset == size) return size;
-        return SDL_SetError("append-only stream");
-    };
-    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    rw->write = [](SDL_RWops* ctx, const void* ptr, size_t size, size_t num) -> size_t {
-        static_cast<std::string*>(ctx->hidden.unknown.data1)
-            ->append(static_cast<const char*>(ptr), size * num);
-        return num;
-    };
-    rw->close = [](SDL_RWops* ctx) -> int {
-        SDL_FreeRW(ctx);
-        return 0;
-    };
-    return rw;
+// libpng and libjpeg report a fatal error by jumping back to the decoding function: between
+// its setjmp and its end only C calls are made and no C++ object is made or destroyed.
+void pngError(png_structp png, png_const_charp message) {
+    log("PNG: %s", message);
+    png_longjmp(png, 1);
 }
 
+void pngWarning(png_structp, png_const_charp) {}
+
+struct PngSource {
+    const unsigned char* bytes;
+    size_t size;
+    size_t pos;
+};
+
+void readPngBytes(png_structp png, png_bytep out, size_t count) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->size - source->pos) png_error(png, "read past the end of the picture");
+    std::memcpy(out, source->bytes + source->pos, count);
+    source->pos += count;
+}
+
+// A palette picture's colours: transparency entries give the alpha of the first ones, the rest
+// are opaque, and an index past the palette is transparent black.
+void paletteColours(png_structp png, png_infop info, unsigned char colours[256][4]) {
+    std::memset(colours, 0, 256 * 4);
+    png_colorp palette = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &palette, &count);
+    png_bytep alpha = nullptr;
+    int alphaCount = 0;
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_get_tRNS(png, info, &alpha, &alphaCount, nullptr);
+    for (int i = 0; i < count && i < 256; ++i) {
+        colours[i][0] = palette[i].red;
+        colours[i][1] = palette[i].green;
+        colours[i][2] = palette[i].blue;
+        colours[i][3] = i < alphaCount ? alpha[i] : 255;
+    }
+}
+
+// Every kind of PNG comes out as 8-bit RGBA with straight alpha: palettes and grey expanded,
+// transparency entries made alpha, 16-bit samples cut to their high byte.
+bool decodePng(const std::string& bytes, Image& image) {
+    PngSource source{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    std::vector<png_bytep> rows;
+    unsigned char colours[256][4];
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &source, readPngBytes);
+    png_read_info(png, info);
+    const png_byte colorType = png_get_color_type(png, info);
+    const bool indexed = colorType == PNG_COLOR_TYPE_PALETTE;
+    png_set_strip_16(png);
+    png_set_packing(png);
+    if (indexed) {
+        paletteColours(png, info, colours);
+    } else {
+        if (colorType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
+        const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+        if (transparency) png_set_tRNS_to_alpha(png);
+        if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+        if (!transparency && !(colorType & PNG_COLOR_MASK_ALPHA)) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const size_t rowBytes = size_t{width} * 4;
+    // A palette picture's indices, one byte each, are read into the last quarter of each row
+    // and expanded forwards in place: pixel x is written over bytes the indices after x do not use.
+    const size_t indexOffset = indexed ? size_t{width} * 3 : 0;
+    if (png_get_rowbytes(png, info) != rowBytes - indexOffset) png_error(png, "not decoded to RGBA");
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.rgba.resize(rowBytes * height);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.rgba.data() + rowBytes * y + indexOffset;
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (indexed) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            unsigned char* row = image.rgba.data() + rowBytes * y;
+            for (size_t x = 0; x < width; ++x) std::memcpy(row + x * 4, colours[row[indexOffset + x]], 4);
+        }
+    }
+    return true;
+}
+
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void jpegError(j_common_ptr jpeg) {
+    char message[JMSG_LENGTH_MAX];
+    jpeg->err->format_message(jpeg, message);
+    log("JPEG: %s", message);
+    std::longjmp(reinterpret_cast<JpegErrors*>(jpeg->err)->jump, 1);
+}
+
+void jpegQuiet(j_common_ptr) {}
+
+// A JPEG comes out as 8-bit RGBA, opaque. Four-channel (CMYK) JPEGs are refused.
+bool decodeJpeg(const std::string& bytes, Image& image) {
+    jpeg_decompress_struct jpeg{};
+    JpegErrors errors;
+    jpeg.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegError;
+    errors.manager.output_message = jpegQuiet;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&jpeg);
+        return false;
+    }
+    jpeg_create_decompress(&jpeg);
+    jpeg_mem_src(&jpeg, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    jpeg_read_header(&jpeg, TRUE);
+    if (jpeg.num_components == 4) {
+        log("refusing a four-channel JPEG");
+        jpeg_destroy_decompress(&jpeg);
+        return false;
+    }
+    jpeg.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&jpeg);
+    const size_t rowBytes = size_t{jpeg.output_width} * 4;
+    image.width = static_cast<int>(jpeg.output_width);
+    image.height = static_cast<int>(jpeg.output_height);
+    image.rgba.resize(rowBytes * jpeg.output_height);
+    while (jpeg.output_scanline < jpeg.output_height) {
+        JSAMPROW row = image.rgba.data() + rowBytes * jpeg.output_scanline;
+        jpeg_read_scanlines(&jpeg, &row, 1);
+    }
+    jpeg_finish_decompress(&jpeg);
+    jpeg_destroy_decompress(&jpeg);
+    return true;
+}
+
+void appendPngBytes(png_structp png, png_bytep data, size_t count) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), count);
+}
+
+void flushPngBytes(png_structp) {}
+
+bool encodePngInto(const Image& image, std::string& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    const size_t rowBytes = static_cast<size_t>(image.width) * 4;
+    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+    for (size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<png_bytep>(image.rgba.data() + rowBytes * y);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, appendPngBytes, flushPngBytes);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
 }  // namespace
 
 std::optional<Image> decodeImage(const std::string& bytes) {
@@ -128,31 +275,11 @@ std::optional<Image> decodeImage(const std::string& bytes) {
         log("refusing a PNG whose chunks run past its end or that has no IEND");
         return std::nullopt;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return std::nullopt;
-    SDL_Surface* decoded = IMG_LoadTyped_RW(rw, 1, format == Format::Png ? "PNG" : "JPG");
-    if (!decoded) return std::nullopt;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
-    if (!rgba) return std::nullopt;
-
     Image image;
-    image.width = rgba->w;
-    image.height = rgba->h;
-    const size_t rowBytes = static_cast<size_t>(rgba->w) * 4;
-    image.rgba.resize(rowBytes * static_cast<size_t>(rgba->h));
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(image.rgba.data() + rowBytes * static_cast<size_t>(y),
-                    static_cast<const unsigned char*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * y,
-                    rowBytes);
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    if (image.empty()) return std::nullopt;
+    const bool decoded = format == Format::Png ? decodePng(bytes, image) : decodeJpeg(bytes, image);
+    if (!decoded || image.empty()) return std::nullopt;
     return image;
 }
-
 std::optional<Image> loadImageFile(const std::string& fullPath) {
     std::string bytes;
     if (!readFileBytes(fullPath, bytes)) return std::nullopt;
@@ -165,21 +292,10 @@ std::string encodePng(const Image& image) {
         image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
         return "";
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(image.rgba.data()), image.width, image.height, 32, image.width * 4,
-        SDL_PIXELFORMAT_RGBA32);
-    if (!surface) return "";
     std::string out;
-    SDL_RWops* rw = stringWriter(out);
-    const bool ok = rw && IMG_SavePNG_RW(surface, rw, 1) == 0;
-    SDL_FreeSurface(surface);
-    if (!ok) {
-        log("PNG encoding failed: %s", SDL_GetError());
-        return "";
-    }
+    if (!encodePngInto(image, out)) return "";
     return out;
 }
-
 bool writePng(const Image& image, const std::string& fullPath) {
     const std::string png = encodePng(image);
     return !png.empty() && replaceFileAtomically(fullPath, png);

@@ -1,5 +1,5 @@
 // image.h — decoded RGBA pictures: decode PNG / JPEG bytes, write PNG keeping alpha.
-// Depends on the image backend (SDL2_image) in the .cpp only.
+// Depends on libpng and libjpeg in the .cpp only.
 #pragma once
 
 #include <cstdint>

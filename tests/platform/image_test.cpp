@@ -1,7 +1,5 @@
 #include "engine/platform/image.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include "engine/platform/file_utils.h"
@@ -52,22 +50,33 @@ TEST(ImageTest, WritePngReplacesTheFileAndReadsBack) {
 }
 
 TEST(ImageTest, DecodesJpeg) {
-    // A JPEG made by the image library itself: 8 x 8 mid grey (lossy, so compared loosely).
-    SDL_Surface* grey = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(grey, nullptr);
-    SDL_FillRect(grey, nullptr, SDL_MapRGBA(grey->format, 128, 128, 128, 255));
-    TempDir tmp;
-    const std::string path = tmp.file("grey.jpg");
-    ASSERT_EQ(IMG_SaveJPG(grey, path.c_str(), 90), 0) << IMG_GetError();
-    SDL_FreeSurface(grey);
-
-    const auto decoded = engine::loadImageFile(path);
+    // 8 x 8 mid grey (lossy, so compared loosely).
+    const auto decoded = engine::decodeImage(test_support::fixtureBytes("images/grey-8x8.jpg"));
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->width, 8);
     EXPECT_EQ(decoded->height, 8);
     ASSERT_EQ(decoded->rgba.size(), 8u * 8u * 4u);
     EXPECT_NEAR(decoded->rgba[0], 128, 4);
     EXPECT_EQ(decoded->rgba[3], 255);
+}
+
+// Transparency entries become alpha: a grey picture's transparent level (64, beside an opaque
+// 128), and a palette's first entry at half alpha, its second opaque and an index past its two
+// entries transparent black.
+TEST(ImageTest, TransparencyEntriesBecomeAlpha) {
+    const struct {
+        const char* fixture;
+        std::vector<uint8_t> rgba;
+    } cases[] = {
+        {"images/grey-with-transparent-level.png", {64, 64, 64, 0, 128, 128, 128, 255}},
+        {"images/palette-index-past-the-end.png", {10, 20, 30, 128, 40, 50, 60, 255, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = engine::decodeImage(test_support::fixtureBytes(c.fixture));
+        ASSERT_TRUE(decoded.has_value()) << c.fixture;
+        EXPECT_EQ(decoded->height, 1) << c.fixture;
+        EXPECT_EQ(decoded->rgba, c.rgba) << c.fixture;
+    }
 }
 
 // A PNG header claiming a size, with nothing after it.
@@ -81,6 +90,8 @@ std::string pngHeader(uint32_t width, uint32_t height) {
 
 TEST(ImageTest, AnythingButAPictureIsNothing) {
     const std::string png = engine::encodePng(sample());
+    std::string damaged = png;
+    damaged[damaged.find("IDAT") + 6] ^= 0x55;
     const struct {
         std::string bytes;
         const char* what;
@@ -92,8 +103,11 @@ TEST(ImageTest, AnythingButAPictureIsNothing) {
         {png.substr(0, 8) + std::string(200, '\0'), "a PNG signature and zeros"},
         {pngHeader(100000, 100000), "a PNG header claiming ten billion pixels"},
         {pngHeader(0, 5), "a PNG with no width"},
+        {damaged, "a PNG whose pixel data is damaged"},
         {std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10), "a JPEG cut after its first marker"},
         {std::string("\xFF\xD8\xFF\xC0\0\x11\x08\xFF\xFF\xFF\xFF", 11), "a JPEG of 65535 x 65535"},
+        {std::string("\xFF\xD8\xFF\xC0\0\x11\x08\0\x08\0\x08\x03\x01\x22\0\x02\x11\x01\x03\x11\x01\xFF\xD9", 23),
+         "a JPEG with a frame header and no scan"},
         {std::string("GIF89a\x01\0\x01\0\0\0\0;", 14), "a GIF"},
         {std::string("BM") + std::string(60, '\0'), "a BMP"},
     };
