@@ -2,7 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "engine/core/director.h"
 #include "engine/core/log.h"
@@ -19,16 +25,119 @@ std::set<const Texture*>& texturesWithHandles() {
     return *live;
 }
 
+// The threads that decode the cache's PNG files, a few so that the pictures of one screen
+// decode side by side. Pictures not started when the process ends come back as nothing.
+class DecodeThreads {
+public:
+    static DecodeThreads& get() {
+        static DecodeThreads threads;
+        return threads;
+    }
+
+    std::future<std::optional<Image>> decode(std::string bytes) {
+        Job job{std::move(bytes), {}};
+        auto pixels = job.done.get_future();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+        return pixels;
+    }
+
+    ~DecodeThreads() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (auto& worker : workers_) worker.join();
+        for (auto& job : jobs_) job.done.set_value(std::nullopt);
+    }
+
+private:
+    struct Job {
+        std::string bytes;
+        std::promise<std::optional<Image>> done;
+    };
+
+    DecodeThreads() {
+        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
+        for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { run(); });
+    }
+
+    void run() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (stopping_) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job.done.set_value(decodeImage(job.bytes));
+        }
+    }
+
+    std::mutex mutex_;  // guards jobs_ and stopping_
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+uint32_t bigEndian32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = (v << 8) | uint8_t(bytes[at + i]);
+    return v;
+}
+
+// The size in a PNG's header, for the pictures decoded on the threads: PNGs of at most 4096
+// pixels a side, well inside what the decoder accepts, so that only a picture broken past its
+// header can fail there. False for anything else, which is decoded at once as before.
+bool deferrablePngSize(const std::string& bytes, int& width, int& height) {
+    static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'};
+    constexpr uint32_t kMaxSide = 4096;
+    if (bytes.size() < 24 || bytes.compare(0, 8, kSignature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0) {
+        return false;
+    }
+    const uint32_t w = bigEndian32(bytes, 16), h = bigEndian32(bytes, 20);
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
 }  // namespace
 
-Texture::Texture(Image image) : image_(std::move(image)) {}
+Texture::Texture(Image image) : image_(std::move(image)), width_(image_.width), height_(image_.height) {}
+
+Texture::Texture(int width, int height, std::future<std::optional<Image>> pixels, std::string source)
+    : width_(width), height_(height), pixels_(std::move(pixels)), source_(std::move(source)) {}
 
 Texture::~Texture() { releaseBackendHandle(); }
+
+void Texture::settle() const {
+    if (!pixels_.valid()) return;
+    std::optional<Image> decoded = pixels_.get();
+    if (decoded && decoded->width == width_ && decoded->height == height_) {
+        image_ = std::move(*decoded);
+    } else {
+        log("not an image: %s", source_.c_str());
+    }
+}
+
+const Image& Texture::getImage() const {
+    settle();
+    return image_;
+}
 
 void* Texture::backendHandle(void* renderer) const {
     if (!renderer) return nullptr;
     // Made for this renderer already (or found impossible: it is not tried on every frame).
     if (handleOwner_ == renderer) return handle_;
+    settle();
     releaseBackendHandle();
     handleOwner_ = renderer;
     texturesWithHandles().insert(this);
@@ -75,7 +184,19 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& path) {
         return nullptr;
     }
     if (auto it = textures_.find(full); it != textures_.end()) return it->second;
-    auto image = loadImageFile(full);
+    std::string bytes;
+    const bool read = readFileBytes(full, bytes);
+    // NOTE: files of the writable directory (downloads, which may be broken) decode at once,
+    // so that a caller can tell at once whether they decode and fetch a broken one again.
+    const std::string& writable = Director::getInstance().getFileUtils().getWritablePath();
+    const bool shipped = writable.empty() || full.compare(0, writable.size(), writable) != 0;
+    int width = 0, height = 0;
+    if (read && shipped && deferrablePngSize(bytes, width, height)) {
+        auto texture = std::make_shared<Texture>(width, height, DecodeThreads::get().decode(std::move(bytes)), full);
+        textures_[full] = texture;
+        return texture;
+    }
+    auto image = read ? decodeImage(bytes) : std::nullopt;
     if (!image || image->empty()) {
         log("not an image: %s", full.c_str());
         return nullptr;

@@ -1,9 +1,17 @@
 // texture.h — a decoded picture that the renderer can draw, and the cache that shares them.
 // Depends on platform/image.h. Game code never sees backend handles.
+//
+// The cache decodes the PNG files shipped with the game on a few threads of its own: a texture
+// knows its size from the file's header at once, and its pixels are waited for when it is first
+// drawn (files of the writable directory decode at once). A screen that
+// creates all its sprites in one frame so no longer decodes them one after the other in that
+// frame, and behind a fade they are ready before the screen shows.
 #pragma once
 
+#include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/geometry.h"
@@ -15,15 +23,21 @@ class Texture {
 public:
     // A texture holding a copy of the image's pixels.
     explicit Texture(Image image);
+    // A texture of a picture still being decoded elsewhere: width x height is what its header
+    // says, the pixels come through `pixels` and are waited for at their first use. When they
+    // do not come (the picture is broken past its header) it draws nothing and logs one line
+    // naming `source`.
+    Texture(int width, int height, std::future<std::optional<Image>> pixels, std::string source);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    int getPixelsWide() const { return image_.width; }
-    int getPixelsHigh() const { return image_.height; }
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
     // Size in design units (one pixel is one unit).
-    Size getContentSize() const { return Size(float(image_.width), float(image_.height)); }
-    const Image& getImage() const { return image_; }
+    Size getContentSize() const { return Size(float(width_), float(height_)); }
+    // The pixels (waiting for them if they are still being decoded); empty when they never came.
+    const Image& getImage() const;
 
     // Backend object for this texture (an SDL_Texture of the SDL_Renderer `renderer`), created
     // on first use and made again when another renderer asks; nullptr when it cannot be made.
@@ -35,7 +49,13 @@ public:
     static void releaseHandlesOf(void* renderer);
 
 private:
-    Image image_;
+    // Takes the decoded pixels once they are there.
+    void settle() const;
+
+    mutable Image image_;
+    int width_ = 0, height_ = 0;
+    mutable std::future<std::optional<Image>> pixels_;
+    std::string source_;
     mutable void* handle_ = nullptr;
     mutable void* handleOwner_ = nullptr;
 };
@@ -43,7 +63,8 @@ private:
 class TextureCache {
 public:
     // The texture of an image file (resolved through the file utilities' search paths), loaded
-    // once. Returns nullptr (and logs one line) when the file is missing or not an image.
+    // once; a PNG decodes on the cache's threads (see the top of this file). Returns nullptr
+    // (and logs one line) when the file is missing or not an image.
     std::shared_ptr<Texture> addImage(const std::string& path);
     // Registers an already decoded image under any key (replacing an earlier one).
     std::shared_ptr<Texture> addImage(const Image& image, const std::string& key);

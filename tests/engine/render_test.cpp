@@ -1,8 +1,10 @@
 // Drawing: the headless screenshot, the show-all letterbox at other target sizes, clipping,
-// semi-transparent fills against SDL's own, textures that outlive a renderer, and the fade
-// through black.
+// semi-transparent fills against SDL's own, textures that outlive a renderer, the fade through
+// black, and the texture cache (pictures decoded off the engine thread included).
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "engine/platform/file_utils.h"
 #include "engine/render/sdl_renderer.h"
@@ -217,6 +219,42 @@ TEST(Render, TheTextureCacheSharesFilesAndAnswersMissingOnesWithNull) {
     EXPECT_EQ(cache.getTextureForKey("downloaded:1"), keyed);
     cache.removeTextureForKey("downloaded:1");
     EXPECT_EQ(cache.getTextureForKey("downloaded:1"), nullptr);
+}
+
+// Shipped pictures decode on the cache's threads: the sprite has its size at once and draws the
+// picture; one broken past its header keeps that size, draws nothing and logs. The same broken
+// file in the writable directory (a download) is refused at once, so its caller can fetch it
+// again.
+TEST(Render, ShippedPicturesDecodeOffTheEngineThreadAndABrokenOneDrawsNothing) {
+    Harness h;
+    std::string pattern = (std::filesystem::temp_directory_path() / "enazo-render-test-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    const std::string shipped = pattern + "/";
+    auto& files = Director::getInstance().getFileUtils();
+    files.addSearchPath(shipped);
+    std::string png = encodePng(solidImage(40, 30, Color4B(250, 20, 20, 255)));
+    ASSERT_TRUE(files.writeStringToFile(png, shipped + "good.png"));
+    const size_t data = png.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    png[data + 6] = char(png[data + 6] ^ 0x5A);  // its compressed pixels no longer inflate
+    ASSERT_TRUE(files.writeStringToFile(png, shipped + "broken.png"));
+    ASSERT_TRUE(files.writeStringToFile(png, h.writablePath() + "broken_download.png"));
+
+    auto scene = runScene();
+    auto good = Sprite::create("good.png");
+    auto broken = Sprite::create("broken.png");
+    EXPECT_EQ(good->getContentSize(), Size(40, 30));
+    EXPECT_EQ(broken->getContentSize(), Size(40, 30));
+    good->setPosition(100, 100);
+    broken->setPosition(300, 100);
+    scene->addChild(good);
+    scene->addChild(broken);
+    const Image shot = shoot(h, "decoded.png");
+    EXPECT_EQ(pixelAt(shot, 100, 100), Color4B(250, 20, 20, 255));
+    EXPECT_EQ(pixelAt(shot, 300, 100), Color4B::BLACK);
+    EXPECT_TRUE(broken->getTexture()->getImage().empty());
+    EXPECT_EQ(Director::getInstance().getTextureCache().addImage(h.writablePath() + "broken_download.png"), nullptr);
+    std::filesystem::remove_all(shipped);
 }
 
 }  // namespace
