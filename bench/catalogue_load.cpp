@@ -1,6 +1,7 @@
 // Loading a 10,000-section catalogue ("data.json" as the configuration document carries it)
-// against bare RapidJSON DOM parses of the same file, copying and in place: the loader's own
-// cost is what the ratio to the in-place parse (which the loader itself does) shows.
+// against bare RapidJSON DOM parses of the same file, copying and in place: the ratio to the
+// in-place parse shows what the loader costs over reading the file and parsing it once (the
+// loader itself parses in place, straight into its records, with no tree).
 #include <cstdio>
 #include <cstdlib>
 #include <string>

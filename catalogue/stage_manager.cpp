@@ -3,28 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <string_view>
 #include <utility>
 
-#include <rapidjson/document.h>
-
 #include "catalogue/builtin_catalogue.h"
+#include "catalogue/catalogue_reader.h"
 #include "engine/core/director.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/key_value_store.h"
 #include "remote/remote_settings.h"
-#include "remote/config_document.h"
 #include "util/localize.h"
 
 namespace {
-
-using config_document::readInt;
-using config_document::readText;
-
-constexpr int32_t kTutorialStageId = 0;
-// Height of the play scene's illustration view: the document measures y from the top edge,
-// the scene from the bottom one.
-constexpr double kIllustHeight = 800.0;
 
 engine::KeyValueStore& store() {
     return engine::Director::getInstance().getKeyValueStore();
@@ -34,69 +23,6 @@ std::string statusKey(int32_t stageId, int32_t sectionId) {
     char key[48];
     std::snprintf(key, sizeof key, "StageStatus%d-%d", stageId, sectionId);
     return key;
-}
-
-// The members a section is read from, found in one walk over its members. As with a lookup
-// by name, the first member of a name is the one that counts, and a member of another JSON
-// type reads as absent.
-enum SectionMember { Answer, SectionId, SectionName, Question, AnswerImage, Hint, AnswerX, AnswerY, AnswerW, AnswerH,
-                     kSectionMembers };
-constexpr std::string_view kSectionMemberNames[kSectionMembers] = {
-    "answer", "sectionId", "sectionName", "question", "answer_image", "hint",
-    "answer_x", "answer_y", "answer_w", "answer_h"};
-
-struct SectionMembers {
-    const rapidjson::Value* found[kSectionMembers] = {};
-
-    explicit SectionMembers(const rapidjson::Value& object) {
-        if (!object.IsObject()) return;
-        for (const auto& member : object.GetObject()) {
-            const std::string_view name(member.name.GetString(), member.name.GetStringLength());
-            for (int i = 0; i < kSectionMembers; ++i) {
-                if (name == kSectionMemberNames[i]) {
-                    if (!found[i]) found[i] = &member.value;
-                    break;
-                }
-            }
-        }
-    }
-    std::string text(SectionMember m) const {
-        const rapidjson::Value* value = found[m];
-        return value && value->IsString() ? std::string(value->GetString(), value->GetStringLength()) : std::string();
-    }
-    int32_t number(SectionMember m) const {
-        const rapidjson::Value* value = found[m];
-        return value && value->IsInt() ? value->GetInt() : 0;
-    }
-};
-
-// A section whose "answer" is empty (or absent) is a placeholder and is left out; a missing
-// text reads as empty.
-bool readSection(const rapidjson::Value& object, StageManager::SectionData& section) {
-    const SectionMembers members(object);
-    section.answer = members.text(Answer);
-    if (section.answer.empty()) return false;
-    section.sectionId = members.number(SectionId);
-    section.sectionName = members.text(SectionName);
-    section.question = members.text(Question);
-    section.answerImage = members.text(AnswerImage);
-    section.hint = members.text(Hint);
-    // NOTE: computed in double: 800 - y overflows 32 bits for y near INT32_MIN.
-    const double y = kIllustHeight - members.number(AnswerY);
-    section.answerCentre = engine::Vec2(static_cast<float>(members.number(AnswerX)), static_cast<float>(y));
-    section.answerSize = engine::Size(static_cast<float>(members.number(AnswerW)),
-                                      static_cast<float>(members.number(AnswerH)));
-    return true;
-}
-
-void readSections(const rapidjson::Value& object, StageManager::StageData& stage) {
-    const rapidjson::Value* sections = config_document::findArray(object, "section");
-    if (!sections) return;
-    stage.sections.reserve(sections->Size());
-    for (const rapidjson::Value& element : sections->GetArray()) {
-        StageManager::SectionData section;
-        if (readSection(element, section)) stage.sections.push_back(std::move(section));
-    }
 }
 
 }  // namespace
@@ -118,59 +44,22 @@ void StageManager::initStageData() {
     const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
     const std::string saved = files.getWritablePath() + "data.json";
     // Until a document has been fetched and saved once, the catalogue the game is built with.
-    std::string text = files.isFileExist(saved) ? files.getStringFromFile(saved)
-                                                    : builtinCatalogueDocument(Localize::getString("app_name"));
-    rapidjson::Document doc;
-    if (!config_document::parseObjectInPlace(text, doc)) return;
-
+    const auto read = [&files, &saved] {
+        return files.isFileExist(saved) ? files.getStringFromFile(saved)
+                                        : builtinCatalogueDocument(Localize::getString("app_name"));
+    };
+    CatalogueContents contents;
     const char* member = Singleton<RemoteSettings>::getInstance().isReview ? "data_review" : "data";
-    const rapidjson::Value* array = config_document::findArray(doc, member);
-    if (!array) return;
+    if (!readCatalogue(read, member, contents)) return;
 
-    // A stage's id and group carry over from the stage before it when it does not set them.
-    // Before the first stage they stand at id 1 (the numbering starts there) and groupIndex -1
-    // (no group yet), so a first stage without "stageId" is stage 1 and one without "group"
-    // belongs to no group, exactly like a first stage whose "group" is -1.
-    int32_t stageId = 1;
-    int32_t groupIndex = -1;
-    int32_t previousGroup = -1;
-    for (const rapidjson::Value& element : array->GetArray()) {
-        // Anything but an object would otherwise become a copy of the stage before it, empty,
-        // and hide that stage from lookups by id.
-        if (!element.IsObject()) continue;
-        StageData stage;
-        stage.stageName = readText(element, "stageName");
-        stage.illust = readText(element, "illust");
-        readSections(element, stage);
-
-        // The tutorial (a stage whose "stageId" is 0, played after the first consent) is kept
-        // apart from the numbered list: it takes no part in groups, counts, previews or the
-        // wrap-around of the last section, and it changes neither the carried-over id and
-        // group nor the group runs. getStageData(0) and getNextStage inside it still find it.
-        const auto id = element.FindMember("stageId");
-        const bool hasId = id != element.MemberEnd() && id->value.IsInt();
-        if (hasId && id->value.GetInt() == kTutorialStageId) {
-            stage.stageId = kTutorialStageId;
-            stage.groupIndex = -1;
-            tutorial = std::move(stage);
-            hasTutorial = true;
-            continue;
-        }
-
-        if (hasId) stageId = id->value.GetInt();
-        const auto group = element.FindMember("group");
-        if (group != element.MemberEnd() && group->value.IsInt()) {
-            // Groups are runs of equal values, not distinct values: 1, 2, 1 is three groups.
-            if (group->value.GetInt() != previousGroup) {
-                ++groupIndex;
-                ++groupCount;
-                previousGroup = group->value.GetInt();
-            }
-        }
-        stage.stageId = stageId;
-        stage.groupIndex = groupIndex;
-        appendStage(std::move(stage));
+    stages.reserve(stages.size() + contents.stages.size());
+    for (StageData& stage : contents.stages) appendStage(std::move(stage));
+    // getStageData(0) and getNextStage inside the tutorial still find it.
+    if (contents.hasTutorial) {
+        tutorial = std::move(contents.tutorial);
+        hasTutorial = true;
     }
+    groupCount += contents.groupCount;
 }
 
 void StageManager::appendStage(StageData stage) {

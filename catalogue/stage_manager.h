@@ -1,7 +1,7 @@
 // stage_manager.h — the puzzle catalogue (stages and their sections, loaded once per launch
 // from "data.json" in the writable directory, or the built-in one before any is saved), the
 // queries over it, and the progress of each section in the settings store. Depends on the engine's file utilities and store, on RemoteSettings
-// (review mode) and on config_document.h (reading the JSON).
+// (review mode) and on catalogue_reader.h (reading the JSON).
 //
 // Catalogue records are values: every query hands out copies. Progress is never cached:
 // each getter reads the store and each setter writes it.
@@ -20,6 +20,8 @@
 class StageManager {
 public:
     enum StageStatus : int32_t { Locked = 0, Open = 1, Cleared = 2 };
+    // The "stageId" of the tutorial stage.
+    static constexpr int32_t kTutorialStageId = 0;
 
     struct SectionData {
         int32_t sectionId = 0;

@@ -17,46 +17,36 @@ const rapidjson::Value* findMember(const rapidjson::Value& object, const char* k
     return it == object.MemberEnd() ? nullptr : &it->value;
 }
 
-// RapidJSON reads a zero byte as the end of the text, even when given the length: a document
-// followed by a zero byte and junk would parse. Such text is no strict JSON.
-bool hasZeroByte(const std::string& text) {
-    return text.find('\0') != std::string::npos;
-}
-
 // Some editors start UTF-8 files with a byte order mark; it is skipped. RapidJSON, left to
 // itself, skips each of its three bytes on its own, so "\xEF\xBB{}" would parse as {}; and its
 // in-place parser skips none. Here only the whole mark is skipped, by both parsers; anything
 // else starting with its first byte is no JSON.
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-size_t byteOrderMarkLength(const std::string& text) {
+}  // namespace
+
+// RapidJSON reads a zero byte as the end of the text, even when given the length: a document
+// followed by a zero byte and junk would parse. Such text is no strict JSON.
+size_t parseOffset(const std::string& text) {
+    if (text.find('\0') != std::string::npos) return std::string::npos;
     return text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
 }
 
-bool reportUnlessObject(bool parsed, const rapidjson::Document& doc) {
-    if (parsed && !doc.HasParseError() && doc.IsObject()) return true;
+void reportParseError() {
     engine::logLine("parse error!!");
-    return false;
 }
 
-}  // namespace
-
 bool parseObject(const std::string& text, rapidjson::Document& doc) {
-    const bool parse = !hasZeroByte(text);
-    if (parse) {
-        const size_t skip = byteOrderMarkLength(text);
+    const size_t skip = parseOffset(text);
+    if (skip != std::string::npos) {
         // A plain memory stream: the encoded stream behind Parse(text, length) would skip the
         // mark's bytes one by one.
         rapidjson::MemoryStream stream(text.data() + skip, text.size() - skip);
         doc.ParseStream<rapidjson::kParseIterativeFlag, rapidjson::UTF8<>>(stream);
+        if (!doc.HasParseError() && doc.IsObject()) return true;
     }
-    return reportUnlessObject(parse, doc);
-}
-
-bool parseObjectInPlace(std::string& text, rapidjson::Document& doc) {
-    const bool parse = !hasZeroByte(text);
-    if (parse) doc.ParseInsitu<rapidjson::kParseIterativeFlag>(text.data() + byteOrderMarkLength(text));
-    return reportUnlessObject(parse, doc);
+    reportParseError();
+    return false;
 }
 
 const rapidjson::Value* findObject(const rapidjson::Value& object, const char* key) {

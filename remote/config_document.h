@@ -6,10 +6,12 @@
 // fallback, so a malformed document yields defaults and never trips RapidJSON's asserts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 
 namespace config_document {
 
@@ -18,9 +20,34 @@ namespace config_document {
 // the text included) writes the log line "parse error!!" and returns false.
 bool parseObject(const std::string& text, rapidjson::Document& doc);
 
-// Same, parsing in place: the document's strings point into `text`, which it changes.
-// NOTE: `text` must outlive `doc` and not be changed while doc is in use.
-bool parseObjectInPlace(std::string& text, rapidjson::Document& doc);
+// How many bytes at the start of text strict parsing passes over (a whole byte order mark),
+// or std::string::npos when the text holds a zero byte: such text is refused.
+size_t parseOffset(const std::string& text);
+
+// Writes the log line "parse error!!".
+void reportParseError();
+
+// The deepest nesting a recursive parse is let reach: deeper, it could exhaust the stack.
+inline constexpr int kMaxRecursiveDepth = 128;
+
+// Same rules as parseObject, without building a document: text is parsed in place (and so
+// changed) and its events go to `handler` (a RapidJSON SAX handler), whose strings point into
+// text. Returns true when it parsed and the handler answers topLevelIsObject(); the caller
+// writes the log line when it gives up.
+// A recursive parse is the faster one; its handler must refuse (return false from StartObject
+// and StartArray) to go deeper than kMaxRecursiveDepth, and the text must then be parsed again,
+// iteratively, from a fresh copy.
+template <class Handler>
+bool parseObjectInPlace(std::string& text, Handler& handler, bool recursive) {
+    const size_t skip = parseOffset(text);
+    if (skip == std::string::npos) return false;
+    constexpr unsigned kFlags = rapidjson::kParseInsituFlag;
+    rapidjson::InsituStringStream stream(text.data() + skip);
+    rapidjson::Reader reader;
+    const rapidjson::ParseResult result = recursive ? reader.Parse<kFlags>(stream, handler)
+                                                    : reader.Parse<kFlags | rapidjson::kParseIterativeFlag>(stream, handler);
+    return !result.IsError() && handler.topLevelIsObject();
+}
 
 // The member `key` of `object` when it is of the wanted kind, else nullptr (also when
 // `object` is not an object).

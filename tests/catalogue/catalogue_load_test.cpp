@@ -138,6 +138,43 @@ TEST_F(CatalogueLoad, SectionsKeepFileOrderWithoutPlaceholders) {
     EXPECT_EQ(stage.sections[2].answerCentre, engine::Vec2(0, 800));
 }
 
+// Of members sharing a name only the first is read, also when it is of the wrong type.
+TEST_F(CatalogueLoad, TheFirstMemberOfANameCounts) {
+    load(R"({"data":[{"stageId":4,"stageId":9,"group":1,"group":2,"stageName":"first","stageName":"second",
+        "illust":7,"illust":"late.png",
+        "section":[{"sectionId":1,"answer":"a","answer":"b","hint":null,"hint":"late","answer_x":5,"answer_x":6}],
+        "section":[{"sectionId":2,"answer":"other"}]}],
+      "data":[{"stageId":20}]})");
+    ASSERT_EQ(manager.getStages().size(), 1u);
+    const StageManager::StageData& stage = manager.getStages()[0];
+    EXPECT_EQ(stage.stageId, 4);
+    EXPECT_EQ(stage.groupIndex, 0);
+    EXPECT_EQ(manager.getGroupCount(), 1);
+    EXPECT_EQ(stage.stageName, "first");
+    EXPECT_EQ(stage.illust, "");
+    ASSERT_EQ(stage.sections.size(), 1u);
+    EXPECT_EQ(stage.sections[0].sectionId, 1);
+    EXPECT_EQ(stage.sections[0].answer, "a");
+    EXPECT_EQ(stage.sections[0].hint, "");
+    EXPECT_EQ(stage.sections[0].answerCentre.x, 5);
+
+    manager.clearCatalogue();
+    load(R"({"data":{},"data":[{"stageId":1}]})");  // a first "data" that is no array hides the next
+    EXPECT_TRUE(manager.getStages().empty());
+}
+
+// Nesting far deeper than a catalogue's, in members nothing reads, parses and is passed over.
+TEST_F(CatalogueLoad, DeeplyNestedMembersAreSkipped) {
+    const std::string deep = std::string(5000, '[') + "{\"answer\":\"no\"}" + std::string(5000, ']');
+    EXPECT_EQ(load("{\"x\":" + deep + ",\"data\":[{\"stageId\":3,\"extra\":" + deep +
+                   ",\"section\":[{\"answer\":\"a\",\"more\":" + deep + "}," + deep + "]}]}"),
+              "");
+    ASSERT_EQ(manager.getStages().size(), 1u);
+    EXPECT_EQ(manager.getStages()[0].stageId, 3);
+    ASSERT_EQ(manager.getStages()[0].sections.size(), 1u);
+    EXPECT_EQ(manager.getStages()[0].sections[0].answer, "a");
+}
+
 TEST_F(CatalogueLoad, ExtremeCoordinatesConvertWithoutOverflow) {
     load(R"({"data":[{"stageId":1,"section":[{"answer":"a",
         "answer_x":-2147483648,"answer_y":-2147483648}]}]})");
