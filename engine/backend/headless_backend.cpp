@@ -19,10 +19,12 @@ namespace engine {
 
 namespace {
 
-// NOTE: the manual clock stands still while a request is on the wire and nothing else waits
-// for the engine thread: its answer is handled on the next frame however loaded the machine
-// is, so a script's waits mean the same everywhere. Every request has its own wall-clock
-// time-outs, so a stalled host still ends the wait.
+// NOTE: from the second frame on, the manual clock stands still while a request is on the wire
+// and nothing else waits for the engine thread: its answer is handled on the next frame however
+// loaded the machine is, so a script's waits mean the same everywhere. Every request has its
+// own wall-clock time-outs, so a stalled host still ends the wait. The first frame waits for
+// nothing: the answers to requests made at launch are held back over it, so they always come
+// with the second frame, never with the first.
 void awaitTransfers(Director& d) {
     while (d.getHttpClient().inFlight() > 0 && d.getEngineQueue().pending() == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -37,9 +39,11 @@ int runHeadless(const AppConfig& config, const std::function<bool()>& onLaunched
     if (!ScriptPlayer::load(config.scriptPath, player)) return 2;
     if (!bootEngine(config.resourceRoot, config.writablePath)) return 1;
     Director& d = Director::getInstance();
+    d.getHttpClient().prepare();
     auto renderer = SdlRenderer::createOffscreen(640, 1136);
     if (!renderer) return 1;
     d.setRenderer(renderer.get());
+    d.getHttpClient().holdResponses(true);
 
     int code = 0;
     if (onLaunched && !onLaunched()) {
@@ -58,7 +62,8 @@ int runHeadless(const AppConfig& config, const std::function<bool()>& onLaunched
         if (config.frames && frame >= config.frames) break;
         bool scripted = player.beforeFrame(touch, shot);
         if (!scripted && hasScript && !config.frames) break;
-        awaitTransfers(d);
+        if (frame == 1) d.getHttpClient().holdResponses(false);
+        if (frame > 0) awaitTransfers(d);
         d.stepFrame(kManualFrameSeconds);
     }
     if (code == 0 && !config.screenshotPath.empty() && !saveFrame(*renderer, config.screenshotPath)) code = 1;

@@ -20,6 +20,7 @@
 #include "engine/events/event_dispatcher.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
+#include "engine/platform/http_client.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/widgets/edit_box.h"
 
@@ -280,6 +281,8 @@ int runWindow(const AppConfig& config, const std::function<bool()>& onLaunched) 
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return 1;
     }
+    // A launch makes its first requests soon: libcurl loads meanwhile, while the window opens.
+    Director::getInstance().getHttpClient().prepare();
     AppConfig sized = config;
     restoreWindowSize(sized);
     SDL_Window* window = SDL_CreateWindow(config.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -1,12 +1,13 @@
 #include "engine/platform/http_client.h"
 
 #include <curl/curl.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
+#include <dlfcn.h>
 
 #include <cctype>
+#include <condition_variable>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -19,90 +20,132 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kSystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
+// NOTE: libcurl is not linked with the program but loaded by the worker when the first request
+// starts: it brings some thirty libraries (TLS, compression, LDAP, Kerberos, SSH...), whose
+// loading and relocation would cost the start of every run more than the engine's own set-up,
+// before the first frame. Only curl's headers are used at build time.
+#define ENAZO_CURL_FUNCTIONS(X)                                                                       \
+    X(global_init) X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_getinfo) X(easy_strerror)      \
+    X(slist_append) X(slist_free_all) X(multi_init) X(multi_cleanup) X(multi_add_handle)             \
+    X(multi_remove_handle) X(multi_perform) X(multi_info_read) X(multi_poll) X(multi_wakeup)
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// libcurl's entry points, each named as its function without the "curl_" prefix.
+struct Curl {
+#define ENAZO_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;
+    ENAZO_CURL_FUNCTIONS(ENAZO_CURL_MEMBER)
+#undef ENAZO_CURL_MEMBER
+};
 
-// The CA bundle libcurl was built to trust, or Debian's when it does not say.
-std::string systemCaBundle() {
-    std::string path = kSystemCaBundle;
-    if (CURL* probe = curl_easy_init()) {
-        char* built = nullptr;
-        if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &built) == CURLE_OK && built) path = built;
-        curl_easy_cleanup(probe);
-    }
-    return path;
+// Loads libcurl and initialises it, once per process: the first caller loads it, others wait for
+// it. Returns nullptr, and logs why, when it cannot be loaded.
+const Curl* loadCurl() {
+    static const Curl* const loaded = []() -> const Curl* {
+        void* library = dlopen(ENAZO_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            log("HTTP is unavailable: %s", dlerror());
+            return nullptr;
+        }
+        static Curl curl;
+        bool complete = true;
+#define ENAZO_CURL_SYMBOL(name)                                                       \
+    curl.name = reinterpret_cast<decltype(curl.name)>(dlsym(library, "curl_" #name)); \
+    complete = complete && curl.name;
+        ENAZO_CURL_FUNCTIONS(ENAZO_CURL_SYMBOL)
+#undef ENAZO_CURL_SYMBOL
+        if (!complete || curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            log("HTTP is unavailable: %s lacks a function or does not start", ENAZO_CURL_LIBRARY);
+            return nullptr;
+        }
+        return &curl;
+    }();
+    return loaded;
 }
 
 bool startsWith(const std::string& s, const char* prefix) {
     return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-// The authorities trusted when an extra CA is given: the system bundle and that CA, parsed
-// into one OpenSSL store the first time a transfer needs it and shared by every handshake
-// after, rather than handing libcurl the whole bundle as text to parse for each request.
-class TrustedAuthorities {
-public:
-    explicit TrustedAuthorities(std::string extraPem) : extraPem_(std::move(extraPem)) {}
-    ~TrustedAuthorities() {
-        if (store_) X509_STORE_free(store_);
+// A link that a directory of authorities names by subject hash: eight hex digits, a dot, a number.
+bool isHashLinkName(const std::string& name) {
+    if (name.size() < 10 || name[8] != '.') return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (i < 8 ? !std::isxdigit(c) || std::isupper(c) : i > 8 && !std::isdigit(c)) return false;
     }
-    TrustedAuthorities(const TrustedAuthorities&) = delete;
-    TrustedAuthorities& operator=(const TrustedAuthorities&) = delete;
+    return true;
+}
 
-    // The store (worker thread only); nullptr when it cannot be made.
-    X509_STORE* store() {
-        if (!built_) {
-            built_ = true;
-            build();
+bool holdsHashLinks(const std::string& directory) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+        if (isHashLinkName(it->path().filename().string())) return true;
+    }
+    return false;
+}
+
+// A string libcurl was built with (CURLINFO_CAINFO, CURLINFO_CAPATH), or `otherwise`.
+std::string builtInPath(const Curl& curl, CURLINFO info, const char* otherwise) {
+    std::string path = otherwise;
+    if (CURL* probe = curl.easy_init()) {
+        char* built = nullptr;
+        if (curl.easy_getinfo(probe, info, &built) == CURLE_OK && built) path = built;
+        curl.easy_cleanup(probe);
+    }
+    return path;
+}
+
+std::string environmentOr(const char* name, std::string otherwise) {
+    const char* value = std::getenv(name);
+    return value && value[0] ? std::string(value) : otherwise;
+}
+
+// The authorities a handshake trusts: the system's and the extra CA, if any.
+// NOTE: the system's are looked up in their directory of hash links, where OpenSSL reads only
+// the authorities a handshake names; parsing the bundle of all of them (some 150 certificates)
+// costs tens of milliseconds for every certificate store built from it. The bundle is the
+// fallback for a system without such a directory. SSL_CERT_DIR and SSL_CERT_FILE name another
+// directory or bundle, as they do for OpenSSL's own defaults.
+struct Trust {
+    std::string directory;  // the directory of hash links; empty when there is none
+    std::string bundle;     // the bundle file, when there is no directory and no extra CA
+    std::string pem;        // the extra CA, after the bundle's text when there is no directory
+
+    static Trust make(const Curl& curl, const std::string& extraPem) {
+        Trust trust;
+        const std::string directory =
+            environmentOr("SSL_CERT_DIR", builtInPath(curl, CURLINFO_CAPATH, "/etc/ssl/certs"));
+        if (holdsHashLinks(directory)) {
+            trust.directory = directory;
+            trust.pem = extraPem;
+            return trust;
         }
-        return store_;
-    }
-
-    // Installs the store in the TLS context libcurl made for a connection.
-    // Returns an error, which ends the transfer, when there is no store.
-    static CURLcode install(CURL*, void* sslContext, void* store) {
-        if (!store) return CURLE_SSL_CACERT_BADFILE;
-        SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), static_cast<X509_STORE*>(store));
-        return CURLE_OK;
-    }
-
-private:
-    void build() {
-        std::string pem;
-        readFileBytes(systemCaBundle(), pem);
-        if (!pem.empty() && pem.back() != '\n') pem += '\n';
-        pem += extraPem_;
-        X509_STORE* store = X509_STORE_new();
-        BIO* bio = store ? BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())) : nullptr;
-        int added = 0;
-        while (bio) {
-            X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
-            if (!cert) break;
-            if (X509_STORE_add_cert(store, cert) == 1) ++added;
-            X509_free(cert);
+        const std::string bundle = environmentOr(
+            "SSL_CERT_FILE", builtInPath(curl, CURLINFO_CAINFO, "/etc/ssl/certs/ca-certificates.crt"));
+        if (extraPem.empty()) {
+            trust.bundle = bundle;
+            return trust;
         }
-        if (bio) BIO_free(bio);
-        if (added == 0) {
-            log("no certificate authority could be read; secure requests fail");
-            if (store) X509_STORE_free(store);
-            return;
-        }
-        store_ = store;
+        readFileBytes(bundle, trust.pem);
+        if (!trust.pem.empty() && trust.pem.back() != '\n') trust.pem += '\n';
+        trust.pem += extraPem;
+        return trust;
     }
 
-    std::string extraPem_;
-    bool built_ = false;
-    X509_STORE* store_ = nullptr;
+    // Points a transfer at these authorities, and at nothing libcurl would trust by itself.
+    void apply(const Curl& curl, CURL* easy) const {
+        curl.easy_setopt(easy, CURLOPT_CAPATH, directory.empty() ? nullptr : directory.c_str());
+        curl.easy_setopt(easy, CURLOPT_CAINFO, bundle.empty() ? nullptr : bundle.c_str());
+        if (!pem.empty()) {
+            curl_blob blob{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_COPY};
+            curl.easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+        }
+    }
 };
 
 // One GET on the worker: the request, what came back so far, and libcurl's handle.
 struct Transfer {
+    const Curl& curl;
     HttpRequest request;
-    std::shared_ptr<TrustedAuthorities> trust;  // outlives the handle that uses its store
     CURL* easy = nullptr;
     curl_slist* requestHeaders = nullptr;
     std::string body;
@@ -110,9 +153,10 @@ struct Transfer {
     bool tooLarge = false;
     char error[CURL_ERROR_SIZE] = {};
 
+    explicit Transfer(const Curl& c) : curl(c) {}
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        curl_slist_free_all(requestHeaders);
+        if (easy) curl.easy_cleanup(easy);
+        curl.slist_free_all(requestHeaders);
     }
 };
 
@@ -161,43 +205,53 @@ std::string HttpResponse::header(const std::string& lowerCaseName) const {
 struct HttpClient::Impl {
     EngineQueue& queue;
     std::shared_ptr<std::atomic<size_t>> inFlight;
-    CURLM* multi = nullptr;
 
-    std::mutex mutex;  // guards incoming, trust and stopping
+    std::mutex mutex;  // guards everything up to `worker`
+    std::condition_variable wake;  // a request or the stop, for a worker without libcurl
     std::deque<HttpRequest> incoming;
-    // Trusted instead of libcurl's own bundle (the system's plus the extra CA); null when
-    // libcurl's own bundle is enough.
-    std::shared_ptr<TrustedAuthorities> trust;
+    std::string extraPem;       // the extra CA's text (empty: none)
+    bool trustChanged = true;   // the worker has to work out its Trust anew
+    bool holding = false;
+    std::vector<std::function<void()>> held;  // answers kept back while holding
     bool stopping = false;
-
-    std::list<std::unique_ptr<Transfer>> active;  // worker thread only
+    CURLM* multi = nullptr;  // set by the worker once libcurl is loaded
+    const Curl* curl = nullptr;
+    // Started by prepare() or the first request, so that a client that never sends (the director
+    // makes one anew at every reset) costs no thread and never loads libcurl.
     std::thread worker;
 
-    Impl(EngineQueue& q, std::shared_ptr<std::atomic<size_t>> counter)
-        : queue(q), inFlight(std::move(counter)) {
-        initCurlOnce();
-        multi = curl_multi_init();
-        if (multi) worker = std::thread([this] { run(); });
-    }
+    // Worker thread only.
+    Trust trust;
+    std::list<std::unique_ptr<Transfer>> active;
+
+    Impl(EngineQueue& q, std::shared_ptr<std::atomic<size_t>> counter) : queue(q), inFlight(std::move(counter)) {}
 
     ~Impl() {
         {
             std::lock_guard<std::mutex> lock(mutex);
             stopping = true;
+            if (multi) curl->multi_wakeup(multi);
         }
-        if (multi) {
-            curl_multi_wakeup(multi);
-            if (worker.joinable()) worker.join();
-            curl_multi_cleanup(multi);
-        }
+        wake.notify_all();
+        if (worker.joinable()) worker.join();
+        if (multi) curl->multi_cleanup(multi);
+        inFlight->fetch_sub(held.size());  // answers held back are dropped with the client
     }
 
     void deliver(std::function<void(const HttpResponse&)> handler, HttpResponse response) {
-        queue.post([handler = std::move(handler), response = std::move(response),
-                    counter = inFlight] {
+        std::function<void()> answer = [handler = std::move(handler), response = std::move(response),
+                                        counter = inFlight] {
             if (handler) handler(response);
             counter->fetch_sub(1);
-        });
+        };
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (holding) {
+                held.push_back(std::move(answer));
+                return;
+            }
+        }
+        queue.post(std::move(answer));
     }
 
     void fail(HttpRequest& request, const std::string& error) {
@@ -206,11 +260,11 @@ struct HttpClient::Impl {
         deliver(std::move(request.onResponse), std::move(response));
     }
 
-    void start(HttpRequest request, const std::shared_ptr<TrustedAuthorities>& trust) {
-        auto transfer = std::make_unique<Transfer>();
+    void start(HttpRequest request) {
+        auto transfer = std::make_unique<Transfer>(*curl);
         transfer->request = std::move(request);
         HttpRequest& r = transfer->request;
-        CURL* easy = curl_easy_init();
+        CURL* easy = curl->easy_init();
         if (!easy) {
             fail(r, "cannot create a transfer");
             return;
@@ -218,42 +272,32 @@ struct HttpClient::Impl {
         transfer->easy = easy;
         const long connectTimeout = r.connectTimeoutSeconds > 0 ? r.connectTimeoutSeconds : 30;
         const long timeout = r.timeoutSeconds > 0 ? r.timeoutSeconds : 60;
-        curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+        const auto set = curl->easy_setopt;
+        set(easy, CURLOPT_URL, r.url.c_str());
+        set(easy, CURLOPT_HTTPGET, 1L);
+        set(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        set(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        set(easy, CURLOPT_MAXREDIRS, 5L);
         // A page fetched over https must not be redirected to plain http.
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
-                         startsWith(r.url, "https:") ? "https" : "http,https");
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (trust) {
-            transfer->trust = trust;
-            // NOTE: without a store nothing is trusted: the handshake fails, never unverified.
-            curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
-            curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &TrustedAuthorities::install);
-            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, trust->store());
-        }
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connectTimeout);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT, timeout);
-        if (r.maxBodyBytes > 0) {
-            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                             static_cast<curl_off_t>(r.maxBodyBytes));
-        }
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+        set(easy, CURLOPT_REDIR_PROTOCOLS_STR, startsWith(r.url, "https:") ? "https" : "http,https");
+        set(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        set(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        trust.apply(*curl, easy);
+        set(easy, CURLOPT_CONNECTTIMEOUT, connectTimeout);
+        set(easy, CURLOPT_TIMEOUT, timeout);
+        if (r.maxBodyBytes > 0) set(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
+        set(easy, CURLOPT_NOSIGNAL, 1L);
+        set(easy, CURLOPT_WRITEFUNCTION, onBody);
+        set(easy, CURLOPT_WRITEDATA, transfer.get());
+        set(easy, CURLOPT_HEADERFUNCTION, onHeader);
+        set(easy, CURLOPT_HEADERDATA, transfer.get());
         for (const std::string& header : r.headers) {
-            transfer->requestHeaders = curl_slist_append(transfer->requestHeaders, header.c_str());
+            transfer->requestHeaders = curl->slist_append(transfer->requestHeaders, header.c_str());
         }
-        if (transfer->requestHeaders) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->requestHeaders);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
-        if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        if (transfer->requestHeaders) set(easy, CURLOPT_HTTPHEADER, transfer->requestHeaders);
+        set(easy, CURLOPT_ERRORBUFFER, transfer->error);
+        set(easy, CURLOPT_PRIVATE, transfer.get());
+        if (curl->multi_add_handle(multi, easy) != CURLM_OK) {
             fail(r, "cannot start the transfer");
             return;
         }
@@ -261,19 +305,19 @@ struct HttpClient::Impl {
     }
 
     void finish(CURL* easy, CURLcode result) {
-        curl_multi_remove_handle(multi, easy);
+        curl->multi_remove_handle(multi, easy);
         auto it = active.begin();
         while (it != active.end() && (*it)->easy != easy) ++it;
         if (it == active.end()) return;
         Transfer& t = **it;
 
         HttpResponse response;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.statusCode);
+        curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.statusCode);
         if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             response.error = "response body larger than " +
                              std::to_string(t.request.maxBodyBytes) + " bytes";
         } else if (result != CURLE_OK) {
-            response.error = t.error[0] ? t.error : curl_easy_strerror(result);
+            response.error = t.error[0] ? t.error : curl->easy_strerror(result);
         } else if (response.statusCode < 200 || response.statusCode > 299) {
             response.error = "HTTP status " + std::to_string(response.statusCode);
         } else {
@@ -288,35 +332,69 @@ struct HttpClient::Impl {
         active.erase(it);
     }
 
+    // Without libcurl every request fails, until the client stops.
+    void refuseAll() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !incoming.empty(); });
+            if (stopping) return;
+            std::deque<HttpRequest> refused;
+            refused.swap(incoming);
+            lock.unlock();
+            for (auto& request : refused) fail(request, "HTTP is unavailable");
+            lock.lock();
+        }
+    }
+
     void run() {
+        const Curl* loaded = loadCurl();
+        CURLM* made = loaded ? loaded->multi_init() : nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            curl = loaded;
+            multi = made;
+        }
+        if (!multi) {
+            refuseAll();
+        } else {
+            transferAll();
+        }
+        // Stopped: the requests not started do not answer.
+        std::lock_guard<std::mutex> lock(mutex);
+        inFlight->fetch_sub(incoming.size());
+        incoming.clear();
+    }
+
+    // Runs the requests until the client stops; those still in flight then do not answer.
+    void transferAll() {
         for (;;) {
             std::deque<HttpRequest> starting;
-            std::shared_ptr<TrustedAuthorities> trusted;
+            std::string trustedPem;
+            bool remakeTrust = false;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 if (stopping) break;
                 starting.swap(incoming);
-                trusted = trust;
+                remakeTrust = trustChanged;
+                trustChanged = false;
+                if (remakeTrust) trustedPem = extraPem;
             }
-            for (auto& request : starting) start(std::move(request), trusted);
+            if (remakeTrust) trust = Trust::make(*curl, trustedPem);
+            for (auto& request : starting) start(std::move(request));
 
             int running = 0;
-            curl_multi_perform(multi, &running);
+            curl->multi_perform(multi, &running);
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* msg = curl->multi_info_read(multi, &left)) {
                 if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
-        // Aborted: neither the transfers in flight nor those not started answer.
         for (auto& transfer : active) {
-            curl_multi_remove_handle(multi, transfer->easy);
+            curl->multi_remove_handle(multi, transfer->easy);
             inFlight->fetch_sub(1);
         }
         active.clear();
-        std::lock_guard<std::mutex> lock(mutex);
-        inFlight->fetch_sub(incoming.size());
-        incoming.clear();
     }
 };
 
@@ -324,31 +402,40 @@ HttpClient::HttpClient(EngineQueue& queue) : impl_(std::make_unique<Impl>(queue,
 
 HttpClient::~HttpClient() = default;
 
+void HttpClient::prepare() {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    if (!impl_->worker.joinable()) impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
+}
+
 void HttpClient::send(HttpRequest request) {
     inFlight_->fetch_add(1);
-    if (!impl_->multi) {
-        impl_->fail(request, "HTTP is unavailable");
-        return;
-    }
+    prepare();
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->incoming.push_back(std::move(request));
+        if (impl_->multi) impl_->curl->multi_wakeup(impl_->multi);
     }
-    curl_multi_wakeup(impl_->multi);
+    impl_->wake.notify_all();
 }
 
 void HttpClient::setExtraCaFile(const std::string& path) {
-    std::shared_ptr<TrustedAuthorities> trusted;
-    if (!path.empty()) {
-        std::string extra;
-        if (!readFileBytes(path, extra) || extra.empty()) {
-            log("extra CA file %s cannot be read; trusting the system bundle only", path.c_str());
-        } else {
-            trusted = std::make_shared<TrustedAuthorities>(std::move(extra));
-        }
+    std::string extra;
+    if (!path.empty() && (!readFileBytes(path, extra) || extra.empty())) {
+        log("extra CA file %s cannot be read; trusting the system's authorities only", path.c_str());
+        extra.clear();
     }
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->trust = std::move(trusted);
+    impl_->extraPem = std::move(extra);
+    impl_->trustChanged = true;
+}
+
+void HttpClient::holdResponses(bool hold) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->holding = hold;
+    if (hold) return;
+    // Under the lock, so that no answer coming in meanwhile overtakes those held.
+    for (auto& answer : impl_->held) impl_->queue.post(std::move(answer));
+    impl_->held.clear();
 }
 
 }  // namespace engine

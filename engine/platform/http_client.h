@@ -1,8 +1,9 @@
 // http_client.h — HTTP(S) GET on libcurl worker threads. Responses, successful or not, are
 // handed to the engine queue and delivered on the engine thread; a handler runs exactly once.
-// TLS certificates are always verified; a test or a tool may add one extra CA file.
-// Only http and https are fetched, and a redirect never leaves https once there.
-// Depends on libcurl (in the .cpp only) and on the engine queue.
+// TLS certificates are always verified against the system's authorities; a test or a tool may
+// add one extra CA file. Only http and https are fetched, and a redirect never leaves https once
+// there. Depends on libcurl, which the worker loads when the first request starts (the .cpp
+// only), and on the engine queue.
 #pragma once
 
 #include <atomic>
@@ -49,10 +50,19 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Starts a GET. The handler is called on the engine thread (at a frame start).
+    // Starts the worker, which loads libcurl, ahead of the first request: a program that will
+    // make one soon calls it early, so that the loading overlaps its own start-up. The first
+    // request does it otherwise. NOTE: destroying the client waits for a load under way.
+    void prepare();
+    // Starts a GET. The handler is called on the engine thread (at a frame start). When libcurl
+    // cannot be loaded, every request fails with the error "HTTP is unavailable".
     void send(HttpRequest request);
-    // An extra CA bundle trusted besides the system's (empty: none).
+    // An extra CA bundle trusted besides the system's (empty: none). The file is read here; one
+    // that cannot be read is logged and trusts nothing more.
     void setExtraCaFile(const std::string& path);
+    // While held, finished requests keep their answers back instead of queuing them for the
+    // engine thread; releasing queues those kept, in the order they finished.
+    void holdResponses(bool hold);
     // Requests sent whose handler has not run yet.
     size_t inFlight() const { return inFlight_->load(); }
 

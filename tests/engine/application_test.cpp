@@ -11,8 +11,10 @@
 #include "engine/backend/application.h"
 #include "engine/core/scheduler.h"
 #include "engine/platform/file_utils.h"
+#include "engine/platform/http_client.h"
 #include "engine/platform/key_value_store.h"
 #include "engine_fixtures.h"
+#include "tests/support/loopback_server.h"
 
 using namespace engine;
 using namespace engine_test;
@@ -174,6 +176,43 @@ TEST(Application, HeadlessStopsAtTheFrameCountOrWhenEnded) {
               }),
               0);
     EXPECT_EQ(frames, 3u);
+}
+
+// The first frame waits for no request; from the second on the clock holds while one is on the
+// wire. So an answer made at launch is handled with the second frame, whether it is slow or was
+// already back before the first.
+TEST(Application, HeadlessLaunchAnswersComeWithTheSecondFrame) {
+    test_support::LoopbackServer server;
+    test_support::LoopbackServer::Reply slow;
+    slow.delayMs = 300;
+    server.on("/slow", slow);
+    server.on("/quick", test_support::LoopbackServer::Reply());
+    for (const char* path : {"/slow", "/quick"}) {
+        SCOPED_TRACE(path);
+        ScratchDir dir;
+        AppConfig config;
+        config.headless = true;
+        config.writablePath = dir.file("data");
+        config.frames = 3;
+        unsigned frames = 0;
+        int answeredAt = -1;
+        const int code = Application::run(config, [&] {
+            Director& d = Director::getInstance();
+            d.getScheduler().schedule([&](float) { ++frames; }, {}, 0, UINT32_MAX, 0, "count");
+            HttpRequest request;
+            request.url = server.baseUrl() + path;
+            request.onResponse = [&](const HttpResponse&) { answeredAt = int(frames); };
+            d.getHttpClient().send(std::move(request));
+            if (std::string(path) == "/quick") {
+                // Back on the worker before the first frame starts.
+                for (int i = 0; i < 500 && server.hits(path) == 0; ++i) SDL_Delay(2);
+                SDL_Delay(100);
+            }
+            return true;
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(answeredAt, 1);
+    }
 }
 
 TEST(Application, FailuresGiveANonZeroCode) {

@@ -1,11 +1,18 @@
 #include "engine/platform/http_client.h"
 
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
 
 #include "engine/core/scheduler.h"
+#include "tests/platform/temp_dir.h"
 #include "tests/support/loopback_server.h"
 
 namespace {
@@ -197,6 +204,83 @@ TEST_F(HttpClientTest, VerifiesCertificatesAndTrustsTheExtraCa) {
 
     client.setExtraCaFile("/no/such/ca.pem");
     EXPECT_FALSE(fetch(client, trusted.baseUrl() + "/data.json").succeed);
+}
+
+// Sets an environment variable, or removes it (nullptr), for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        if (old) old_ = old;
+        had_ = old != nullptr;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_) setenv(name_.c_str(), old_.c_str(), 1);
+        else unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+// A directory of authorities as OpenSSL looks them up: each certificate under "<subject hash>.0".
+void addHashLink(const std::string& directory, const std::string& certificateFile) {
+    FILE* f = std::fopen(certificateFile.c_str(), "r");
+    ASSERT_NE(f, nullptr) << certificateFile;
+    X509* certificate = PEM_read_X509(f, nullptr, nullptr, nullptr);
+    std::fclose(f);
+    ASSERT_NE(certificate, nullptr) << certificateFile;
+    char name[16];
+    std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(certificate));
+    X509_free(certificate);
+    std::filesystem::copy_file(certificateFile, directory + "/" + name);
+}
+
+// The system's authorities come from the directory of hash links (SSL_CERT_DIR, like OpenSSL's
+// own default), the bundle file (SSL_CERT_FILE) only when that directory holds no links; the
+// extra CA is trusted besides either.
+TEST_F(HttpClientTest, TrustsTheSystemDirectoryOrElseTheBundleAndTheExtraCa) {
+    LoopbackServer testCa(LoopbackServer::Tls::TestCa);
+    LoopbackServer selfSigned(LoopbackServer::Tls::Untrusted);
+    testCa.on("/x", reply(200, "test CA"));
+    selfSigned.on("/x", reply(200, "self-signed"));
+    const std::string ca = LoopbackServer::caFile();
+    const std::string self = std::filesystem::path(ca).parent_path().string() + "/untrusted.crt";
+    const struct {
+        const char* name;
+        const char* linked;  // "ca", "self" or "" (a directory without links)
+        const char* bundle;
+        const char* extra;
+        bool trustsTestCa, trustsSelfSigned;
+    } cases[] = {
+        {"directory alone, its bundle unread", "ca", "self", "", true, false},
+        {"directory and the extra CA", "self", "self", "ca", true, true},
+        {"no links: the bundle", "", "ca", "", true, false},
+        {"no links: the bundle and the extra CA", "", "self", "ca", true, true},
+        {"no links and no bundle: nothing", "", "missing", "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform_test::TempDir dir;
+        const std::string links = dir.file("certs");
+        dir.put("certs/README", "not a link");
+        const auto fixture = [&](const std::string& which) {
+            return which == "ca" ? ca : which == "self" ? self : dir.file(which);
+        };
+        if (c.linked[0]) addHashLink(links, fixture(c.linked));
+        const ScopedEnv certDir("SSL_CERT_DIR", links.c_str());
+        const ScopedEnv certFile("SSL_CERT_FILE", fixture(c.bundle).c_str());
+        HttpClient client(queue);
+        if (c.extra[0]) client.setExtraCaFile(fixture(c.extra));
+        const HttpResponse a = fetch(client, testCa.baseUrl() + "/x");
+        const HttpResponse b = fetch(client, selfSigned.baseUrl() + "/x");
+        EXPECT_EQ(a.succeed, c.trustsTestCa) << a.error;
+        EXPECT_EQ(b.succeed, c.trustsSelfSigned) << b.error;
+        EXPECT_EQ(a.body, c.trustsTestCa ? "test CA" : "");
+    }
 }
 
 TEST_F(HttpClientTest, FetchesOnlyHttpAndHttpsAndNeverRedirectsDownFromHttps) {
