@@ -234,6 +234,9 @@ int runWindowLoop(const AppConfig& config, const std::function<bool()>& onLaunch
     d.setRenderer(&renderer);
     d.setSkipsUnchangedFrames(true);
     d.getAudioEngine().openDevice();
+    // A launch makes its first requests soon: libcurl loads meanwhile. NOTE: not before the
+    // window and its renderer are made, whose libraries the loader would otherwise make wait.
+    d.getHttpClient().prepare();
     if (onLaunched && !onLaunched()) {
         log("the program did not launch");
         return 1;
@@ -281,8 +284,6 @@ int runWindow(const AppConfig& config, const std::function<bool()>& onLaunched) 
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return 1;
     }
-    // A launch makes its first requests soon: libcurl loads meanwhile, while the window opens.
-    Director::getInstance().getHttpClient().prepare();
     AppConfig sized = config;
     restoreWindowSize(sized);
     SDL_Window* window = SDL_CreateWindow(config.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
