@@ -113,6 +113,9 @@ bool deferrablePngSize(const std::string& bytes, int& width, int& height) {
 
 Texture::Texture(Image image) : image_(std::move(image)), width_(image_.width), height_(image_.height) {}
 
+Texture::Texture(Image image, std::string source)
+    : image_(std::move(image)), width_(image_.width), height_(image_.height), source_(std::move(source)) {}
+
 Texture::Texture(int width, int height, std::future<std::optional<Image>> pixels, std::string source)
     : width_(width), height_(height), pixels_(std::move(pixels)), source_(std::move(source)) {}
 
@@ -141,6 +144,15 @@ void* Texture::backendHandle(void* renderer) const {
     releaseBackendHandle();
     handleOwner_ = renderer;
     texturesWithHandles().insert(this);
+    if (pixelsLetGo_) {
+        auto again = loadImageFile(source_);
+        if (!again || again->width != width_ || again->height != height_) {
+            log("texture not made: %s no longer holds its %d x %d picture", source_.c_str(), width_, height_);
+            return nullptr;
+        }
+        image_.rgba = std::move(again->rgba);
+        pixelsLetGo_ = false;
+    }
     if (image_.empty() || image_.rgba.size() < size_t(image_.width) * size_t(image_.height) * 4) return nullptr;
     auto* sdl = static_cast<SDL_Renderer*>(renderer);
     SDL_Texture* tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image_.width,
@@ -149,9 +161,17 @@ void* Texture::backendHandle(void* renderer) const {
         log("texture of %d x %d not made: %s", image_.width, image_.height, SDL_GetError());
         return nullptr;
     }
-    SDL_UpdateTexture(tex, nullptr, image_.rgba.data(), image_.width * 4);
+    if (SDL_UpdateTexture(tex, nullptr, image_.rgba.data(), image_.width * 4) != 0) {
+        log("texture of %d x %d not filled: %s", image_.width, image_.height, SDL_GetError());
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    if (!source_.empty()) {
+        std::vector<uint8_t>().swap(image_.rgba);
+        pixelsLetGo_ = true;
+    }
     handle_ = tex;
     return handle_;
 }
@@ -201,7 +221,7 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& path) {
         log("not an image: %s", full.c_str());
         return nullptr;
     }
-    auto texture = std::make_shared<Texture>(std::move(*image));
+    auto texture = std::make_shared<Texture>(std::move(*image), full);
     textures_[full] = texture;
     return texture;
 }

@@ -19,10 +19,14 @@
 
 namespace engine {
 
+// A texture of a picture file lets its pixels go once a renderer holds its own copy of them,
+// and reads the file again if another renderer asks.
 class Texture {
 public:
-    // A texture holding a copy of the image's pixels.
+    // A texture of the image's pixels, kept for as long as the texture lives.
     explicit Texture(Image image);
+    // A texture of a picture file's pixels (a full path), decoded already.
+    Texture(Image image, std::string source);
     // A texture of a picture still being decoded elsewhere: width x height is what its header
     // says, the pixels come through `pixels` and are waited for at their first use. When they
     // do not come (the picture is broken past its header) it draws nothing and logs one line
@@ -36,7 +40,8 @@ public:
     int getPixelsHigh() const { return height_; }
     // Size in design units (one pixel is one unit).
     Size getContentSize() const { return Size(float(width_), float(height_)); }
-    // The pixels (waiting for them if they are still being decoded); empty when they never came.
+    // The pixels (waiting for them if they are still being decoded); empty when they never came,
+    // and without rgba once a file's texture has let them go.
     const Image& getImage() const;
 
     // Backend object for this texture (an SDL_Texture of the SDL_Renderer `renderer`), created
@@ -55,7 +60,8 @@ private:
     mutable Image image_;
     int width_ = 0, height_ = 0;
     mutable std::future<std::optional<Image>> pixels_;
-    std::string source_;
+    std::string source_;  // the file, for a texture of a file
+    mutable bool pixelsLetGo_ = false;
     mutable void* handle_ = nullptr;
     mutable void* handleOwner_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/platform/file_utils.h"
@@ -170,18 +171,33 @@ TEST(Render, ASemiTransparentFillGivesSdlsOwnPixels) {
     EXPECT_EQ(rawPixel(*frame, 100, 40), Color4B(21, 33, 40, 255)) << "the fills were drawn";
 }
 
+// One texture holds its pixels; the other, the cache's of a file, lets them go once a renderer
+// has its copy and reads the file again for the next one, and draws nothing once the file holds
+// another picture.
 TEST(Render, ATextureKeptAcrossResetsDrawsWithEachNewRenderer) {
-    auto texture = std::make_shared<Texture>(solidImage(8, 8, Color4B(0, 0, 250, 255)));
-    for (int round = 0; round < 2; ++round) {
+    const std::string file = ::testing::TempDir() + "enazo_texture_source.png";
+    ASSERT_TRUE(writePng(solidImage(8, 8, Color4B(250, 0, 0, 255)), file));
+    auto held = std::make_shared<Texture>(solidImage(8, 8, Color4B(0, 0, 250, 255)));
+    std::shared_ptr<Texture> fromFile;
+    for (int round = 0; round < 3; ++round) {
+        if (round == 2) {
+            ASSERT_TRUE(writePng(solidImage(4, 4, Color4B::WHITE), file));
+        }
         Harness h;
+        if (!fromFile) fromFile = Director::getInstance().getTextureCache().addImage(file);
+        ASSERT_TRUE(fromFile);
         auto scene = runScene();
-        auto sprite = Sprite::createWithTexture(texture);
-        sprite->setPosition(320, 568);
-        sprite->setScale(10);
-        scene->addChild(sprite);
+        for (const auto& [texture, x] : {std::pair{held, 160}, std::pair{fromFile, 480}}) {
+            auto sprite = Sprite::createWithTexture(texture);
+            sprite->setPosition(float(x), 568);
+            sprite->setScale(10);
+            scene->addChild(sprite);
+        }
         Image shot = shoot(h, "texture.png");
-        EXPECT_EQ(pixelAt(shot, 320, 568), Color4B(0, 0, 250, 255)) << "round " << round;
+        EXPECT_EQ(pixelAt(shot, 160, 568), Color4B(0, 0, 250, 255)) << "round " << round;
+        EXPECT_EQ(pixelAt(shot, 480, 568), round < 2 ? Color4B(250, 0, 0, 255) : Color4B::BLACK) << "round " << round;
     }
+    std::remove(file.c_str());
 }
 
 TEST(Render, TheFadeGoesThroughBlack) {
