@@ -1,6 +1,9 @@
 #include "engine/render/texture.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <condition_variable>
@@ -75,14 +78,31 @@ private:
                 if (stopping_) return;
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
+                ++busy_;
             }
             job.done.set_value(decodeImage(job.bytes));
+            job = Job();
+            releaseFreedMemory();
         }
     }
 
-    std::mutex mutex_;  // guards jobs_ and stopping_
+    // NOTE: each thread allocates from a heap of its own, which keeps what a decode freed (its
+    // work surfaces) resident. Once the threads run out of pictures it goes back to the system,
+    // so decoding side by side does not raise the process's memory.
+    void releaseFreedMemory() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!jobs_.empty() || --busy_ > 0) return;
+        }
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
+
+    std::mutex mutex_;  // guards jobs_, busy_ and stopping_
     std::condition_variable wake_;
     std::deque<Job> jobs_;
+    int busy_ = 0;  // threads decoding
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
