@@ -231,10 +231,10 @@ void StageManager::setSectionStatus(int32_t stageId, int32_t sectionId, StageSta
     store().setInt(statusKey(stageId, sectionId), status);
 }
 
-void StageManager::setSectionStatuses(const std::vector<SectionRef>& sections, StageStatus status) {
+void StageManager::setSectionStatuses(const std::vector<StatusChange>& changes) {
     std::vector<std::pair<std::string, int>> values;
-    values.reserve(sections.size());
-    for (const auto& [stageId, sectionId] : sections) values.emplace_back(statusKey(stageId, sectionId), status);
+    values.reserve(changes.size());
+    for (const StatusChange& change : changes) values.emplace_back(statusKey(change.stageId, change.sectionId), change.status);
     store().setInts(values);
 }
 

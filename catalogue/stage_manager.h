@@ -11,7 +11,6 @@
 #include <map>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "engine/core/geometry.h"
@@ -100,10 +99,15 @@ public:
     int32_t getSectionStatus(int32_t stageId, int32_t sectionId) const;
     // Stores the status of a section.
     void setSectionStatus(int32_t stageId, int32_t sectionId, StageStatus status);
-    // A stage id and one of its section ids.
-    using SectionRef = std::pair<int32_t, int32_t>;
-    // Stores one status for each of these sections in one durable write: all or none.
-    void setSectionStatuses(const std::vector<SectionRef>& sections, StageStatus status);
+    // A status to store for one section of one stage.
+    struct StatusChange {
+        int32_t stageId;
+        int32_t sectionId;
+        StageStatus status;
+    };
+    // Stores these statuses in one durable write (all or none), a later change of the same
+    // section winning.
+    void setSectionStatuses(const std::vector<StatusChange>& changes);
     // Stage of the section last shown in the play scene ("last_stage", default 0).
     int32_t getLastPlayedStage() const;
     // Stores "last_stage".

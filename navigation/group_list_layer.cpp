@@ -98,7 +98,7 @@ void GroupListLayer::resetScroll() {
     // or not. A block's height follows its own title image, so the tops are laid out first.
     int stagesBefore = 0;
     float top = 0;
-    std::vector<StageManager::SectionRef> toOpen;
+    std::vector<StageManager::StatusChange> toOpen;
     for (int g = 0; g < groups; ++g) {
         Block block;
         block.stagesBefore = stagesBefore;
@@ -108,12 +108,12 @@ void GroupListLayer::resetScroll() {
         blocks_.push_back(block);
         const int inGroup = stages.getGroupStageCount(g);
         if (inGroup > 0 && stages.getSectionStatus(stagesBefore + 1, 1) == StageManager::Locked) {
-            toOpen.emplace_back(stagesBefore + 1, 1);
+            toOpen.push_back({stagesBefore + 1, 1, StageManager::Open});
         }
         stagesBefore += inGroup;
     }
     // One durable write for them all: the first visit opens a hundred sections.
-    stages.setSectionStatuses(toOpen, StageManager::Open);
+    stages.setSectionStatuses(toOpen);
 
     auto content = engine::Layer::create();
     content->setIgnoreAnchorPointForPosition(false);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/action.h"
 #include "engine/core/director.h"
@@ -40,13 +41,17 @@ void PlayScene::openMiss() {
 void PlayScene::openClear() {
     auto& stages = Singleton<StageManager>::getInstance();
     const int stageId = stageRecord.stageId;
-    stages.setSectionStatus(stageId, sectionId, StageManager::Cleared);
+    // One durable write: the section cleared and the next one opened (unless it is cleared
+    // already, or is this very section, as in a catalogue of one section).
+    std::vector<StageManager::StatusChange> changes{{stageId, sectionId, StageManager::Cleared}};
     const auto next = stages.getNextStage(stageId, sectionId);
     const int nextStage = nextValue(next, "stage");
     const int nextSection = nextValue(next, "section");
-    if (stages.getSectionStatus(nextStage, nextSection) != StageManager::Cleared) {
-        stages.setSectionStatus(nextStage, nextSection, StageManager::Open);
+    const bool nextIsThis = nextStage == stageId && nextSection == sectionId;
+    if (!nextIsThis && stages.getSectionStatus(nextStage, nextSection) != StageManager::Cleared) {
+        changes.push_back({nextStage, nextSection, StageManager::Open});
     }
+    stages.setSectionStatuses(changes);
     NativeManager::sendScreen(sectionLabel("正解", stageId, sectionId));
 
     presentResultPopup(ClearPopup::create(sectionId), &PlayScene::openNext);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "catalogue/stage_manager.h"
 #include "engine/core/director.h"
+#include "engine/platform/file_utils.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
@@ -93,6 +95,24 @@ TEST_F(ResultFlowTest, ClearMarksTheSectionAndOpensTheNextOne) {
         EXPECT_EQ(host->last("sendScreen").text(0),
                   "ステージ" + std::to_string(c.nextStage) + "_" + std::to_string(c.nextSection));
     }
+}
+
+// With one section in the catalogue, the section after it is itself: clearing it must not
+// reopen it.
+TEST_F(ResultFlowTest, ClearingTheOnlySectionKeepsItCleared) {
+    std::ofstream(engine::Director::getInstance().getFileUtils().getWritablePath() + "data.json") << R"({"data": [
+  {"stageId": 1, "stageName": "リビング", "illust": "s01_living.png", "group": 1, "section": [
+   {"sectionId": 1, "sectionName": "とけい", "question": "ひとつだけ", "answer": "とけい",
+    "answer_image": "s01_living_1.png", "hint": "", "answer_x": 300, "answer_y": 500, "answer_w": 100, "answer_h": 80}]}
+]})";
+    stages().clearCatalogue();
+    stages().initStageData();
+    openPlay(1, 1);
+    closeQuestions();
+    harness->tap(pictureToWorld(300, 500));
+    harness->step(1.5);
+    ASSERT_EQ(popups<ClearPopup>().size(), 1u);
+    EXPECT_EQ(stages().getSectionStatus(1, 1), StageManager::Cleared);
 }
 
 TEST_F(ResultFlowTest, ClearingAgainKeepsTheClear) {
