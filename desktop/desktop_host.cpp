@@ -343,10 +343,18 @@ void DesktopHost::State::draw(engine::Renderer& renderer) {
     if (!video.expired()) {
         return;  // a video covers the whole screen, ads included
     }
-    if (rectangleShown && rectangleLabel) {
+    // The labels are made when first shown: a launch draws the banner's alone.
+    if (rectangleShown) {
+        if (!rectangleLabel) {
+            rectangleLabel = engine::Label::createWithTTF("Rectangle ad\n(desktop stand-in)", kPlaceholderFont, 28,
+                                                          engine::Size(0, 0), engine::TextHAlignment::Center);
+        }
         drawPlaceholder(renderer, kRectangleBox, engine::Color4B(40, 90, 160, 150), *rectangleLabel);
     }
-    if (bannerShown && bannerLabel) {
+    if (bannerShown) {
+        if (!bannerLabel) {
+            bannerLabel = engine::Label::createWithTTF("Footer banner (desktop stand-in)", kPlaceholderFont, 28);
+        }
         drawPlaceholder(renderer, kBannerBox, engine::Color4B(40, 40, 40, 190), *bannerLabel);
     }
 }
@@ -365,9 +373,6 @@ void DesktopHost::install() {
     std::weak_ptr<State> weak = state_;
     HostMethods::registerAll(s);
 
-    s.bannerLabel = engine::Label::createWithTTF("Footer banner (desktop stand-in)", kPlaceholderFont, 28);
-    s.rectangleLabel = engine::Label::createWithTTF("Rectangle ad\n(desktop stand-in)", kPlaceholderFont, 28,
-                                                    engine::Size(0, 0), engine::TextHAlignment::Center);
     engine::Application::setOverlayDrawer([weak](engine::Renderer& renderer) {
         if (const auto state = weak.lock()) {
             state->draw(renderer);

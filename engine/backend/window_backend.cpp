@@ -194,17 +194,25 @@ void WindowInput::tick(Uint32 now) {
     queueTouch(TouchPhase::Cancelled, 2, pinchCentre_ + Vec2(pinchSpread_, 0));
 }
 
+// The window's size as kept in the writable directory; 0 x 0 when none was kept or the file
+// holds anything else.
+struct KeptSize {
+    int width = 0;
+    int height = 0;
+};
+
 // The size the window had when it last closed, fitted to the display; the configured size
-// when none was kept or the file holds anything else.
-void restoreWindowSize(AppConfig& config) {
+// when none was kept or the file holds anything else. Returns what the file holds.
+KeptSize restoreWindowSize(AppConfig& config) {
     const FileUtils& files = Director::getInstance().getFileUtils();
     const std::string text = files.getStringFromFile(files.getWritablePath() + kWindowSizeFile);
     int width = 0, height = 0;
     char rest = 0;
     if (std::sscanf(text.c_str(), "%d %d %c", &width, &height, &rest) != 2 || width < kMinWindowSide ||
         height < kMinWindowSide || width > kMaxWindowSide || height > kMaxWindowSide) {
-        return;
+        return KeptSize();
     }
+    const KeptSize kept{width, height};
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
         width = std::min(width, std::max(usable.w, kMinWindowSide));
@@ -212,13 +220,17 @@ void restoreWindowSize(AppConfig& config) {
     }
     config.windowWidth = width;
     config.windowHeight = height;
+    return kept;
 }
 
 // Keeps the window's size for the next launch (not a maximised, full-screen or minimised one).
-void keepWindowSize(SDL_Window* window) {
+// NOTE: a size already kept is not written again: the atomic replace syncs the disk, which can
+// take longer than the whole start-up.
+void keepWindowSize(SDL_Window* window, const KeptSize& kept) {
     if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) return;
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
+    if (width == kept.width && height == kept.height) return;
     const FileUtils& files = Director::getInstance().getFileUtils();
     if (!files.writeStringToFile(std::to_string(width) + " " + std::to_string(height) + "\n",
                                  files.getWritablePath() + kWindowSizeFile)) {
@@ -285,7 +297,7 @@ int runWindow(const AppConfig& config, const std::function<bool()>& onLaunched) 
         return 1;
     }
     AppConfig sized = config;
-    restoreWindowSize(sized);
+    const KeptSize kept = restoreWindowSize(sized);
     SDL_Window* window = SDL_CreateWindow(config.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           sized.windowWidth, sized.windowHeight,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -301,7 +313,7 @@ int runWindow(const AppConfig& config, const std::function<bool()>& onLaunched) 
     auto renderer = SdlRenderer::createForWindow(window);
     if (renderer) {
         code = runWindowLoop(config, onLaunched, window, *renderer, player, hasScript);
-        keepWindowSize(window);
+        keepWindowSize(window, kept);
     } else {
         code = 1;
     }

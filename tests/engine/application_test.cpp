@@ -328,10 +328,13 @@ TEST(Application, TheWindowRemembersItsSize) {
     struct Case {
         const char* kept;  // nullptr: no file
         const char* opened;
+        const char* keptAfter = nullptr;  // nullptr: the size opened
     };
     const Case cases[] = {
         {nullptr, "450 800"}, {"520 700\n", "520 700"}, {"garbage", "450 800"},
         {"520 700 9", "450 800"}, {"10 10", "450 800"}, {"-520 700", "450 800"},
+        // Closing at the size kept leaves the file alone.
+        {"520  700", "520 700", "520  700"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kept ? c.kept : "no file");
@@ -354,7 +357,7 @@ TEST(Application, TheWindowRemembersItsSize) {
         // What is kept on closing is the size the window has then.
         std::string kept;
         std::getline(std::ifstream(dir.path / "data" / "window_size"), kept);
-        EXPECT_EQ(kept, c.opened);
+        EXPECT_EQ(kept, c.keptAfter ? c.keptAfter : c.opened);
     }
 }
 
