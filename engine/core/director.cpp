@@ -25,6 +25,8 @@ namespace {
 constexpr double kEpsilon = 1e-6;
 const Size kDefaultDesignSize(640, 1136);
 constexpr double kDefaultInterval = 1.0 / 60.0;
+// What a frame may spend giving the renderer its copies of freshly decoded pictures.
+constexpr double kPrepareBudgetSeconds = 0.003;
 
 }  // namespace
 
@@ -349,6 +351,7 @@ void Director::stepFrame(double dt) {
     getScheduler().update(dt);
     updateActions(dt);
     updateTransition(dt);
+    if (d.renderer) getTextureCache().prepareDecoded(*d.renderer, kPrepareBudgetSeconds);
     // A fade changes every frame it runs.
     if (!d.skipUnchanged || d.redraw || d.transition) drawScene();
     if (d.frameTimeObserver) {

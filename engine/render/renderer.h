@@ -31,6 +31,8 @@ public:
     // True when nothing of a rectangle (design space) would show inside the current clip, so
     // a node can skip preparing what it would draw there.
     virtual bool isClippedOut(const Rect& dst) const = 0;
+    // Makes the renderer's own copy of a texture now rather than at its first draw.
+    virtual void prepareTexture(const Texture& texture) = 0;
     // Target pixels per design unit (the letterbox scale times the HiDPI factor).
     virtual float pixelsPerUnit() const = 0;
 

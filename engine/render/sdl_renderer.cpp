@@ -163,6 +163,8 @@ bool SdlRenderer::isClippedOut(const Rect& dst) const {
     return visible.size.width <= 0 || visible.size.height <= 0;
 }
 
+void SdlRenderer::prepareTexture(const Texture& texture) { texture.backendHandle(renderer_); }
+
 void SdlRenderer::drawTexture(const Texture& texture, const Rect& src, const Rect& dst, uint8_t opacity,
                               const Color3B& tint) {
     if (clippedOut_ || opacity == 0 || !(dst.size.width > 0) || !(dst.size.height > 0) || !(src.size.width > 0) ||

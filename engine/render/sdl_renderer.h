@@ -39,6 +39,7 @@ public:
     void pushClip(const Rect& rect) override;
     void popClip() override;
     bool isClippedOut(const Rect& dst) const override;
+    void prepareTexture(const Texture& texture) override;
     float pixelsPerUnit() const override { return scale_; }
     void beginFrame() override;
     void endFrame() override;

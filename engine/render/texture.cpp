@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/platform/file_utils.h"
+#include "engine/render/renderer.h"
 
 namespace engine {
 
@@ -151,6 +153,10 @@ void Texture::settle() const {
     }
 }
 
+bool Texture::isDecoding() const {
+    return pixels_.valid() && pixels_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
 const Image& Texture::getImage() const {
     settle();
     return image_;
@@ -234,6 +240,7 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& path) {
     if (read && shipped && deferrablePngSize(bytes, width, height)) {
         auto texture = std::make_shared<Texture>(width, height, DecodeThreads::get().decode(std::move(bytes)), full);
         textures_[full] = texture;
+        decoding_.push_back({texture, Director::getInstance().getFrameCount()});
         return texture;
     }
     auto image = read ? decodeImage(bytes) : std::nullopt;
@@ -271,5 +278,19 @@ void TextureCache::removeTextureForKey(const std::string& key) {
 }
 
 void TextureCache::removeAll() { textures_.clear(); }
+
+void TextureCache::prepareDecoded(Renderer& renderer, double budgetSeconds) {
+    const unsigned frame = Director::getInstance().getFrameCount();
+    const auto started = std::chrono::steady_clock::now();
+    const auto spent = [started] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    auto left = std::remove_if(decoding_.begin(), decoding_.end(), [&](const Decoding& entry) {
+        const auto texture = entry.texture.lock();
+        if (!texture) return true;
+        if (entry.frame == frame || texture->isDecoding() || spent() >= budgetSeconds) return false;
+        renderer.prepareTexture(*texture);
+        return true;
+    });
+    decoding_.erase(left, decoding_.end());
+}
 
 }  // namespace engine

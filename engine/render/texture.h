@@ -13,11 +13,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/geometry.h"
 #include "engine/platform/image.h"
 
 namespace engine {
+
+class Renderer;
 
 // A texture of a picture file lets its pixels go once a renderer holds its own copy of them,
 // and reads the file again if another renderer asks.
@@ -40,6 +43,9 @@ public:
     int getPixelsHigh() const { return height_; }
     // Size in design units (one pixel is one unit).
     Size getContentSize() const { return Size(float(width_), float(height_)); }
+    // True while the pixels are being decoded elsewhere; false once they can be taken without
+    // waiting (or were there from the start).
+    bool isDecoding() const;
     // The pixels (waiting for them if they are still being decoded); empty when they never came,
     // and without rgba once a file's texture has let them go.
     const Image& getImage() const;
@@ -79,9 +85,21 @@ public:
     void removeTextureForKey(const std::string& key);
     void removeAll();
     size_t size() const { return textures_.size(); }
+    // Has the renderer make its copy of textures whose pixels came from the decode threads,
+    // those asked for before this frame, until about budgetSeconds have gone; the rest wait for
+    // the next call. The director calls it every frame, so a screen built behind a fade has its
+    // pictures ready for the renderer before it shows instead of copying them all in its first
+    // frame, and the frame that built the screen is not made longer.
+    void prepareDecoded(Renderer& renderer, double budgetSeconds);
 
 private:
+    struct Decoding {
+        std::weak_ptr<Texture> texture;
+        unsigned frame;  // the director's frame count when it was asked for
+    };
     std::map<std::string, std::shared_ptr<Texture>> textures_;
+    // Textures handed out before their pixels were decoded, not yet given to a renderer.
+    std::vector<Decoding> decoding_;
 };
 
 }  // namespace engine
