@@ -39,7 +39,6 @@ int runHeadless(const AppConfig& config, const std::function<bool()>& onLaunched
     if (!ScriptPlayer::load(config.scriptPath, player)) return 2;
     if (!bootEngine(config.resourceRoot, config.writablePath)) return 1;
     Director& d = Director::getInstance();
-    d.getHttpClient().prepare();
     auto renderer = SdlRenderer::createOffscreen(640, 1136);
     if (!renderer) return 1;
     d.setRenderer(renderer.get());

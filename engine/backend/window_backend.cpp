@@ -20,7 +20,6 @@
 #include "engine/events/event_dispatcher.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
-#include "engine/platform/http_client.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/widgets/edit_box.h"
 
@@ -246,9 +245,6 @@ int runWindowLoop(const AppConfig& config, const std::function<bool()>& onLaunch
     d.setRenderer(&renderer);
     d.setSkipsUnchangedFrames(true);
     d.getAudioEngine().openDevice();
-    // A launch makes its first requests soon: libcurl loads meanwhile. NOTE: not before the
-    // window and its renderer are made, whose libraries the loader would otherwise make wait.
-    d.getHttpClient().prepare();
     if (onLaunched && !onLaunched()) {
         log("the program did not launch");
         return 1;

@@ -40,7 +40,7 @@ struct Curl {
 // it. Returns nullptr, and logs why, when it cannot be loaded.
 const Curl* loadCurl() {
     static const Curl* const loaded = []() -> const Curl* {
-        void* library = dlopen(ENAZO_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        void* library = dlopen(ENAZO_CURL_LIBRARY, RTLD_LAZY | RTLD_LOCAL);
         if (!library) {
             log("HTTP is unavailable: %s", dlerror());
             return nullptr;
@@ -216,8 +216,10 @@ struct HttpClient::Impl {
     bool stopping = false;
     CURLM* multi = nullptr;  // set by the worker once libcurl is loaded
     const Curl* curl = nullptr;
-    // Started by prepare() or the first request, so that a client that never sends (the director
-    // makes one anew at every reset) costs no thread and never loads libcurl.
+    // Started by the first request, so that a client that never sends (the director makes one
+    // anew at every reset) costs no thread and never loads libcurl. NOTE: not earlier either:
+    // while the worker loads libcurl, the loader's lock holds up every thread the engine thread
+    // starts (picture decoding, audio) and every library it loads (the window's renderer).
     std::thread worker;
 
     // Worker thread only.
@@ -402,16 +404,11 @@ HttpClient::HttpClient(EngineQueue& queue) : impl_(std::make_unique<Impl>(queue,
 
 HttpClient::~HttpClient() = default;
 
-void HttpClient::prepare() {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    if (!impl_->worker.joinable()) impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
-}
-
 void HttpClient::send(HttpRequest request) {
     inFlight_->fetch_add(1);
-    prepare();
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
+        if (!impl_->worker.joinable()) impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
         impl_->incoming.push_back(std::move(request));
         if (impl_->multi) impl_->curl->multi_wakeup(impl_->multi);
     }

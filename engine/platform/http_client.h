@@ -50,12 +50,9 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Starts the worker, which loads libcurl, ahead of the first request: a program that will
-    // make one soon calls it early, so that the loading overlaps its own start-up. The first
-    // request does it otherwise. NOTE: destroying the client waits for a load under way.
-    void prepare();
-    // Starts a GET. The handler is called on the engine thread (at a frame start). When libcurl
-    // cannot be loaded, every request fails with the error "HTTP is unavailable".
+    // Starts a GET. The handler is called on the engine thread (at a frame start). The first one
+    // starts the worker, which loads libcurl (destroying the client waits for a load under
+    // way); when libcurl cannot be loaded, every request fails with "HTTP is unavailable".
     void send(HttpRequest request);
     // An extra CA bundle trusted besides the system's (empty: none). The file is read here; one
     // that cannot be read is logged and trusts nothing more.
