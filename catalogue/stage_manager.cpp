@@ -1,7 +1,7 @@
 #include "catalogue/stage_manager.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <limits>
 #include <utility>
 
@@ -19,9 +19,15 @@ engine::KeyValueStore& store() {
     return engine::Director::getInstance().getKeyValueStore();
 }
 
+// "StageStatus<stage>-<section>", put together without printf: the stage list's counters read
+// the status of every section of the catalogue.
 std::string statusKey(int32_t stageId, int32_t sectionId) {
-    char key[48];
-    std::snprintf(key, sizeof key, "StageStatus%d-%d", stageId, sectionId);
+    char digits[16];
+    std::string key = "StageStatus";
+    key.reserve(40);
+    key.append(digits, std::to_chars(digits, digits + sizeof digits, stageId).ptr);
+    key.push_back('-');
+    key.append(digits, std::to_chars(digits, digits + sizeof digits, sectionId).ptr);
     return key;
 }
 
