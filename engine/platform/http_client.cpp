@@ -289,6 +289,10 @@ struct HttpClient::Impl {
         set(easy, CURLOPT_TIMEOUT, timeout);
         if (r.maxBodyBytes > 0) set(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
         set(easy, CURLOPT_NOSIGNAL, 1L);
+        // A client destroyed while a host name is still being looked up (the game closed on a
+        // network whose name server does not answer) leaves the lookup's thread behind instead
+        // of waiting for it.
+        set(easy, CURLOPT_QUICK_EXIT, 1L);
         set(easy, CURLOPT_WRITEFUNCTION, onBody);
         set(easy, CURLOPT_WRITEDATA, transfer.get());
         set(easy, CURLOPT_HEADERFUNCTION, onHeader);
