@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -34,27 +35,37 @@ bool is(std::string_view key, const char (&name)[N]) {
     return key.size() == N - 1 && std::memcmp(key.data(), name, N - 1) == 0;
 }
 
+// The member a key names, found by its length first: there are a hundred thousand keys in a
+// large catalogue.
 int stageMember(std::string_view key) {
-    if (is(key, "stageName")) return StageName;
-    if (is(key, "illust")) return Illust;
-    if (is(key, "section")) return SectionList;
-    if (is(key, "stageId")) return StageId;
-    if (is(key, "group")) return Group;
-    return kNoMember;
+    switch (key.size()) {
+    case 5: return is(key, "group") ? Group : kNoMember;
+    case 6: return is(key, "illust") ? Illust : kNoMember;
+    case 7: return is(key, "section") ? SectionList : is(key, "stageId") ? StageId : kNoMember;
+    case 9: return is(key, "stageName") ? StageName : kNoMember;
+    default: return kNoMember;
+    }
 }
 
 int sectionMember(std::string_view key) {
-    if (is(key, "answer")) return Answer;
-    if (is(key, "sectionId")) return SectionId;
-    if (is(key, "sectionName")) return SectionName;
-    if (is(key, "question")) return Question;
-    if (is(key, "answer_image")) return AnswerImage;
-    if (is(key, "hint")) return Hint;
-    if (is(key, "answer_x")) return AnswerX;
-    if (is(key, "answer_y")) return AnswerY;
-    if (is(key, "answer_w")) return AnswerW;
-    if (is(key, "answer_h")) return AnswerH;
-    return kNoMember;
+    switch (key.size()) {
+    case 4: return is(key, "hint") ? Hint : kNoMember;
+    case 6: return is(key, "answer") ? Answer : kNoMember;
+    case 8:
+        if (is(key, "question")) return Question;
+        if (key.compare(0, 7, "answer_") != 0) return kNoMember;
+        switch (key[7]) {
+        case 'x': return AnswerX;
+        case 'y': return AnswerY;
+        case 'w': return AnswerW;
+        case 'h': return AnswerH;
+        default: return kNoMember;
+        }
+    case 9: return is(key, "sectionId") ? SectionId : kNoMember;
+    case 11: return is(key, "sectionName") ? SectionName : kNoMember;
+    case 12: return is(key, "answer_image") ? AnswerImage : kNoMember;
+    default: return kNoMember;
+    }
 }
 
 // The names already met in one object: only the first member of a name counts.
@@ -79,8 +90,10 @@ private:
 // of the member whose key came just before it (`pending_`), when that member is read at all.
 class CatalogueHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CatalogueHandler> {
 public:
-    CatalogueHandler(std::string_view catalogueMember, CatalogueContents& contents, int maxDepth)
-        : catalogueMember_{catalogueMember}, contents_(contents), maxDepth_(maxDepth) {}
+    // The texts of the records point into `document`, the text being parsed in place.
+    CatalogueHandler(std::string_view catalogueMember, std::shared_ptr<const std::string> document,
+                     CatalogueContents& contents, int maxDepth)
+        : catalogueMember_{catalogueMember}, document_(std::move(document)), contents_(contents), maxDepth_(maxDepth) {}
 
     bool topLevelIsObject() const { return topLevelIsObject_; }
     // Whether the parse was stopped for nesting deeper than maxDepth.
@@ -139,7 +152,7 @@ public:
 
     bool String(const char* text, rapidjson::SizeType length, bool) {
         if (skipped_ > 0) return true;
-        if (std::string* field = textField(take())) field->assign(text, length);
+        if (CatalogueText* field = textField(take())) *field = CatalogueText(document_, std::string_view(text, length));
         return true;
     }
 
@@ -211,7 +224,7 @@ private:
         return true;
     }
 
-    std::string* textField(int member) {
+    CatalogueText* textField(int member) {
         if (level_ == Level::Stage) {
             if (member == StageName) return &stage_.stageName;
             if (member == Illust) return &stage_.illust;
@@ -299,6 +312,7 @@ private:
     }
 
     const std::string_view catalogueMember_;
+    const std::shared_ptr<const std::string> document_;
     CatalogueContents& contents_;
     const int maxDepth_;
     int depth_ = 0;
@@ -329,11 +343,11 @@ private:
 bool readCatalogue(const std::function<std::string()>& read, std::string_view member,
                    CatalogueContents& contents) {
     for (const bool recursive : {true, false}) {
-        std::string text = read();
+        const auto text = std::make_shared<std::string>(read());
         contents = CatalogueContents();
-        CatalogueHandler handler(member, contents,
+        CatalogueHandler handler(member, text, contents,
                                  recursive ? config_document::kMaxRecursiveDepth : std::numeric_limits<int>::max());
-        if (config_document::parseObjectInPlace(text, handler, recursive)) return true;
+        if (config_document::parseObjectInPlace(*text, handler, recursive)) return true;
         if (!handler.tooDeep()) break;
     }
     config_document::reportParseError();

@@ -3,7 +3,8 @@
 // queries over it, and the progress of each section in the settings store. Depends on the engine's file utilities and store, on RemoteSettings
 // (review mode) and on catalogue_reader.h (reading the JSON).
 //
-// Catalogue records are values: every query hands out copies. Progress is never cached:
+// Catalogue records are values: every query hands out copies (their texts share the document
+// they were read from, so a copy costs no text copies). Progress is never cached:
 // each getter reads the store and each setter writes it.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "catalogue/catalogue_text.h"
 #include "engine/core/geometry.h"
 #include "util/singleton.h"
 
@@ -22,21 +24,22 @@ public:
     // The "stageId" of the tutorial stage.
     static constexpr int32_t kTutorialStageId = 0;
 
+    // The texts of the records share the document they were read from (catalogue_text.h).
     struct SectionData {
         int32_t sectionId = 0;
-        std::string sectionName;
-        std::string question;
-        std::string answer;
-        std::string answerImage;
-        std::string hint;
+        CatalogueText sectionName;
+        CatalogueText question;
+        CatalogueText answer;
+        CatalogueText answerImage;
+        CatalogueText hint;
         engine::Vec2 answerCentre;  // (answer_x, 800 - answer_y): bottom-up y
         engine::Size answerSize;    // (answer_w, answer_h)
     };
 
     struct StageData {
         int32_t stageId = 0;
-        std::string stageName;
-        std::string illust;
+        CatalogueText stageName;
+        CatalogueText illust;
         int32_t groupIndex = 0;
         std::vector<SectionData> sections;
 

@@ -272,6 +272,23 @@ TEST_F(CatalogueLoad, TutorialStageIsKeptApartFromTheNumberedStages) {
     EXPECT_EQ(tutorial.sections[0].answer, "t");
 }
 
+// The records' texts share the document they were read from: a record handed out outlives the
+// catalogue and a reload, and changing its copy changes nothing else.
+TEST_F(CatalogueLoad, HandedOutRecordsKeepTheirTexts) {
+    load(R"({"data":[{"stageId":1,"stageName":"Park","section":[{"sectionId":1,"answer":"first",
+        "question":"Where is the cat?"}]}]})");
+    StageManager::StageData kept = manager.getStageData(1);
+    kept.sections[0].answer += " and more";
+    EXPECT_EQ(manager.getStageData(1).sections[0].answer, "first");
+
+    manager.clearCatalogue();
+    load(R"({"data":[{"stageId":1,"stageName":"Beach","section":[{"sectionId":1,"answer":"second"}]}]})");
+    EXPECT_EQ(kept.stageName, "Park");
+    EXPECT_EQ(kept.sections[0].answer, "first and more");
+    EXPECT_EQ(kept.sections[0].question, "Where is the cat?");
+    EXPECT_EQ(manager.getStageData(1).stageName, "Beach");
+}
+
 TEST_F(CatalogueLoad, SectionLookupKeepsTheLastMatch) {
     load(R"({"data":[{"stageId":1,"section":[
         {"sectionId":1,"answer":"first one"},{"sectionId":2,"answer":"two"},
