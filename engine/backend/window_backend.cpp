@@ -237,18 +237,24 @@ void keepWindowSize(SDL_Window* window, const KeptSize& kept) {
     }
 }
 
-// Launches the program and runs frames until the window closes, Director::end, the frame
-// count or the end of the script. Returns the exit code.
+// Launches the program, makes the window's renderer (into `made`) and runs frames until the
+// window closes, Director::end, the frame count or the end of the script. Returns the exit code.
 int runWindowLoop(const AppConfig& config, const std::function<bool()>& onLaunched, SDL_Window* window,
-                  SdlRenderer& renderer, ScriptPlayer& player, bool hasScript) {
+                  std::unique_ptr<SdlRenderer>& made, ScriptPlayer& player, bool hasScript) {
     Director& d = Director::getInstance();
-    d.setRenderer(&renderer);
     d.setSkipsUnchangedFrames(true);
     d.getAudioEngine().openDevice();
+    // NOTE: the program launches before the renderer is made (nothing draws before the first
+    // frame): the requests and picture decoding its first scene starts run on their threads
+    // while the graphics driver loads and sets up, which takes longer than the rest of the start.
     if (onLaunched && !onLaunched()) {
         log("the program did not launch");
         return 1;
     }
+    made = SdlRenderer::createForWindow(window);
+    if (!made) return 1;
+    SdlRenderer& renderer = *made;
+    d.setRenderer(&renderer);
     int code = 0;
     WindowInput input(window, renderer);
     auto touch = [&](const InputStep& s) { queueTouch(s.phase, s.id, s.location); };
@@ -305,14 +311,9 @@ int runWindow(const AppConfig& config, const std::function<bool()>& onLaunched) 
     }
     // SDL starts with text input on; only an edit box being edited turns it on.
     SDL_StopTextInput();
-    int code = 0;
-    auto renderer = SdlRenderer::createForWindow(window);
-    if (renderer) {
-        code = runWindowLoop(config, onLaunched, window, *renderer, player, hasScript);
-        keepWindowSize(window, kept);
-    } else {
-        code = 1;
-    }
+    std::unique_ptr<SdlRenderer> renderer;
+    const int code = runWindowLoop(config, onLaunched, window, renderer, player, hasScript);
+    if (renderer) keepWindowSize(window, kept);
     Director::getInstance().reset();
     renderer.reset();
     SDL_DestroyWindow(window);
