@@ -77,6 +77,42 @@ const Session kSessions[] = {
      "wait 1\n"
      "tap 589 876\n"              // close the popup
      "wait 1\n"},
+    {"popups_and_back",
+     "wait 1.5\n"
+     "tap 320 200\n"              // START
+     "wait 1\n"
+     "tap 185 339\n"              // review popup: Not now
+     "wait 0.5\n"
+     "tap 320 139\n"              // question popup: Close
+     "wait 1\n"
+     "tap 586 1070\n"             // Settings: the settings popup
+     "wait 1\n"
+     "tap 320 439\n"              // settings popup: Close
+     "wait 1\n"
+     "tap 150 400\n"              // a miss: the miss popup
+     "wait 2\n"
+     "tap 320 619\n"              // miss popup: Continue, the retry popup
+     "wait 1.5\n"
+     "tap 320 629\n"              // retry popup: Retry, the section again with its popups
+     "wait 1\n"
+     "tap 185 339\n"
+     "wait 0.5\n"
+     "tap 320 139\n"
+     "wait 1\n"
+     "tap 54 1075\n"              // Back: the stage list
+     "wait 1.5\n"
+     "tap 320 756\n"              // the first stage: its section list slides in
+     "wait 1\n"
+     "tap 320 866\n"              // its first section: the play scene
+     "wait 1.5\n"
+     "tap 185 339\n"
+     "wait 0.5\n"
+     "tap 320 139\n"
+     "wait 1\n"
+     "tap 54 1075\n"              // Back: the stage list again, built anew
+     "wait 1.5\n"
+     "tap 80 1086\n"              // Back: the top screen
+     "wait 1.5\n"},
 };
 
 std::string readFile(const std::string& path) {
