@@ -55,6 +55,7 @@ void PlayScene::openClear() {
     NativeManager::sendScreen(sectionLabel("正解", stageId, sectionId));
 
     presentResultPopup(ClearPopup::create(sectionId), &PlayScene::openNext);
+    AnswerPopup::preparePictures(sectionRecord);
 }
 
 void PlayScene::presentResultPopup(const std::shared_ptr<ResultPopup>& popup,

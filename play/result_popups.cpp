@@ -2,6 +2,8 @@
 
 #include "engine/core/director.h"
 #include "engine/events/touch.h"
+#include "engine/platform/file_utils.h"
+#include "engine/render/texture.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/scroll_view.h"
@@ -23,6 +25,19 @@ constexpr float kExplanationFontSize = 32;
 
 // The miss, clear and answer popups are all picture: nothing is drawn behind them.
 const engine::Color4B kNoFill(0, 0, 0, 0);
+
+// The answer popup's pictures, besides the section's answer picture.
+const char* const kNextBackground = "result/next/bg.png";
+const char* const kNextFrame = "result/next/frame_clear.png";
+const char* const kNextExplanationTitle = "result/next/kaisetsu.png";
+const char* const kNextClearLabel = "result/next/label_clear.png";
+const char* const kNextButton = "result/next/btn_next.png";
+const char* const kShareButton = "result/next/btn_share.png";
+const char* const kListButton = "result/next/btn_list.png";
+
+std::string answerPicture(const StageManager::SectionData& section) {
+    return Localize::getImagePath("answer/" + section.answerImage);
+}
 
 }  // namespace
 
@@ -87,6 +102,18 @@ std::shared_ptr<AnswerPopup> AnswerPopup::create(const StageManager::StageData& 
     return layer;
 }
 
+void AnswerPopup::preparePictures(const StageManager::SectionData& section) {
+    // The texture cache starts decoding a picture the first time it is asked for one.
+    auto& textures = engine::Director::getInstance().getTextureCache();
+    for (const char* name : {kNextBackground, kNextFrame, kNextExplanationTitle, kNextClearLabel, kNextButton,
+                             kShareButton, kListButton}) {
+        textures.addImage(Localize::getImagePath(name));
+    }
+    // A missing answer picture is left to the popup, which logs it once.
+    const std::string answer = answerPicture(section);
+    if (!engine::Director::getInstance().getFileUtils().fullPathForFilename(answer).empty()) textures.addImage(answer);
+}
+
 std::string AnswerPopup::formatShareText(const std::string& format, const std::string& stageName,
                                        const std::string& sectionName) {
     return UtilString::fillPlaceholders(format, 's', {stageName, sectionName});
@@ -97,26 +124,26 @@ void AnswerPopup::build() {
     setUpModal(kNoFill);
     const engine::Size size = getContentSize();
 
-    auto bg = engine::Sprite::create(Localize::getImagePath("result/next/bg.png"));
+    auto bg = engine::Sprite::create(Localize::getImagePath(kNextBackground));
     bg->setPosition(size.width / 2, size.height / 2);
     addChild(bg);
     const engine::Size bgSize = bg->getContentSize();
 
-    auto frame = engine::Sprite::create(Localize::getImagePath("result/next/frame_clear.png"));
+    auto frame = engine::Sprite::create(Localize::getImagePath(kNextFrame));
     frame->setPosition(bgSize.width / 2, bgSize.height - frame->getContentSize().height / 2 - 40);
     bg->addChild(frame);
 
-    auto kaisetsu = engine::Sprite::create(Localize::getImagePath("result/next/kaisetsu.png"));
+    auto kaisetsu = engine::Sprite::create(Localize::getImagePath(kNextExplanationTitle));
     kaisetsu->setPosition(bgSize.width / 2, bgSize.height / 2 - 70);
     bg->addChild(kaisetsu);
 
     // A missing answer picture gives an empty sprite; the screen is laid out all the same.
-    answerImage = engine::Sprite::create(Localize::getImagePath("answer/" + sectionRecord.answerImage));
+    answerImage = engine::Sprite::create(answerPicture(sectionRecord));
     answerImage->setPosition(bgSize.width / 2 + 5,
                              bgSize.height / 2 + answerImage->getContentSize().height + 90);
     addChild(answerImage);
 
-    auto label = engine::Sprite::create(Localize::getImagePath("result/next/label_clear.png"));
+    auto label = engine::Sprite::create(Localize::getImagePath(kNextClearLabel));
     label->setPosition(answerImage->getPositionX(), answerImage->getPositionY() + 140);
     bg->addChild(label);
 
@@ -145,7 +172,7 @@ void AnswerPopup::buildExplanation(const std::shared_ptr<engine::Sprite>& bg) {
 void AnswerPopup::buildButtons(const std::shared_ptr<engine::Sprite>& bg) {
     std::weak_ptr<AnswerPopup> self = std::static_pointer_cast<AnswerPopup>(shared());
 
-    nextButton = engine::Button::create(Localize::getImagePath("result/next/btn_next.png"));
+    nextButton = engine::Button::create(Localize::getImagePath(kNextButton));
     const engine::Size next = nextButton->getContentSize();
     nextButton->setPosition(bg->getContentSize().width / 2, next.height / 2 + 140);
     nextButton->setOnTouchEnded([self] {
@@ -157,7 +184,7 @@ void AnswerPopup::buildButtons(const std::shared_ptr<engine::Sprite>& bg) {
     });
     bg->addChild(nextButton);
 
-    shareButton = engine::Button::create(Localize::getImagePath("result/next/btn_share.png"));
+    shareButton = engine::Button::create(Localize::getImagePath(kShareButton));
     shareButton->setPosition(
         nextButton->getPositionX() + next.width / 2 + shareButton->getContentSize().width / 2 + 20,
         nextButton->getPositionY());
@@ -169,7 +196,7 @@ void AnswerPopup::buildButtons(const std::shared_ptr<engine::Sprite>& bg) {
     });
     bg->addChild(shareButton);
 
-    listButton = engine::Button::create(Localize::getImagePath("result/next/btn_list.png"));
+    listButton = engine::Button::create(Localize::getImagePath(kListButton));
     listButton->setPosition(
         nextButton->getPositionX() - next.width / 2 - listButton->getContentSize().width / 2 - 20,
         nextButton->getPositionY());

@@ -62,6 +62,9 @@ public:
     // centre. Asks the host to check the network.
     static std::shared_ptr<AnswerPopup> create(const StageManager::StageData& stage,
                                              const StageManager::SectionData& section);
+    // Starts decoding the pictures the popup of this section shows, so that it opens without
+    // decoding them in its first frame. The clear popup, which always leads here, calls it.
+    static void preparePictures(const StageManager::SectionData& section);
 
     // Set by the play scene. The next button runs onNext and then removes this layer; the
     // share button leaves it open; onList leads away from the play scene.
