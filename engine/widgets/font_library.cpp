@@ -4,10 +4,12 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -53,6 +55,134 @@ const std::map<std::string, std::string>& familyFiles() {
 const char* const kDefaultFonts[] = {"ipagp.ttf", "ipag.ttf", "LiberationSans-Regular.ttf"};
 const char* const kSystemFontDirs[] = {"/usr/share/fonts", "/usr/local/share/fonts"};
 constexpr size_t kMaxOpenFaces = 48;
+
+// The blocks of a font file read last, shared by the streams of every size of that font.
+// FreeType reads a glyph as a handful of small reads at scattered offsets (its outline, its
+// metrics, the tables that locate them), which would each cost a seek and a read of the file;
+// the same tables serve every glyph and every size, so a few blocks catch most of them.
+class FontFileBlocks {
+public:
+    static constexpr size_t kBlockSize = 4096;
+    static constexpr size_t kBlocks = 16;
+
+    // The blocks of the file at path (shared while any stream of it is open); null when it
+    // cannot be opened.
+    static std::shared_ptr<FontFileBlocks> of(const std::string& path) {
+        static std::map<std::string, std::weak_ptr<FontFileBlocks>> open;
+        if (auto shared = open[path].lock()) return shared;
+        SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+        if (!file) return nullptr;
+        const Sint64 size = SDL_RWsize(file);
+        if (size < 0) {
+            SDL_RWclose(file);
+            return nullptr;
+        }
+        auto made = std::make_shared<FontFileBlocks>(file, size);
+        open[path] = made;
+        return made;
+    }
+
+    FontFileBlocks(SDL_RWops* file, Sint64 size) : file_(file), size_(size) {}
+    ~FontFileBlocks() { SDL_RWclose(file_); }
+    FontFileBlocks(const FontFileBlocks&) = delete;
+    FontFileBlocks& operator=(const FontFileBlocks&) = delete;
+
+    Sint64 size() const { return size_; }
+
+    // Copies up to count bytes from offset into out; returns how many there were.
+    size_t read(Sint64 offset, uint8_t* out, size_t count) {
+        size_t done = 0;
+        while (done < count && offset < size_) {
+            const Block* b = block(offset / Sint64(kBlockSize));
+            if (!b) break;
+            const size_t at = size_t(offset % Sint64(kBlockSize));
+            if (at >= b->length) break;
+            const size_t n = std::min(count - done, b->length - at);
+            std::copy_n(b->bytes.data() + at, n, out + done);
+            done += n;
+            offset += Sint64(n);
+        }
+        return done;
+    }
+
+private:
+    struct Block {
+        Sint64 index = -1;
+        size_t length = 0;
+        unsigned lastUse = 0;
+        std::vector<uint8_t> bytes;
+    };
+
+    // The block of that index, read from the file into the least recently used slot on a miss.
+    const Block* block(Sint64 index) {
+        ++clock_;
+        Block* slot = &blocks_[0];
+        for (Block& b : blocks_) {
+            if (b.index == index) {
+                b.lastUse = clock_;
+                return &b;
+            }
+            if (b.lastUse < slot->lastUse) slot = &b;
+        }
+        slot->bytes.resize(kBlockSize);
+        slot->index = -1;
+        if (SDL_RWseek(file_, index * Sint64(kBlockSize), RW_SEEK_SET) < 0) return nullptr;
+        slot->length = SDL_RWread(file_, slot->bytes.data(), 1, kBlockSize);
+        if (slot->length == 0) return nullptr;
+        slot->index = index;
+        slot->lastUse = clock_;
+        return slot;
+    }
+
+    SDL_RWops* file_;
+    Sint64 size_;
+    unsigned clock_ = 0;
+    std::array<Block, kBlocks> blocks_;
+};
+
+// A read-only stream of a font file through its shared blocks.
+struct FontStream {
+    std::shared_ptr<FontFileBlocks> blocks;
+    Sint64 position = 0;
+};
+
+FontStream& streamOf(SDL_RWops* rw) { return *static_cast<FontStream*>(rw->hidden.unknown.data1); }
+
+// A stream for TTF_OpenFontRW (which closes it with the font); null when the file cannot be read.
+SDL_RWops* openFontStream(const std::string& path) {
+    auto blocks = FontFileBlocks::of(path);
+    if (!blocks) return nullptr;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = new FontStream{std::move(blocks), 0};
+    rw->size = [](SDL_RWops* ctx) -> Sint64 { return streamOf(ctx).blocks->size(); };
+    rw->seek = [](SDL_RWops* ctx, Sint64 offset, int whence) -> Sint64 {
+        FontStream& s = streamOf(ctx);
+        const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? s.position : s.blocks->size();
+        if (offset < -base) return SDL_SetError("seek before the start of a font file");
+        s.position = base + offset;
+        return s.position;
+    };
+    rw->read = [](SDL_RWops* ctx, void* ptr, size_t size, size_t count) -> size_t {
+        FontStream& s = streamOf(ctx);
+        if (size == 0 || count == 0) return 0;
+        const size_t wanted = size * count;
+        const size_t got = s.blocks->read(s.position, static_cast<uint8_t*>(ptr), wanted);
+        s.position += Sint64(got);
+        return got / size;
+    };
+    rw->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t {
+        SDL_SetError("a font file is read only");
+        return 0;
+    };
+    rw->close = [](SDL_RWops* ctx) -> int {
+        delete &streamOf(ctx);
+        SDL_FreeRW(ctx);
+        return 0;
+    };
+    return rw;
+}
 
 }  // namespace
 
@@ -130,11 +260,12 @@ struct FontLibrary::Impl {
         return it == systemFonts.end() ? std::string() : it->second;
     }
 
-    // NOTE: the font reads its file as it needs it, through its own handle: a Japanese font
-    // is several megabytes, of which a screen's labels use a few glyphs.
+    // NOTE: the font reads its file as it needs it, through a stream of its own over the
+    // file's shared blocks: a Japanese font is several megabytes, of which a screen's labels
+    // use a few glyphs.
     TTF_Font* openFont(const std::string& path, int pixelSize) {
         if (!ready || pixelSize < 1) return nullptr;
-        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        SDL_RWops* rw = openFontStream(path);
         if (!rw) return nullptr;
         TTF_Font* font = TTF_OpenFontRW(rw, 1, pixelSize);
         if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT_SUBPIXEL);
