@@ -91,9 +91,9 @@ private:
 class CatalogueHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CatalogueHandler> {
 public:
     // The texts of the records point into `document`, the text being parsed in place.
-    CatalogueHandler(std::string_view catalogueMember, std::shared_ptr<const std::string> document,
-                     CatalogueContents& contents, int maxDepth)
-        : catalogueMember_{catalogueMember}, document_(std::move(document)), contents_(contents), maxDepth_(maxDepth) {}
+    CatalogueHandler(std::string_view catalogueMember, const CatalogueDocument& document, CatalogueContents& contents,
+                     int maxDepth)
+        : catalogueMember_{catalogueMember}, document_(document), contents_(contents), maxDepth_(maxDepth) {}
 
     bool topLevelIsObject() const { return topLevelIsObject_; }
     // Whether the parse was stopped for nesting deeper than maxDepth.
@@ -152,7 +152,7 @@ public:
 
     bool String(const char* text, rapidjson::SizeType length, bool) {
         if (skipped_ > 0) return true;
-        if (CatalogueText* field = textField(take())) *field = CatalogueText(document_, std::string_view(text, length));
+        if (CatalogueText* field = textField(take())) *field = CatalogueText::borrowed(document_, std::string_view(text, length));
         return true;
     }
 
@@ -209,9 +209,6 @@ private:
             level_ = Level::Catalogue;
             break;
         case Level::Sections:
-            stage_.sections.assign(std::make_move_iterator(sections_.begin()),
-                                   std::make_move_iterator(sections_.end()));
-            sections_.clear();
             level_ = Level::Stage;
             break;
         case Level::Section:
@@ -229,7 +226,7 @@ private:
             if (member == StageName) return &stage_.stageName;
             if (member == Illust) return &stage_.illust;
         } else if (level_ == Level::Section) {
-            SectionData& section = sections_.back();
+            SectionData& section = stage_.sections.back();
             switch (member) {
             case Answer: return &section.answer;
             case SectionName: return &section.sectionName;
@@ -258,25 +255,26 @@ private:
     void startStage() {
         level_ = Level::Stage;
         stage_ = StageData();
+        // Stages mostly have as many sections as the one before.
+        stage_.sections.reserve(sectionsBefore_);
         stageNames_.clear();
         stageId_.reset();
         group_.reset();
-        sections_.clear();
     }
 
     void startSection() {
         level_ = Level::Section;
-        sections_.emplace_back();
+        stage_.sections.emplace_back();
         sectionNames_.clear();
         std::fill(std::begin(numbers_), std::end(numbers_), 0);
     }
 
     void finishSection() {
-        SectionData& section = sections_.back();
+        SectionData& section = stage_.sections.back();
         // A section whose "answer" is empty (or absent) is a placeholder and is left out; a
         // missing text reads as empty.
         if (section.answer.empty()) {
-            sections_.pop_back();
+            stage_.sections.pop_back();
             return;
         }
         section.sectionId = numbers_[SectionId];
@@ -299,6 +297,7 @@ private:
             contents_.hasTutorial = true;
             return;
         }
+        sectionsBefore_ = stage_.sections.size();
         if (stageId_) carriedId_ = *stageId_;
         // Groups are runs of equal values, not distinct values: 1, 2, 1 is three groups.
         if (group_ && *group_ != previousGroup_) {
@@ -312,7 +311,7 @@ private:
     }
 
     const std::string_view catalogueMember_;
-    const std::shared_ptr<const std::string> document_;
+    const CatalogueDocument& document_;
     CatalogueContents& contents_;
     const int maxDepth_;
     int depth_ = 0;
@@ -326,7 +325,7 @@ private:
     StageData stage_;                     // the stage being read
     std::optional<int32_t> stageId_;      // its "stageId" and "group", when integers
     std::optional<int32_t> group_;
-    std::vector<SectionData> sections_;   // its sections so far (kept between stages)
+    size_t sectionsBefore_ = 0;           // the number of sections of the stage before
     int32_t numbers_[kSectionMembers] = {};  // the integer members of the section being read
 
     // A stage's id and group carry over from the stage before it when it does not set them.
@@ -343,11 +342,14 @@ private:
 bool readCatalogue(const std::function<std::string()>& read, std::string_view member,
                    CatalogueContents& contents) {
     for (const bool recursive : {true, false}) {
-        const auto text = std::make_shared<std::string>(read());
+        auto document = std::make_shared<CatalogueDocument>();
+        document->text = read();
         contents = CatalogueContents();
-        CatalogueHandler handler(member, text, contents,
+        CatalogueHandler handler(member, *document, contents,
                                  recursive ? config_document::kMaxRecursiveDepth : std::numeric_limits<int>::max());
-        if (config_document::parseObjectInPlace(*text, handler, recursive)) return true;
+        const bool parsed = config_document::parseObjectInPlace(document->text, handler, recursive);
+        contents.document = std::move(document);
+        if (parsed) return true;
         if (!handler.tooDeep()) break;
     }
     config_document::reportParseError();

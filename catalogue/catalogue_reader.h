@@ -10,13 +10,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "catalogue/stage_manager.h"
 
+// The records' texts borrow `document`: whoever keeps the records keeps it too.
 struct CatalogueContents {
+    std::shared_ptr<const CatalogueDocument> document;
     std::vector<StageManager::StageData> stages;  // the numbered stages, in file order
     bool hasTutorial = false;
     StageManager::StageData tutorial;  // the last stage whose "stageId" is 0

@@ -4,8 +4,9 @@
 
 CatalogueText::CatalogueText(std::string text) {
     if (text.empty()) return;
-    auto own = std::make_shared<const std::string>(std::move(text));
-    text_ = *own;
+    auto own = std::make_shared<CatalogueDocument>();
+    own->text = std::move(text);
+    text_ = own->text;
     owner_ = std::move(own);
 }
 

@@ -1,10 +1,12 @@
 // catalogue_text.h — a text of the catalogue (a stage's name, a section's question, ...): a
-// stretch of the document it was read from, kept alive by every text of that document
-// together, so loading a catalogue copies no text and copying a record copies none either.
-// Depends on nothing but the standard library.
+// stretch of the document it was read from, so loading a catalogue copies no text and copying
+// a record copies none either. Depends on nothing but the standard library.
 //
-// It reads as a std::string wherever one is wanted (a const std::string& parameter, a
-// concatenation, a comparison); changing it (assigning, appending) gives it a text of its own.
+// The records the catalogue keeps borrow their document, which the catalogue holds for them:
+// they cost no reference counting. Any copy of a text holds its document itself, so a record
+// handed out outlives the catalogue. A text reads as a std::string wherever one is wanted (a
+// const std::string& parameter, a concatenation, a comparison); changing it (assigning,
+// appending) gives it a text of its own.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +14,12 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+
+// The whole text of a document, parsed in place: its texts point into it.
+struct CatalogueDocument : std::enable_shared_from_this<CatalogueDocument> {
+    std::string text;
+};
 
 class CatalogueText {
 public:
@@ -19,9 +27,37 @@ public:
     // A text of its own.
     CatalogueText(std::string text);
     CatalogueText(const char* text) : CatalogueText(std::string(text)) {}
-    // The stretch `text` of `document`, which holds it.
-    CatalogueText(std::shared_ptr<const std::string> document, std::string_view text)
-        : owner_(std::move(document)), text_(text) {}
+    // The stretch `text` of `document`, borrowed: whoever keeps it keeps the document too.
+    static CatalogueText borrowed(const CatalogueDocument& document, std::string_view text) {
+        CatalogueText borrowed;
+        borrowed.borrowed_ = &document;
+        borrowed.text_ = text;
+        return borrowed;
+    }
+
+    // A copy holds the document; a move keeps what it had.
+    CatalogueText(const CatalogueText& other)
+        : owner_(other.holder()), text_(other.text_) {}
+    CatalogueText(CatalogueText&& other) noexcept
+        : owner_(std::move(other.owner_)), borrowed_(other.borrowed_), text_(other.text_) {
+        other.borrowed_ = nullptr;
+        other.text_ = {};
+    }
+    CatalogueText& operator=(const CatalogueText& other) {
+        if (this != &other) *this = CatalogueText(other);
+        return *this;
+    }
+    CatalogueText& operator=(CatalogueText&& other) noexcept {
+        if (this != &other) {
+            owner_ = std::move(other.owner_);
+            borrowed_ = other.borrowed_;
+            text_ = other.text_;
+            other.borrowed_ = nullptr;
+            other.text_ = {};
+        }
+        return *this;
+    }
+    ~CatalogueText() = default;
 
     operator std::string() const { return std::string(text_); }
     std::string str() const { return std::string(text_); }
@@ -50,6 +86,11 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const CatalogueText& text) { return out << text.text_; }
 
 private:
-    std::shared_ptr<const std::string> owner_;  // what text_ points into; null for no text
+    std::shared_ptr<const CatalogueDocument> holder() const {
+        return owner_ || !borrowed_ ? owner_ : borrowed_->shared_from_this();
+    }
+
+    std::shared_ptr<const CatalogueDocument> owner_;  // what text_ points into, when held
+    const CatalogueDocument* borrowed_ = nullptr;     // what text_ points into, when borrowed
     std::string_view text_;
 };

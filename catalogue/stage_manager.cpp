@@ -58,6 +58,8 @@ void StageManager::initStageData() {
     const char* member = Singleton<RemoteSettings>::getInstance().isReview ? "data_review" : "data";
     if (!readCatalogue(read, member, contents)) return;
 
+    // The records borrow the document's texts.
+    if (!contents.stages.empty() || contents.hasTutorial) documents.push_back(std::move(contents.document));
     stages.reserve(stages.size() + contents.stages.size());
     for (StageData& stage : contents.stages) appendStage(std::move(stage));
     // getStageData(0) and getNextStage inside the tutorial still find it.
@@ -82,6 +84,7 @@ void StageManager::clearCatalogue() {
     stages.clear();
     hasTutorial = false;
     tutorial = StageData();
+    documents.clear();  // after the records that borrow them
     groupCount = 0;
     stageById.clear();
     stagesByGroup.clear();

@@ -4,12 +4,13 @@
 // (review mode) and on catalogue_reader.h (reading the JSON).
 //
 // Catalogue records are values: every query hands out copies (their texts share the document
-// they were read from, so a copy costs no text copies). Progress is never cached:
+// they were read from, so a copy costs no text copies; see catalogue_text.h). Progress is never cached:
 // each getter reads the store and each setter writes it.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -133,6 +134,8 @@ private:
     // Number of sections of a stage whose stored status is Cleared.
     int32_t clearedSectionCount(const StageData& stage) const;
 
+    // The documents the records were read from: their texts borrow them.
+    std::vector<std::shared_ptr<const CatalogueDocument>> documents;
     std::vector<StageData> stages;
     bool hasTutorial = false;
     StageData tutorial;
