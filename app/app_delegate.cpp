@@ -5,6 +5,7 @@
 #include "player/player_flags.h"
 #include "catalogue/stage_manager.h"
 #include "engine/core/director.h"
+#include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/platform/file_utils.h"
 #include "host/native_manager.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr float kDesignWidth = 640;
 constexpr float kDesignHeight = 1136;
 constexpr double kFrameInterval = 1.0 / 60.0;
+// The edition a player whose language the game lacks is given.
+constexpr const char* kFallbackLanguage = "en";
 
 // Section 1 of stage 1 becomes playable and is where the start button leads. It writes only
 // keys, so it does not need the catalogue, which is loaded later.
@@ -65,7 +68,19 @@ void AppDelegate::installLanguage() {
     // "Localizable_.strings" and "image_/": no text and no picture. The base language is what
     // such a player can still play.
     const std::string code = NativeManager::getLanguageCode();
-    Localize::setLanguage(code.empty() ? Localize::kBaseLanguage : code);
+    if (code.empty()) {
+        Localize::setLanguage(Localize::kBaseLanguage);
+        return;
+    }
+    // A language the game has no table for ("fr" from a French phone) would show no text and
+    // no picture at all: such a player gets the English edition, or the base one without it.
+    if (!Localize::hasTable(code)) {
+        const std::string played = Localize::hasTable(kFallbackLanguage) ? kFallbackLanguage : Localize::kBaseLanguage;
+        engine::log("the host's language \"%s\" is not among the game's; it plays in %s", code.c_str(), played.c_str());
+        Localize::setLanguage(played);
+        return;
+    }
+    Localize::setLanguage(code);
 }
 
 void AppDelegate::applicationDidEnterBackground() {

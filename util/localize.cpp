@@ -84,6 +84,10 @@ std::string Localize::trim(const std::string& text, const std::string& character
     return UtilString::trim(text, characters);
 }
 
+bool Localize::hasTable(const std::string& languageCode) {
+    return !engine::Director::getInstance().getFileUtils().fullPathForFilename(tableFileName(languageCode)).empty();
+}
+
 void Localize::setLanguage(const std::string& languageCode) {
     language() = languageCode;
     cache().clear();

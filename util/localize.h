@@ -26,6 +26,8 @@ public:
     static std::vector<std::string> split(const std::string& text, const std::string& delimiter);
     // The table loader's trimmer: UtilString::trim.
     static std::string trim(const std::string& text, const std::string& characters);
+    // True when the resources hold the string table of languageCode.
+    static bool hasTable(const std::string& languageCode);
     // The language of every later lookup (the empty code included: "Localizable_.strings");
     // forgets the loaded table.
     static void setLanguage(const std::string& languageCode);

@@ -101,6 +101,8 @@ TEST_F(LocalizeTest, TheHostsLanguageChoosesTheTableAndTheImageDirectory) {
         {"jp", "base", "image/top/bg.png"},
         {"en", "english", "image_en/top/bg.png"},
         {"fr", "french", "image_fr/top/bg.png"},
+        // A language without a table would show nothing: the English edition instead.
+        {"de", "english", "image_en/top/bg.png"},
         // No answer, or an empty one, is the base language: "image_/" holds no picture.
         {"", "base", "image/top/bg.png"},
         {nullptr, "base", "image/top/bg.png"},
