@@ -243,7 +243,8 @@ int runWindowLoop(const AppConfig& config, const std::function<bool()>& onLaunch
                   std::unique_ptr<SdlRenderer>& made, ScriptPlayer& player, bool hasScript) {
     Director& d = Director::getInstance();
     d.setSkipsUnchangedFrames(true);
-    d.getAudioEngine().openDevice();
+    // The sound system starts beside the graphics driver instead of before it.
+    d.getAudioEngine().openDeviceInBackground();
     // NOTE: the program launches before the renderer is made (nothing draws before the first
     // frame): the requests and picture decoding its first scene starts run on their threads
     // while the graphics driver loads and sets up, which takes longer than the rest of the start.
@@ -314,10 +315,15 @@ int runWindow(const AppConfig& config, const std::function<bool()>& onLaunched) 
     std::unique_ptr<SdlRenderer> renderer;
     const int code = runWindowLoop(config, onLaunched, window, renderer, player, hasScript);
     if (renderer) keepWindowSize(window, kept);
+    // The player sees the window go and hears the sound stop at once; the device drains and
+    // closes while the rest is taken down.
+    SDL_HideWindow(window);
+    AudioEngine::DeviceClosing closing = Director::getInstance().getAudioEngine().closeDeviceAside();
     Director::getInstance().reset();
     renderer.reset();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    closing.wait();
     return code;
 }
 

@@ -4,6 +4,7 @@
 #include <alsa/asoundlib.h>
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 #include "engine/core/log.h"
 #include "engine/platform/file_utils.h"
@@ -15,9 +16,9 @@ namespace engine {
 namespace {
 
 constexpr int kEffectChannels = 16;
-// A buffer of 1024 frames (about 23 ms) keeps a tap's click within a frame or two of the
-// touch; larger buffers are heard late.
-constexpr size_t kBufferFrames = 1024;
+// A buffer of 512 frames (about 12 ms) keeps a tap's click within a frame of the touch, and
+// the two buffers SDL lets drain when the device closes short.
+constexpr size_t kBufferFrames = 512;
 
 // Clamps to [lo, hi]; NaN (a caller's division gone wrong) becomes `fallback`.
 float clampOr(float v, float lo, float hi, float fallback) {
@@ -41,11 +42,16 @@ struct AudioEngine::Impl {
     };
 
     const FileUtils& files;
+    // Held by every call of the engine's and by the opening thread when it hands the device
+    // over; the audio thread only takes the device's own lock.
+    mutable std::mutex lock;
+    std::thread opener;
     SDL_AudioDeviceID device = 0;
     std::map<std::string, std::unique_ptr<Mp3Stream>> music;  // opened tracks by full path
     std::map<std::string, std::vector<int16_t>> effects;      // decoded effects by full path
     std::string currentMusic;                                 // full path of the last track started
     bool silentMusicPlaying = false;                          // what "playing" means without a device
+    bool silentMusicLoops = false;                            // and whether it loops
     unsigned nextEffectId = 1;
 
     // Shared with the audio thread: changed only under the device's lock.
@@ -60,13 +66,21 @@ struct AudioEngine::Impl {
     explicit Impl(const FileUtils& f) : files(f) {}
 
     ~Impl() {
+        finishOpening();
         if (!device) return;
         SDL_CloseAudioDevice(device);  // the audio thread ends before the sounds are freed
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    // Opens the output with ALSA's own complaints silenced for the time of the search.
-    bool open() {
+    // Waits for a device being opened in the background; called without `lock` held.
+    void finishOpening() {
+        if (opener.joinable()) opener.join();
+    }
+
+    // Opens the output, paused, with ALSA's own complaints silenced for the time of the
+    // search; 0 (said in the log) when there is none. Touches nothing of the engine's.
+    SDL_AudioDeviceID openPaused() {
+        SDL_AudioDeviceID opened = 0;
         snd_lib_error_set_handler(ignoreAlsaError);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             SDL_AudioSpec want{};
@@ -77,15 +91,26 @@ struct AudioEngine::Impl {
             want.callback = &Impl::fill;
             want.userdata = this;
             // Without an obtained spec SDL converts to whatever the hardware takes.
-            device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-            if (!device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            opened = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+            if (!opened) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
         snd_lib_error_set_handler(nullptr);
-        if (!device) return false;
+        if (!opened) log("no sound device (%s); the game goes on silent", SDL_GetError());
+        return opened;
+    }
+
+    // Takes the opened device into use, under `lock`: the music asked while there was none
+    // starts, and the device runs.
+    void install(SDL_AudioDeviceID opened) {
         musicBlock.resize(2 * kBufferFrames);
         sources.reserve(2 * kEffectChannels + 1);
+        device = opened;
+        if (silentMusicPlaying) {
+            silentMusicPlaying = false;
+            playingMusic = loadMusic(currentMusic);
+            musicLoops = silentMusicLoops;
+        }
         SDL_PauseAudioDevice(device, 0);
-        return true;
     }
 
     static void fill(void* self, Uint8* stream, int bytes) {
@@ -178,27 +203,64 @@ struct AudioEngine::Impl {
     }
 };
 
+void AudioEngine::DeviceClosing::wait() {
+    if (!closer_.joinable()) return;
+    closer_.join();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 AudioEngine::AudioEngine(const FileUtils& files) : impl_(std::make_unique<Impl>(files)) {}
 AudioEngine::~AudioEngine() = default;
 
 bool AudioEngine::openDevice() {
+    impl_->finishOpening();
+    std::lock_guard<std::mutex> hold(impl_->lock);
     if (impl_->device) return true;
-    if (!impl_->open()) {
-        log("no sound device (%s); the game goes on silent", SDL_GetError());
-        return false;
-    }
+    const SDL_AudioDeviceID opened = impl_->openPaused();
+    if (!opened) return false;
+    impl_->install(opened);
     return true;
 }
 
-bool AudioEngine::hasDevice() const { return impl_->device != 0; }
+void AudioEngine::openDeviceInBackground() {
+    std::lock_guard<std::mutex> hold(impl_->lock);
+    if (impl_->device || impl_->opener.joinable()) return;
+    Impl* impl = impl_.get();
+    impl_->opener = std::thread([impl] {
+        const SDL_AudioDeviceID opened = impl->openPaused();
+        if (!opened) return;
+        std::lock_guard<std::mutex> installing(impl->lock);
+        impl->install(opened);
+    });
+}
+
+bool AudioEngine::hasDevice() const {
+    std::lock_guard<std::mutex> hold(impl_->lock);
+    return impl_->device != 0;
+}
+
+AudioEngine::DeviceClosing AudioEngine::closeDeviceAside() {
+    impl_->finishOpening();
+    std::lock_guard<std::mutex> hold(impl_->lock);
+    const SDL_AudioDeviceID closing = impl_->device;
+    if (!closing) return DeviceClosing();
+    // Once paused, SDL no longer calls the mixer: the sounds can go while the device closes.
+    SDL_PauseAudioDevice(closing, 1);
+    impl_->device = 0;
+    impl_->playingMusic = nullptr;
+    for (Impl::Voice& v : impl_->voices) v.samples = nullptr;
+    return DeviceClosing(std::thread([closing] { SDL_CloseAudioDevice(closing); }));
+}
 
 void AudioEngine::preloadBackgroundMusic(const std::string& path) {
     preloaded_.push_back(path);
+    std::lock_guard<std::mutex> hold(impl_->lock);
     impl_->resolve(path);
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
     history_.push_back({PlayRecord::Kind::Music, path, loop});
+    std::lock_guard<std::mutex> hold(impl_->lock);
     const std::string full = impl_->resolve(path);
     impl_->silentMusicPlaying = false;
     impl_->stopMusic();
@@ -206,6 +268,7 @@ void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
     impl_->currentMusic = full;
     if (!impl_->device) {
         impl_->silentMusicPlaying = true;
+        impl_->silentMusicLoops = loop;
         return;
     }
     Mp3Stream* track = impl_->loadMusic(full);
@@ -217,12 +280,14 @@ void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
 }
 
 void AudioEngine::stopBackgroundMusic(bool releaseData) {
+    std::lock_guard<std::mutex> hold(impl_->lock);
     impl_->silentMusicPlaying = false;
     impl_->stopMusic();
     if (releaseData) impl_->music.erase(impl_->currentMusic);
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() const {
+    std::lock_guard<std::mutex> hold(impl_->lock);
     if (!impl_->device) return impl_->silentMusicPlaying;
     SDL_LockAudioDevice(impl_->device);
     const bool playing = impl_->playingMusic != nullptr;
@@ -232,14 +297,17 @@ bool AudioEngine::isBackgroundMusicPlaying() const {
 
 void AudioEngine::preloadEffect(const std::string& path) {
     preloaded_.push_back(path);
+    std::lock_guard<std::mutex> hold(impl_->lock);
     impl_->resolve(path);
 }
 
 unsigned AudioEngine::playEffect(const std::string& path, bool loop, float /*pitch*/, float pan,
                                  float gain) {
     history_.push_back({PlayRecord::Kind::Effect, path, loop});
+    std::lock_guard<std::mutex> hold(impl_->lock);
     const std::string full = impl_->resolve(path);
     if (full.empty()) return 0;
+    // Without a device (none, or one still opening) the effect "plays" silently.
     if (!impl_->device) return impl_->nextEffectId++;
 
     const std::vector<int16_t>* samples = impl_->loadEffect(full);
@@ -258,6 +326,7 @@ unsigned AudioEngine::playEffect(const std::string& path, bool loop, float /*pit
 }
 
 void AudioEngine::stopAllEffects() {
+    std::lock_guard<std::mutex> hold(impl_->lock);
     if (!impl_->device) return;
     SDL_LockAudioDevice(impl_->device);
     for (Impl::Voice& v : impl_->voices) v.samples = nullptr;

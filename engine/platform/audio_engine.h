@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -28,10 +29,33 @@ public:
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
+    // A device being closed on a thread of its own; wait() (or the destructor) returns once it
+    // is closed and the audio subsystem is let go.
+    class DeviceClosing {
+    public:
+        DeviceClosing() = default;
+        explicit DeviceClosing(std::thread closer) : closer_(std::move(closer)) {}
+        DeviceClosing(DeviceClosing&&) = default;
+        DeviceClosing& operator=(DeviceClosing&&) = delete;
+        ~DeviceClosing() { wait(); }
+        void wait();
+
+    private:
+        std::thread closer_;
+    };
+
     // Opens the audio device; false (and silent mode) when there is none.
     bool openDevice();
-    // True once openDevice succeeded.
+    // Opens the audio device on a thread of its own, so that the sound system's start does not
+    // hold up the caller; no device is silent mode, as with openDevice. Until the device is open
+    // the engine plays as without one: the music asked meanwhile starts when it opens, and
+    // effects asked meanwhile are dropped (they would be heard late).
+    void openDeviceInBackground();
+    // True once the device is open.
     bool hasDevice() const;
+    // Silences the sound at once and closes the device on a thread of its own (SDL lets the
+    // output drain for two buffers first); the engine goes on silent, without a device.
+    DeviceClosing closeDeviceAside();
 
     // Names a music file ahead of its first play (a missing one is logged now); the file is
     // opened when it first plays, which costs well under a millisecond.

@@ -226,4 +226,60 @@ TEST_F(AudioEngineTest, TheOutputIsTheEffectAtItsGainAndPan) {
     EXPECT_TRUE(std::all_of(start + expected.size(), written.end(), [](int16_t v) { return v == 0; }));
 }
 
+// Opened in the background: the music asked before the device is open comes out once it is,
+// and closing aside silences the engine at once and lets the device finish on its own.
+TEST_F(AudioEngineTest, MusicAskedWhileTheDeviceOpensComesOut) {
+    const std::string out = tmp.file("out.raw");
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    AudioDriver disk("disk");
+    std::vector<int16_t> track;
+    std::string error;
+    ASSERT_TRUE(engine::decodeMp3(tmp.file("sound/tap.mp3"), track, error)) << error;
+
+    AudioEngine audio(files);
+    audio.openDeviceInBackground();
+    audio.playBackgroundMusic("tap.mp3", false);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    for (int i = 0; i < 500 && !audio.hasDevice(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!audio.hasDevice()) GTEST_SKIP() << "SDL has no disk audio driver here";
+    const size_t wanted = (track.size() / 2 + 8 * 1024) * 4;
+    for (int i = 0; i < 500 && fileSize(out) < wanted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    AudioEngine::DeviceClosing closing = audio.closeDeviceAside();
+    EXPECT_FALSE(audio.hasDevice());
+    audio.playBackgroundMusic("bgm.mp3", true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying()) << "silent mode after the close";
+    EXPECT_NE(audio.playEffect("tap.mp3"), 0u);
+    closing.wait();
+
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> written(bytes.size() / 2);
+    std::memcpy(written.data(), bytes.data(), written.size() * 2);
+    const auto start = std::search(written.begin(), written.end(), track.begin(), track.end());
+    ASSERT_NE(start, written.end()) << "the track is not in the " << written.size() / 2 << " frames written";
+    EXPECT_TRUE(std::all_of(start + track.size(), written.end(), [](int16_t v) { return v == 0; }))
+        << "nothing after the track, not even what was asked after the close";
+}
+
+// Closing aside without a device, or a device still opening when the engine goes, is harmless.
+TEST_F(AudioEngineTest, ClosingOrLeavingWithoutAnOpenDevice) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    {
+        AudioEngine audio(files);
+        audio.closeDeviceAside().wait();
+        EXPECT_FALSE(audio.hasDevice());
+        audio.openDeviceInBackground();
+    }
+    AudioEngine audio(files);
+    audio.openDeviceInBackground();
+    audio.openDeviceInBackground();
+    const bool opened = audio.openDevice();  // waits for the one being opened
+    if (!opened) GTEST_SKIP() << "no audio driver at all, not even the dummy one";
+    EXPECT_TRUE(audio.hasDevice());
+    audio.closeDeviceAside().wait();
+    EXPECT_FALSE(audio.hasDevice());
+}
+
 }  // namespace
