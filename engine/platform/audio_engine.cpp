@@ -29,6 +29,12 @@ float clampOr(float v, float lo, float hi, float fallback) {
 // one; the engine says once, below, that sound stays silent.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+// SDL keeps state of its own (its error text) for every thread that calls it, and frees it by
+// itself only for the threads it started: ours hand it back as they end.
+struct SdlThreadState {
+    ~SdlThreadState() { SDL_TLSCleanup(); }
+};
+
 }  // namespace
 
 struct AudioEngine::Impl {
@@ -227,6 +233,7 @@ void AudioEngine::openDeviceInBackground() {
     if (impl_->device || impl_->opener.joinable()) return;
     Impl* impl = impl_.get();
     impl_->opener = std::thread([impl] {
+        SdlThreadState released;
         const SDL_AudioDeviceID opened = impl->openPaused();
         if (!opened) return;
         std::lock_guard<std::mutex> installing(impl->lock);
@@ -249,7 +256,10 @@ AudioEngine::DeviceClosing AudioEngine::closeDeviceAside() {
     impl_->device = 0;
     impl_->playingMusic = nullptr;
     for (Impl::Voice& v : impl_->voices) v.samples = nullptr;
-    return DeviceClosing(std::thread([closing] { SDL_CloseAudioDevice(closing); }));
+    return DeviceClosing(std::thread([closing] {
+        SdlThreadState released;
+        SDL_CloseAudioDevice(closing);
+    }));
 }
 
 void AudioEngine::preloadBackgroundMusic(const std::string& path) {
