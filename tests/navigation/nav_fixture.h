@@ -29,6 +29,7 @@
 #include "tests/support/scripted_host.h"
 #include "util/localize.h"
 #include "util/singleton.h"
+#include "tests/support/screenshot.h"
 
 class NavFixture : public ::testing::Test {
 protected:
@@ -124,10 +125,7 @@ protected:
 
     // Writes a screenshot under the build's screenshots/ folder; returns its path.
     std::string screenshot(const std::string& name) {
-        std::filesystem::create_directories("screenshots");
-        const std::string path = std::filesystem::absolute("screenshots/" + name).string();
-        EXPECT_TRUE(harness->screenshot(path)) << path;
-        return path;
+        return test_support::saveScreenshot(*harness, name);
     }
 
     std::unique_ptr<engine::Harness> harness;

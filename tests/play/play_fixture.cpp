@@ -14,6 +14,7 @@
 #include "play/illustration_view.h"
 #include "util/localize.h"
 #include "util/singleton.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 
@@ -180,8 +181,5 @@ int PlayFixture::flashCount() const {
 }
 
 std::string PlayFixture::screenshot(const std::string& name) {
-    std::filesystem::create_directories("screenshots");
-    const std::string path = std::filesystem::absolute("screenshots/" + name).string();
-    EXPECT_TRUE(harness->screenshot(path)) << path;
-    return path;
+    return test_support::saveScreenshot(*harness, name);
 }

@@ -1,6 +1,5 @@
 #include "tests/play_scene/play_scene_fixture.h"
 
-#include <filesystem>
 #include <fstream>
 
 #include "player/player_flags.h"
@@ -16,6 +15,7 @@
 #include "util/localize.h"
 #include "tests/support/game_state.h"
 #include "util/singleton.h"
+#include "tests/support/screenshot.h"
 
 const char* const PlaySceneFixture::kCatalogue = R"({
  "data": [
@@ -98,8 +98,5 @@ engine::Vec2 PlaySceneFixture::pictureToWorld(float x, float yDown) {
 }
 
 std::string PlaySceneFixture::screenshot(const std::string& name) {
-    std::filesystem::create_directories("screenshots");
-    const std::string path = std::filesystem::absolute("screenshots/" + name).string();
-    EXPECT_TRUE(harness->screenshot(path)) << path;
-    return path;
+    return test_support::saveScreenshot(*harness, name);
 }

@@ -3,7 +3,6 @@
 // answers that come twice, late or not at all.
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -26,6 +25,7 @@
 #include "tests/play_unlock/unlock_fixture.h"
 #include "util/localize.h"
 #include "util/singleton.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 
@@ -142,9 +142,7 @@ TEST_F(RetryPopupTest, WithoutAVideoAtOpeningTheAnswerButtonStaysOff) {
 
 // What the player sees of the answer button: its average colour on a screenshot.
 engine::Color4B drawnColour(engine::Harness& harness, const engine::Node& button, const std::string& file) {
-    std::filesystem::create_directories("screenshots");
-    const std::string path = std::filesystem::absolute("screenshots/" + file).string();
-    EXPECT_TRUE(harness.screenshot(path));
+    const std::string path = test_support::saveScreenshot(harness, file);
     const auto shot = engine::loadImageFile(path);
     if (!shot) return engine::Color4B();
     const engine::Size size = button.getContentSize();

@@ -19,6 +19,7 @@
 #include "tests/support/game_state.h"
 #include "util/localize.h"
 #include "util/singleton.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 
@@ -138,8 +139,5 @@ int UnlockFixture::tapSounds() {
 }
 
 std::string UnlockFixture::screenshot(const std::string& name) {
-    std::filesystem::create_directories("screenshots");
-    const std::string path = std::filesystem::absolute("screenshots/" + name).string();
-    EXPECT_TRUE(harness->screenshot(path)) << path;
-    return path;
+    return test_support::saveScreenshot(*harness, name);
 }

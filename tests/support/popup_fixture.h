@@ -19,6 +19,7 @@
 #include "tests/support/game_state.h"
 #include "tests/support/scripted_host.h"
 #include "util/localize.h"
+#include "tests/support/screenshot.h"
 
 class PopupOverSceneTest : public ::testing::Test {
 protected:
@@ -59,10 +60,7 @@ protected:
 
     // Writes the frame to screenshots/NAME and returns its full path.
     std::string screenshot(const std::string& name) {
-        std::filesystem::create_directories("screenshots");
-        const std::string path = std::filesystem::absolute("screenshots/" + name).string();
-        EXPECT_TRUE(harness->screenshot(path)) << path;
-        return path;
+        return test_support::saveScreenshot(*harness, name);
     }
 
     std::unique_ptr<engine::Harness> harness;
