@@ -1,7 +1,8 @@
 // The least an SDL2 program does before its first frame: start video, open a window of the
 // game's size, make a renderer, clear, present, quit. With --headless it draws its frame into
 // an off-screen 640 x 1136 surface through SDL's software renderer instead, as the game's
-// headless mode does. The start-up measure compares the game against this.
+// headless mode does. Like the game, it says "first frame presented" on stderr once its frame
+// is presented. The start-up measure compares the game against this.
 #include <SDL.h>
 
 #include <cstdio>
@@ -20,6 +21,7 @@ int drawOffscreen() {
     SDL_SetRenderDrawColor(renderer, 242, 238, 228, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
+    std::fputs("first frame presented\n", stderr);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
     return 0;
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     SDL_SetRenderDrawColor(renderer, 242, 238, 228, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
+    std::fputs("first frame presented\n", stderr);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -8,8 +8,10 @@ weighs on both; each figure is given as its median and its min..max spread, rati
 pair. The game plays the sample content from the content server over HTTPS with the server's
 development CA (as `make run` does), on one writable directory seeded by a warm-up run.
 
-  window, launch -> first frame     enazo --frames 1 (window) vs the floor's window
-  headless, launch -> first frame   enazo --headless --frames 1 vs the floor --headless
+  window, launch -> first frame     enazo --frames 1 (window) vs the floor's window: until each
+                                    says "first frame presented" on stderr (its first frame's
+                                    present has returned), and the whole one-frame run to its exit
+  headless, launch -> first frame   enazo --headless --frames 1 vs the floor --headless, the same two
   window, launch -> top screen      until the top screen is built (its "screen" analytics
                                     line is written; its 0.5 s fade-in starts there)
   idle CPU per frame, window        (CPU of 600 frames - CPU of 120 frames) / 480, on the
@@ -33,13 +35,23 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
+FIRST_FRAME = b"first frame presented"
+
+
 def run(cmd, env, until=None, limit=30.0):
-    """Runs cmd; returns (wall seconds, peak resident KiB, CPU seconds) of that one process.
-    With until, the wall time is taken when until() first holds, and the process is then
-    ended."""
+    """Runs cmd; returns (wall seconds, peak resident KiB, CPU seconds, seconds to the first
+    frame presented or None) of that one process. With until, the wall time is taken when
+    until() first holds, and the process is then ended."""
     start = time.perf_counter()
-    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL if until else subprocess.PIPE)
     wall = None
+    first = None
+    if not until:
+        for line in proc.stderr:
+            if first is None and FIRST_FRAME in line:
+                first = time.perf_counter() - start
+        proc.stderr.close()
     if until:
         while time.perf_counter() - start < limit:
             if until():
@@ -60,7 +72,7 @@ def run(cmd, env, until=None, limit=30.0):
         wall = time.perf_counter() - start
         if status != 0:
             raise RuntimeError("%s: exit status %d" % (" ".join(cmd), status))
-    return wall, usage.ru_maxrss, usage.ru_utime + usage.ru_stime
+    return wall, usage.ru_maxrss, usage.ru_utime + usage.ru_stime, first
 
 
 def spread(values, unit="", scale=1.0, digits=1):
@@ -136,10 +148,11 @@ def main():
 
     try:
         run([game, "--frames", "120"] + flags, env)  # first boot: seeds the store and data.json
-        window_ratio, window_game, window_floor = [], [], []
-        headless_diff, headless_game, headless_floor = [], [], []
-        top_ratio, top_game = [], []
+        # Per figure, a list per program (game, floor) of seconds.
+        window_first, window_run = ([], []), ([], [])
+        headless_first, headless_run = ([], []), ([], [])
         window_cpu, headless_cpu = [], []  # CPU time: game / floor (window), game - floor (headless)
+        top_game, top_ratio = [], []
         for i in range(args.runs + 1):
             order = (0, 1) if i % 2 == 0 else (1, 0)
             full, hfull = [None, None], [None, None]
@@ -148,20 +161,19 @@ def main():
             for which in order:
                 hfull[which] = (run([game, "--headless", "--frames", "1"] + flags, env) if which == 0
                                 else run([floor, "--headless"], env))
-            pair, hpair = [r[0] for r in full], [r[0] for r in hfull]
             top = to_top()[0]
             if i == 0:
                 continue  # warm-up round
+            for results, first, whole in ((full, window_first, window_run), (hfull, headless_first, headless_run)):
+                for which in (0, 1):
+                    if results[which][3] is None:
+                        raise RuntimeError("a one-frame run never said its first frame was presented")
+                    first[which].append(results[which][3])
+                    whole[which].append(results[which][0])
             window_cpu.append(full[0][2] / full[1][2])
             headless_cpu.append(hfull[0][2] - hfull[1][2])
-            window_game.append(pair[0])
-            window_floor.append(pair[1])
-            window_ratio.append(pair[0] / pair[1])
-            headless_game.append(hpair[0])
-            headless_floor.append(hpair[1])
-            headless_diff.append(hpair[0] - hpair[1])
             top_game.append(top)
-            top_ratio.append(top / pair[1])
+            top_ratio.append(top / full[1][3])
 
         idle, peak_window, peak_floor, peak_headless = [], [], [], []
         for _ in range(3):
@@ -179,18 +191,26 @@ def main():
             xvfb.wait()
         shutil.rmtree(data, ignore_errors=True)
 
-    n = len(window_game)
-    print("start-up, %d interleaved runs each (display %s)" % (n, display))
-    print("  window, launch -> first frame:   game %s, floor %s" % (spread(window_game, " ms", 1000),
-                                                                   spread(window_floor, " ms", 1000)))
-    print("                                   ratio %s; CPU time ratio %s" % (
-        spread(window_ratio, "x", digits=2), spread(window_cpu, "x", digits=2)))
-    print("  headless, launch -> first frame: game %s, floor %s" % (spread(headless_game, " ms", 1000),
-                                                                   spread(headless_floor, " ms", 1000)))
-    print("                                   over the floor %s; CPU time over the floor %s" % (
-        spread(headless_diff, " ms", 1000), spread(headless_cpu, " ms", 1000)))
-    print("  window, launch -> top screen:    game %s" % spread(top_game, " ms", 1000))
-    print("                                   ratio to the floor's first frame %s" % spread(top_ratio, "x", digits=2))
+    def ratios(pair):
+        return [g / f for g, f in zip(*pair)]
+
+    def differences(pair):
+        return [g - f for g, f in zip(*pair)]
+
+    print("start-up, %d interleaved runs each (display %s)" % (len(top_game), display))
+    for name, first, whole in (("window", window_first, window_run), ("headless", headless_first, headless_run)):
+        print("  %s, launch -> first frame presented: game %s, floor %s" % (
+            name, spread(first[0], " ms", 1000), spread(first[1], " ms", 1000)))
+        print("      ratio %s; over the floor %s" % (spread(ratios(first), "x", digits=2),
+                                                    spread(differences(first), " ms", 1000)))
+        print("    %s, the whole one-frame run (to the exit): game %s, floor %s" % (
+            name, spread(whole[0], " ms", 1000), spread(whole[1], " ms", 1000)))
+        print("      ratio %s; over the floor %s" % (spread(ratios(whole), "x", digits=2),
+                                                    spread(differences(whole), " ms", 1000)))
+    print("    CPU time of the one-frame runs: window ratio %s; headless over the floor %s" % (
+        spread(window_cpu, "x", digits=2), spread(headless_cpu, " ms", 1000)))
+    print("  window, launch -> top screen built: game %s" % spread(top_game, " ms", 1000))
+    print("      ratio to the floor's first frame presented %s" % spread(top_ratio, "x", digits=2))
     print("idle top screen, window: CPU per frame %s" % spread(idle, " ms", 1000, digits=2))
     print("peak memory: window 600 frames %s, floor %s, ratio %.2fx; headless 600 frames %s" % (
         spread(peak_window, " MiB", 1 / 1024), spread(peak_floor, " MiB", 1 / 1024),

@@ -237,6 +237,14 @@ void keepWindowSize(SDL_Window* window, const KeptSize& kept) {
     }
 }
 
+// The sound device of the last window, closing on its own thread (SDL lets the output drain for
+// two buffers first): the next window waits for it before its own opens; a process that ends
+// after its window need not (the desktop host's main does not).
+AudioEngine::DeviceClosing& lastDeviceClosing() {
+    static AudioEngine::DeviceClosing closing;
+    return closing;
+}
+
 // Launches the program, makes the window's renderer (into `made`) and runs frames until the
 // window closes, Director::end, the frame count or the end of the script. Returns the exit code.
 int runWindowLoop(const AppConfig& config, const std::function<bool()>& onLaunched, SDL_Window* window,
@@ -290,6 +298,7 @@ int runWindow(const AppConfig& config, const std::function<bool()>& onLaunched) 
     ScriptPlayer player;
     const bool hasScript = !config.scriptPath.empty();
     if (!ScriptPlayer::load(config.scriptPath, player)) return 2;
+    lastDeviceClosing().wait();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log("no display to open a window on (%s); run with --headless to draw off-screen", SDL_GetError());
         return 1;
@@ -316,14 +325,13 @@ int runWindow(const AppConfig& config, const std::function<bool()>& onLaunched) 
     const int code = runWindowLoop(config, onLaunched, window, renderer, player, hasScript);
     if (renderer) keepWindowSize(window, kept);
     // The player sees the window go and hears the sound stop at once; the device drains and
-    // closes while the rest is taken down.
+    // closes while the rest is taken down, and after.
     SDL_HideWindow(window);
-    AudioEngine::DeviceClosing closing = Director::getInstance().getAudioEngine().closeDeviceAside();
+    lastDeviceClosing() = Director::getInstance().getAudioEngine().closeDeviceAside();
     Director::getInstance().reset();
     renderer.reset();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    closing.wait();
     return code;
 }
 

@@ -91,6 +91,7 @@ struct Director::Impl {
     bool skipUnchanged = false;
     bool animating = true;
     bool ending = false;
+    bool presented = false;  // since the last reset (said once in the detail log)
     double totalTime = 0;
     unsigned frameCount = 0;
 
@@ -157,6 +158,7 @@ void Director::reset() {
     d.ending = false;
     d.totalTime = 0;
     d.frameCount = 0;
+    d.presented = false;
 }
 
 // --- view -------------------------------------------------------------------------------------
@@ -383,6 +385,10 @@ void Director::drawScene() {
         overlay(r);
     }
     r.endFrame();
+    if (!d.presented) {
+        d.presented = true;
+        logDetail("first frame presented");
+    }
 }
 
 void Director::setOverlayDrawer(std::function<void(Renderer&)> drawer) {

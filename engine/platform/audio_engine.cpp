@@ -215,6 +215,14 @@ void AudioEngine::DeviceClosing::wait() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+AudioEngine::DeviceClosing& AudioEngine::DeviceClosing::operator=(DeviceClosing&& other) {
+    if (this != &other) {
+        wait();
+        closer_ = std::move(other.closer_);
+    }
+    return *this;
+}
+
 AudioEngine::AudioEngine(const FileUtils& files) : impl_(std::make_unique<Impl>(files)) {}
 AudioEngine::~AudioEngine() = default;
 

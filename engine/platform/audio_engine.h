@@ -30,13 +30,14 @@ public:
     AudioEngine& operator=(const AudioEngine&) = delete;
 
     // A device being closed on a thread of its own; wait() (or the destructor) returns once it
-    // is closed and the audio subsystem is let go.
+    // is closed and the audio subsystem is let go. Taking over another closing waits for the
+    // one held first.
     class DeviceClosing {
     public:
         DeviceClosing() = default;
         explicit DeviceClosing(std::thread closer) : closer_(std::move(closer)) {}
         DeviceClosing(DeviceClosing&&) = default;
-        DeviceClosing& operator=(DeviceClosing&&) = delete;
+        DeviceClosing& operator=(DeviceClosing&& other);
         ~DeviceClosing() { wait(); }
         void wait();
 

@@ -280,6 +280,14 @@ TEST_F(AudioEngineTest, ClosingOrLeavingWithoutAnOpenDevice) {
     EXPECT_TRUE(audio.hasDevice());
     audio.closeDeviceAside().wait();
     EXPECT_FALSE(audio.hasDevice());
+
+    // A closing handed over to a holder of another waits for that one first: the dummy driver
+    // has one device, which opens again only once the first close has ended.
+    ASSERT_TRUE(audio.openDevice());
+    AudioEngine::DeviceClosing held = audio.closeDeviceAside();
+    held = audio.closeDeviceAside();  // no device any more: nothing new to wait for
+    EXPECT_TRUE(audio.openDevice());
+    held = audio.closeDeviceAside();
 }
 
 }  // namespace
