@@ -1,8 +1,8 @@
 # The dependencies of an Android build (the NDK's CMake toolchain sets ANDROID), in place of the
 # desktop's pkg-config lookups. UNTESTED: these machines have no NDK. SDL2 and SDL2_ttf
 # are built from their source trees, which carry SDL2's Android support, and so is
-# libmpg123 (its CMake build, in ports/cmake), linked statically into libenazo.so; curl,
-# libpng, libjpeg, SQLite and OpenSSL must be built for the ABI beforehand and found through
+# libmpg123 (its CMake build, in ports/cmake), linked statically into libenazo.so;
+# mbedTLS, libpng, libjpeg and SQLite must be built for the ABI beforehand and found through
 # CMAKE_FIND_ROOT_PATH / CMAKE_PREFIX_PATH; RapidJSON is header-only.
 set(ENAZO_ANDROID_SDL2_DIR "" CACHE PATH "SDL2 source tree (2.26 or later)")
 set(ENAZO_ANDROID_SDL2_TTF_DIR "" CACHE PATH "SDL2_ttf source tree")
@@ -29,10 +29,8 @@ add_library(PkgConfig::ALSA INTERFACE IMPORTED)
 add_library(PkgConfig::MPG123 INTERFACE IMPORTED)
 set_target_properties(PkgConfig::MPG123 PROPERTIES INTERFACE_LINK_LIBRARIES "libmpg123")
 
-find_package(CURL REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(SQLite3 REQUIRED)
-find_package(OpenSSL REQUIRED)
 find_package(Threads REQUIRED)
 find_package(JNI REQUIRED)

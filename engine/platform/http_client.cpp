@@ -1,197 +1,198 @@
 #include "engine/platform/http_client.h"
 
-#include <curl/curl.h>
-#include <dlfcn.h>
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
-#include <cstdlib>
+#include <cstring>
 #include <deque>
-#include <filesystem>
 #include <list>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/scheduler.h"
 #include "engine/platform/file_utils.h"
+#include "engine/platform/http_response_parser.h"
+#include "engine/platform/http_url.h"
+#include "engine/platform/tls_connection.h"
 
 namespace engine {
 
 namespace {
 
-// NOTE: libcurl is not linked with the program but loaded by the worker when the first request
-// starts: it brings some thirty libraries (TLS, compression, LDAP, Kerberos, SSH...), whose
-// loading and relocation would cost the start of every run more than the engine's own set-up,
-// before the first frame. Only curl's headers are used at build time.
-#define ENAZO_CURL_FUNCTIONS(X)                                                                       \
-    X(global_init) X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_getinfo) X(easy_strerror)      \
-    X(slist_append) X(slist_free_all) X(multi_init) X(multi_cleanup) X(multi_add_handle)             \
-    X(multi_remove_handle) X(multi_perform) X(multi_info_read) X(multi_poll) X(multi_wakeup)
+using Clock = std::chrono::steady_clock;
 
-// libcurl's entry points, each named as its function without the "curl_" prefix.
-struct Curl {
-#define ENAZO_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;
-    ENAZO_CURL_FUNCTIONS(ENAZO_CURL_MEMBER)
-#undef ENAZO_CURL_MEMBER
+constexpr int kMaxRedirects = 5;
+
+// Wakes the worker out of poll(): a request came, the client stops, or a name was looked up.
+// Shared with lookups, which may end after the client is gone.
+class Waker {
+public:
+    Waker() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~Waker() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Waker(const Waker&) = delete;
+    Waker& operator=(const Waker&) = delete;
+
+    int fd() const { return fd_; }
+    void wake() const {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = write(fd_, &one, sizeof one);
+    }
+    void clear() const {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = read(fd_, &count, sizeof count);
+    }
+
+private:
+    int fd_;
 };
 
-// Loads libcurl and initialises it, once per process: the first caller loads it, others wait for
-// it. Returns nullptr, and logs why, when it cannot be loaded.
-const Curl* loadCurl() {
-    static const Curl* const loaded = []() -> const Curl* {
-        void* library = dlopen(ENAZO_CURL_LIBRARY, RTLD_LAZY | RTLD_LOCAL);
-        if (!library) {
-            log("HTTP is unavailable: %s", dlerror());
-            return nullptr;
-        }
-        static Curl curl;
-        bool complete = true;
-#define ENAZO_CURL_SYMBOL(name)                                                       \
-    curl.name = reinterpret_cast<decltype(curl.name)>(dlsym(library, "curl_" #name)); \
-    complete = complete && curl.name;
-        ENAZO_CURL_FUNCTIONS(ENAZO_CURL_SYMBOL)
-#undef ENAZO_CURL_SYMBOL
-        if (!complete || curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-            log("HTTP is unavailable: %s lacks a function or does not start", ENAZO_CURL_LIBRARY);
-            return nullptr;
-        }
-        return &curl;
-    }();
-    return loaded;
-}
+struct Address {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+};
 
-bool startsWith(const std::string& s, const char* prefix) {
-    return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
-}
+// A host name looked up on a thread of its own: getaddrinfo() cannot be cut short, and a
+// client destroyed meanwhile (the game closed on a network whose name server does not answer)
+// must not wait for it. The thread keeps this, and the waker, alive until it ends.
+struct Lookup {
+    std::mutex mutex;
+    bool done = false;
+    std::vector<Address> addresses;
+    std::string error;
+};
 
-// A link that a directory of authorities names by subject hash: eight hex digits, a dot, a number.
-bool isHashLinkName(const std::string& name) {
-    if (name.size() < 10 || name[8] != '.') return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (i < 8 ? !std::isxdigit(c) || std::isupper(c) : i > 8 && !std::isdigit(c)) return false;
+void lookUp(const std::shared_ptr<Lookup>& lookup, const std::shared_ptr<const Waker>& waker,
+            const std::string& host, uint16_t port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* found = nullptr;
+    const int result = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    std::vector<Address> addresses;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+        Address address;
+        std::memcpy(&address.storage, a->ai_addr, a->ai_addrlen);
+        address.length = a->ai_addrlen;
+        addresses.push_back(address);
     }
-    return true;
+    if (found) freeaddrinfo(found);
+    {
+        std::lock_guard<std::mutex> lock(lookup->mutex);
+        lookup->addresses = std::move(addresses);
+        if (result != 0) lookup->error = "cannot resolve " + host + ": " + gai_strerror(result);
+        lookup->done = true;
+    }
+    waker->wake();
 }
 
-bool holdsHashLinks(const std::string& directory) {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-        if (isHashLinkName(it->path().filename().string())) return true;
+// The address of a host that is written as one, without a lookup.
+bool numericAddress(const std::string& host, uint16_t port, Address& out) {
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&out.storage);
+    if (inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        out.length = sizeof(sockaddr_in);
+        return true;
+    }
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&out.storage);
+    if (inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        out.length = sizeof(sockaddr_in6);
+        return true;
     }
     return false;
 }
 
-// A string libcurl was built with (CURLINFO_CAINFO, CURLINFO_CAPATH), or `otherwise`.
-std::string builtInPath(const Curl& curl, CURLINFO info, const char* otherwise) {
-    std::string path = otherwise;
-    if (CURL* probe = curl.easy_init()) {
-        char* built = nullptr;
-        if (curl.easy_getinfo(probe, info, &built) == CURLE_OK && built) path = built;
-        curl.easy_cleanup(probe);
+bool sameHeaderName(const std::string& header, const char* name) {
+    const size_t length = std::strlen(name);
+    if (header.size() <= length || header[length] != ':') return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (std::tolower(static_cast<unsigned char>(header[i])) != name[i]) return false;
     }
-    return path;
+    return true;
 }
 
-std::string environmentOr(const char* name, std::string otherwise) {
-    const char* value = std::getenv(name);
-    return value && value[0] ? std::string(value) : otherwise;
+// Why an extra request header cannot be sent (a line break would split the request), or empty.
+std::string headerFault(const std::vector<std::string>& headers) {
+    for (const std::string& header : headers) {
+        const size_t colon = header.find(':');
+        if (header.find_first_of(std::string("\r\n\0", 3)) != std::string::npos || colon == 0 ||
+            colon == std::string::npos) {
+            return "a request header cannot be sent: " + header.substr(0, 40);
+        }
+    }
+    return std::string();
 }
 
-// The authorities a handshake trusts: the system's and the extra CA, if any.
-// NOTE: the system's are looked up in their directory of hash links, where OpenSSL reads only
-// the authorities a handshake names; parsing the bundle of all of them (some 150 certificates)
-// costs tens of milliseconds for every certificate store built from it. The bundle is the
-// fallback for a system without such a directory. SSL_CERT_DIR and SSL_CERT_FILE name another
-// directory or bundle, as they do for OpenSSL's own defaults.
-struct Trust {
-    std::string directory;  // the directory of hash links; empty when there is none
-    std::string bundle;     // the bundle file, when there is no directory and no extra CA
-    std::string pem;        // the extra CA, after the bundle's text when there is no directory
-
-    static Trust make(const Curl& curl, const std::string& extraPem) {
-        Trust trust;
-        const std::string directory =
-            environmentOr("SSL_CERT_DIR", builtInPath(curl, CURLINFO_CAPATH, "/etc/ssl/certs"));
-        if (holdsHashLinks(directory)) {
-            trust.directory = directory;
-            trust.pem = extraPem;
-            return trust;
-        }
-        const std::string bundle = environmentOr(
-            "SSL_CERT_FILE", builtInPath(curl, CURLINFO_CAINFO, "/etc/ssl/certs/ca-certificates.crt"));
-        if (extraPem.empty()) {
-            trust.bundle = bundle;
-            return trust;
-        }
-        readFileBytes(bundle, trust.pem);
-        if (!trust.pem.empty() && trust.pem.back() != '\n') trust.pem += '\n';
-        trust.pem += extraPem;
-        return trust;
+// The request's head; a default header the caller gives too is the caller's.
+std::string requestHead(const HttpUrl& url, const std::vector<std::string>& extra) {
+    std::string head = "GET " + url.target + " HTTP/1.1\r\n";
+    const struct {
+        const char* name;
+        std::string line;
+    } defaults[] = {
+        {"host", "Host: " + url.authority()},
+        {"accept", "Accept: */*"},
+        {"connection", "Connection: close"},
+    };
+    for (const auto& d : defaults) {
+        bool replaced = false;
+        for (const std::string& header : extra) replaced = replaced || sameHeaderName(header, d.name);
+        if (!replaced) head += d.line + "\r\n";
     }
+    for (const std::string& header : extra) head += header + "\r\n";
+    return head + "\r\n";
+}
 
-    // Points a transfer at these authorities, and at nothing libcurl would trust by itself.
-    void apply(const Curl& curl, CURL* easy) const {
-        curl.easy_setopt(easy, CURLOPT_CAPATH, directory.empty() ? nullptr : directory.c_str());
-        curl.easy_setopt(easy, CURLOPT_CAINFO, bundle.empty() ? nullptr : bundle.c_str());
-        if (!pem.empty()) {
-            curl_blob blob{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_COPY};
-            curl.easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
-        }
-    }
-};
-
-// One GET on the worker: the request, what came back so far, and libcurl's handle.
+// One GET on the worker, through its redirects: the request, the connection and the answer so far.
 struct Transfer {
-    const Curl& curl;
-    HttpRequest request;
-    CURL* easy = nullptr;
-    curl_slist* requestHeaders = nullptr;
-    std::string body;
-    std::vector<std::pair<std::string, std::string>> headers;
-    bool tooLarge = false;
-    char error[CURL_ERROR_SIZE] = {};
+    enum class Phase { Resolving, Connecting, Handshaking, Sending, Receiving };
 
-    explicit Transfer(const Curl& c) : curl(c) {}
-    ~Transfer() {
-        if (easy) curl.easy_cleanup(easy);
-        curl.slist_free_all(requestHeaders);
+    HttpRequest request;
+    HttpUrl url;
+    int redirects = 0;
+    Clock::time_point deadline;         // of the whole request
+    Clock::time_point connectDeadline;  // of this connection's lookup, connect and handshake
+    Phase phase = Phase::Resolving;
+    std::shared_ptr<Lookup> lookup;
+    std::vector<Address> addresses;
+    size_t nextAddress = 0;
+    std::string connectError;
+    int fd = -1;
+    short events = 0;  // what the connection waits for
+    std::unique_ptr<TlsConnection> tls;
+    std::string out;
+    size_t sent = 0;
+    std::unique_ptr<HttpResponseParser> parser;
+
+    ~Transfer() { closeConnection(); }
+
+    void closeConnection() {
+        tls.reset();
+        if (fd >= 0) close(fd);
+        fd = -1;
+        events = 0;
     }
 };
 
-size_t onBody(char* data, size_t size, size_t count, void* user) {
-    auto* transfer = static_cast<Transfer*>(user);
-    const size_t n = size * count;
-    if (transfer->body.size() + n > transfer->request.maxBodyBytes) {
-        transfer->tooLarge = true;
-        return 0;  // libcurl ends the transfer with a write error
-    }
-    transfer->body.append(data, n);
-    return n;
-}
-
-// One header line of an answer; a status line starts a new answer (a redirect's target), whose
-// headers replace those seen so far.
-size_t onHeader(char* data, size_t size, size_t count, void* user) {
-    auto* transfer = static_cast<Transfer*>(user);
-    const size_t n = size * count;
-    std::string line(data, n);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (line.compare(0, 5, "HTTP/") == 0) {
-        transfer->headers.clear();
-        return n;
-    }
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos || colon == 0) return n;
-    std::string name = line.substr(0, colon);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const size_t start = line.find_first_not_of(" \t", colon + 1);
-    const size_t end = line.find_last_not_of(" \t");
-    std::string value = start == std::string::npos ? std::string() : line.substr(start, end - start + 1);
-    transfer->headers.emplace_back(std::move(name), std::move(value));
-    return n;
-}
+long secondsOr(long seconds, long otherwise) { return seconds > 0 ? seconds : otherwise; }
 
 }  // namespace
 
@@ -205,25 +206,22 @@ std::string HttpResponse::header(const std::string& lowerCaseName) const {
 struct HttpClient::Impl {
     EngineQueue& queue;
     std::shared_ptr<std::atomic<size_t>> inFlight;
+    const std::shared_ptr<const Waker> waker = std::make_shared<Waker>();
 
     std::mutex mutex;  // guards everything up to `worker`
-    std::condition_variable wake;  // a request or the stop, for a worker without libcurl
     std::deque<HttpRequest> incoming;
-    std::string extraPem;       // the extra CA's text (empty: none)
-    bool trustChanged = true;   // the worker has to work out its Trust anew
+    std::string extraPem;      // the extra CA's text (empty: none)
+    bool trustChanged = true;  // the worker has to make its TlsTrust anew
     bool holding = false;
     std::vector<std::function<void()>> held;  // answers kept back while holding
     bool stopping = false;
-    CURLM* multi = nullptr;  // set by the worker once libcurl is loaded
-    const Curl* curl = nullptr;
     // Started by the first request, so that a client that never sends (the director makes one
-    // anew at every reset) costs no thread and never loads libcurl. NOTE: not earlier either:
-    // while the worker loads libcurl, the loader's lock holds up every thread the engine thread
-    // starts (picture decoding, audio) and every library it loads (the window's renderer).
+    // anew at every reset) costs no thread, and TLS is set up only when a server asks for it.
     std::thread worker;
 
     // Worker thread only.
-    Trust trust;
+    std::string trustedPem;
+    std::shared_ptr<TlsTrust> trust;  // made at the first https connection after a change
     std::list<std::unique_ptr<Transfer>> active;
 
     Impl(EngineQueue& q, std::shared_ptr<std::atomic<size_t>> counter) : queue(q), inFlight(std::move(counter)) {}
@@ -232,11 +230,9 @@ struct HttpClient::Impl {
         {
             std::lock_guard<std::mutex> lock(mutex);
             stopping = true;
-            if (multi) curl->multi_wakeup(multi);
         }
-        wake.notify_all();
+        waker->wake();
         if (worker.joinable()) worker.join();
-        if (multi) curl->multi_cleanup(multi);
         inFlight->fetch_sub(held.size());  // answers held back are dropped with the client
     }
 
@@ -256,150 +252,322 @@ struct HttpClient::Impl {
         queue.post(std::move(answer));
     }
 
-    void fail(HttpRequest& request, const std::string& error) {
+    // Ends a transfer that broke: no body and no headers, the status of an answer that began.
+    void fail(Transfer& t, const std::string& error) {
         HttpResponse response;
         response.error = error;
-        deliver(std::move(request.onResponse), std::move(response));
-    }
-
-    void start(HttpRequest request) {
-        auto transfer = std::make_unique<Transfer>(*curl);
-        transfer->request = std::move(request);
-        HttpRequest& r = transfer->request;
-        CURL* easy = curl->easy_init();
-        if (!easy) {
-            fail(r, "cannot create a transfer");
-            return;
-        }
-        transfer->easy = easy;
-        const long connectTimeout = r.connectTimeoutSeconds > 0 ? r.connectTimeoutSeconds : 30;
-        const long timeout = r.timeoutSeconds > 0 ? r.timeoutSeconds : 60;
-        const auto set = curl->easy_setopt;
-        set(easy, CURLOPT_URL, r.url.c_str());
-        set(easy, CURLOPT_HTTPGET, 1L);
-        set(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        set(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        set(easy, CURLOPT_MAXREDIRS, 5L);
-        // A page fetched over https must not be redirected to plain http.
-        set(easy, CURLOPT_REDIR_PROTOCOLS_STR, startsWith(r.url, "https:") ? "https" : "http,https");
-        set(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        set(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        trust.apply(*curl, easy);
-        set(easy, CURLOPT_CONNECTTIMEOUT, connectTimeout);
-        set(easy, CURLOPT_TIMEOUT, timeout);
-        if (r.maxBodyBytes > 0) set(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
-        set(easy, CURLOPT_NOSIGNAL, 1L);
-        // A client destroyed while a host name is still being looked up (the game closed on a
-        // network whose name server does not answer) leaves the lookup's thread behind instead
-        // of waiting for it.
-        set(easy, CURLOPT_QUICK_EXIT, 1L);
-        set(easy, CURLOPT_WRITEFUNCTION, onBody);
-        set(easy, CURLOPT_WRITEDATA, transfer.get());
-        set(easy, CURLOPT_HEADERFUNCTION, onHeader);
-        set(easy, CURLOPT_HEADERDATA, transfer.get());
-        for (const std::string& header : r.headers) {
-            transfer->requestHeaders = curl->slist_append(transfer->requestHeaders, header.c_str());
-        }
-        if (transfer->requestHeaders) set(easy, CURLOPT_HTTPHEADER, transfer->requestHeaders);
-        set(easy, CURLOPT_ERRORBUFFER, transfer->error);
-        set(easy, CURLOPT_PRIVATE, transfer.get());
-        if (curl->multi_add_handle(multi, easy) != CURLM_OK) {
-            fail(r, "cannot start the transfer");
-            return;
-        }
-        active.push_back(std::move(transfer));
-    }
-
-    void finish(CURL* easy, CURLcode result) {
-        curl->multi_remove_handle(multi, easy);
-        auto it = active.begin();
-        while (it != active.end() && (*it)->easy != easy) ++it;
-        if (it == active.end()) return;
-        Transfer& t = **it;
-
-        HttpResponse response;
-        curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.statusCode);
-        if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-            response.error = "response body larger than " +
-                             std::to_string(t.request.maxBodyBytes) + " bytes";
-        } else if (result != CURLE_OK) {
-            response.error = t.error[0] ? t.error : curl->easy_strerror(result);
-        } else if (response.statusCode < 200 || response.statusCode > 299) {
-            response.error = "HTTP status " + std::to_string(response.statusCode);
-        } else {
-            response.succeed = true;
-        }
-        // A broken transfer's partial body is not worth anything; an HTTP error page is kept.
-        if (result == CURLE_OK) {
-            response.body = std::move(t.body);
-            response.headers = std::move(t.headers);
-        }
+        if (t.parser) response.statusCode = t.parser->status();
         deliver(std::move(t.request.onResponse), std::move(response));
-        active.erase(it);
     }
 
-    // Without libcurl every request fails, until the client stops.
-    void refuseAll() {
-        std::unique_lock<std::mutex> lock(mutex);
+    // Starts a request; false when it failed at once.
+    bool begin(Transfer& t) {
+        const std::optional<HttpUrl> url = parseHttpUrl(t.request.url);
+        if (!url) {
+            fail(t, "not an http or https URL: " + t.request.url.substr(0, 200));
+            return false;
+        }
+        const std::string fault = headerFault(t.request.headers);
+        if (!fault.empty()) {
+            fail(t, fault);
+            return false;
+        }
+        t.url = *url;
+        t.deadline = Clock::now() + std::chrono::seconds(secondsOr(t.request.timeoutSeconds, 60));
+        return connect(t);
+    }
+
+    // Opens a connection to the transfer's URL: looks the host up, then connects.
+    bool connect(Transfer& t) {
+        t.closeConnection();
+        t.parser.reset();
+        t.connectDeadline = Clock::now() + std::chrono::seconds(secondsOr(t.request.connectTimeoutSeconds, 30));
+        t.addresses.clear();
+        t.nextAddress = 0;
+        t.connectError.clear();
+        t.phase = Transfer::Phase::Resolving;
+        Address address;
+        if (numericAddress(t.url.host, t.url.port, address)) {
+            t.addresses.push_back(address);
+            return connectNext(t);
+        }
+        t.lookup = std::make_shared<Lookup>();
+        try {
+            std::thread(lookUp, t.lookup, waker, t.url.host, t.url.port).detach();
+        } catch (const std::system_error& e) {
+            fail(t, std::string("cannot look up the host: ") + e.what());
+            return false;
+        }
+        return true;
+    }
+
+    // Connects to the next of the host's addresses; false once none is left.
+    bool connectNext(Transfer& t) {
+        t.closeConnection();
+        while (t.nextAddress < t.addresses.size()) {
+            const Address& a = t.addresses[t.nextAddress++];
+            t.fd = socket(a.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (t.fd < 0) {
+                t.connectError = std::strerror(errno);
+                continue;
+            }
+            const int one = 1;
+            setsockopt(t.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            if (::connect(t.fd, reinterpret_cast<const sockaddr*>(&a.storage), a.length) == 0 || errno == EINPROGRESS) {
+                t.phase = Transfer::Phase::Connecting;
+                t.events = POLLOUT;
+                return true;
+            }
+            t.connectError = std::strerror(errno);
+            t.closeConnection();
+        }
+        fail(t, "cannot connect to " + t.url.authority() + ": " + t.connectError);
+        return false;
+    }
+
+    // Sets the connection up for the request once connected: TLS first for https.
+    bool connected(Transfer& t) {
+        t.out = requestHead(t.url, t.request.headers);
+        t.sent = 0;
+        t.parser = std::make_unique<HttpResponseParser>(t.request.maxBodyBytes);
+        if (!t.url.secure) {
+            t.phase = Transfer::Phase::Sending;
+            return true;
+        }
+        if (!trust) {
+            trust = std::make_shared<TlsTrust>(trustedPem);
+        }
+        if (!trust->error().empty()) {
+            fail(t, trust->error());
+            trust.reset();
+            return false;
+        }
+        t.tls = std::make_unique<TlsConnection>(trust, t.fd, t.url.host);
+        t.phase = Transfer::Phase::Handshaking;
+        return true;
+    }
+
+    // The transfer's answer is complete: follows a redirect or hands the answer over.
+    bool answered(Transfer& t) {
+        HttpResponseParser& p = *t.parser;
+        const long status = p.status();
+        const std::string location = [&] {
+            for (const auto& [name, value] : p.headers()) {
+                if (name == "location") return value;
+            }
+            return std::string();
+        }();
+        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+        if (redirect && !location.empty()) {
+            const std::optional<HttpUrl> next = resolveHttpUrl(t.url, location);
+            if (t.redirects >= kMaxRedirects) {
+                fail(t, "more than " + std::to_string(kMaxRedirects) + " redirects");
+            } else if (!next) {
+                fail(t, "redirected to a URL that is not http or https: " + location.substr(0, 200));
+            } else if (t.url.secure && !next->secure) {
+                fail(t, "redirected from https to http: " + next->text().substr(0, 200));
+            } else {
+                ++t.redirects;
+                t.url = *next;
+                return connect(t);
+            }
+            return false;
+        }
+        HttpResponse response;
+        response.statusCode = status;
+        response.succeed = status >= 200 && status <= 299;
+        if (!response.succeed) response.error = "HTTP status " + std::to_string(status);
+        response.body = std::move(p.body());
+        response.headers = std::move(p.headers());
+        deliver(std::move(t.request.onResponse), std::move(response));
+        return false;
+    }
+
+    // Moves the transfer on as far as its connection allows; false once it has ended (its
+    // answer delivered).
+    bool advance(Transfer& t, short revents, Clock::time_point now) {
+        if (now >= t.deadline) {
+            fail(t, "timed out after " + std::to_string(secondsOr(t.request.timeoutSeconds, 60)) + " s");
+            return false;
+        }
+        if (t.phase < Transfer::Phase::Sending && now >= t.connectDeadline) {
+            fail(t, "connecting to " + t.url.authority() + " timed out");
+            return false;
+        }
         for (;;) {
-            wake.wait(lock, [this] { return stopping || !incoming.empty(); });
-            if (stopping) return;
-            std::deque<HttpRequest> refused;
-            refused.swap(incoming);
-            lock.unlock();
-            for (auto& request : refused) fail(request, "HTTP is unavailable");
-            lock.lock();
+            switch (t.phase) {
+                case Transfer::Phase::Resolving: {
+                    std::lock_guard<std::mutex> lock(t.lookup->mutex);
+                    if (!t.lookup->done) return true;
+                    t.addresses = std::move(t.lookup->addresses);
+                    if (t.addresses.empty()) t.connectError = t.lookup->error;
+                }
+                    t.lookup.reset();
+                    if (t.addresses.empty()) {
+                        fail(t, t.connectError);
+                        return false;
+                    }
+                    if (!connectNext(t)) return false;
+                    continue;
+                case Transfer::Phase::Connecting: {
+                    if (revents == 0) return true;
+                    int error = 0;
+                    socklen_t length = sizeof error;
+                    if (getsockopt(t.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+                    if (error != 0) {
+                        t.connectError = std::strerror(error);
+                        if (!connectNext(t)) return false;
+                        revents = 0;
+                        continue;
+                    }
+                    if (!connected(t)) return false;
+                    continue;
+                }
+                case Transfer::Phase::Handshaking: {
+                    const TlsConnection::Io io = t.tls->handshake();
+                    if (io == TlsConnection::Io::Failed) {
+                        fail(t, t.tls->error());
+                        return false;
+                    }
+                    if (io != TlsConnection::Io::Ok) {
+                        t.events = io == TlsConnection::Io::WantRead ? POLLIN : POLLOUT;
+                        return true;
+                    }
+                    t.phase = Transfer::Phase::Sending;
+                    continue;
+                }
+                case Transfer::Phase::Sending: {
+                    while (t.sent < t.out.size()) {
+                        size_t written = 0;
+                        const TlsConnection::Io io = send(t, written);
+                        if (io == TlsConnection::Io::Failed) return false;
+                        if (io != TlsConnection::Io::Ok) {
+                            t.events = io == TlsConnection::Io::WantRead ? POLLIN : POLLOUT;
+                            return true;
+                        }
+                        t.sent += written;
+                    }
+                    t.phase = Transfer::Phase::Receiving;
+                    t.events = POLLIN;
+                    continue;
+                }
+                case Transfer::Phase::Receiving:
+                    return receive(t);
+            }
         }
     }
 
-    void run() {
-        const Curl* loaded = loadCurl();
-        CURLM* made = loaded ? loaded->multi_init() : nullptr;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            curl = loaded;
-            multi = made;
+    TlsConnection::Io send(Transfer& t, size_t& written) {
+        const char* data = t.out.data() + t.sent;
+        const size_t size = t.out.size() - t.sent;
+        if (t.tls) {
+            const TlsConnection::Io io = t.tls->write(data, size, written);
+            if (io == TlsConnection::Io::Failed) fail(t, t.tls->error());
+            return io;
         }
-        if (!multi) {
-            refuseAll();
-        } else {
-            transferAll();
+        const ssize_t n = ::send(t.fd, data, size, MSG_NOSIGNAL);
+        if (n >= 0) {
+            written = static_cast<size_t>(n);
+            return TlsConnection::Io::Ok;
         }
-        // Stopped: the requests not started do not answer.
-        std::lock_guard<std::mutex> lock(mutex);
-        inFlight->fetch_sub(incoming.size());
-        incoming.clear();
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return TlsConnection::Io::WantWrite;
+        fail(t, std::string("sending the request failed: ") + std::strerror(errno));
+        return TlsConnection::Io::Failed;
+    }
+
+    // Reads what the connection holds; false once the transfer has ended.
+    bool receive(Transfer& t) {
+        char buffer[16 * 1024];
+        for (;;) {
+            size_t got = 0;
+            TlsConnection::Io io;
+            if (t.tls) {
+                io = t.tls->read(buffer, sizeof buffer, got);
+            } else {
+                const ssize_t n = ::recv(t.fd, buffer, sizeof buffer, 0);
+                got = n > 0 ? static_cast<size_t>(n) : 0;
+                io = n > 0                                                       ? TlsConnection::Io::Ok
+                     : n == 0                                                    ? TlsConnection::Io::Closed
+                     : errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? TlsConnection::Io::WantRead
+                                                                                 : TlsConnection::Io::Failed;
+            }
+            switch (io) {
+                case TlsConnection::Io::Ok:
+                    if (!t.parser->feed(buffer, got)) {
+                        fail(t, t.parser->error());
+                        return false;
+                    }
+                    if (t.parser->complete()) return answered(t);
+                    continue;
+                case TlsConnection::Io::Closed:
+                    if (!t.parser->finish()) {
+                        fail(t, t.parser->error());
+                        return false;
+                    }
+                    return answered(t);
+                case TlsConnection::Io::Failed:
+                    fail(t, t.tls ? t.tls->error() : std::string("receiving failed: ") + std::strerror(errno));
+                    return false;
+                case TlsConnection::Io::WantRead:
+                case TlsConnection::Io::WantWrite:
+                    t.events = io == TlsConnection::Io::WantRead ? POLLIN : POLLOUT;
+                    return true;
+            }
+        }
+    }
+
+    // How long poll() may wait: until the nearest deadline of a transfer.
+    int pollTimeoutMs(Clock::time_point now) const {
+        Clock::time_point nearest = Clock::time_point::max();
+        for (const auto& t : active) {
+            nearest = std::min(nearest, t->deadline);
+            if (t->phase < Transfer::Phase::Sending) nearest = std::min(nearest, t->connectDeadline);
+        }
+        if (nearest == Clock::time_point::max()) return -1;
+        if (nearest <= now) return 0;
+        return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(nearest - now).count());
     }
 
     // Runs the requests until the client stops; those still in flight then do not answer.
-    void transferAll() {
+    void run() {
+        std::vector<pollfd> polled;
         for (;;) {
             std::deque<HttpRequest> starting;
-            std::string trustedPem;
-            bool remakeTrust = false;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 if (stopping) break;
                 starting.swap(incoming);
-                remakeTrust = trustChanged;
-                trustChanged = false;
-                if (remakeTrust) trustedPem = extraPem;
+                if (trustChanged) {
+                    trustedPem = extraPem;
+                    trust.reset();
+                    trustChanged = false;
+                }
             }
-            if (remakeTrust) trust = Trust::make(*curl, trustedPem);
-            for (auto& request : starting) start(std::move(request));
+            for (auto& request : starting) {
+                auto transfer = std::make_unique<Transfer>();
+                transfer->request = std::move(request);
+                if (begin(*transfer)) active.push_back(std::move(transfer));
+            }
 
-            int running = 0;
-            curl->multi_perform(multi, &running);
-            int left = 0;
-            while (CURLMsg* msg = curl->multi_info_read(multi, &left)) {
-                if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
+            polled.assign(1, pollfd{waker->fd(), POLLIN, 0});
+            for (const auto& t : active) polled.push_back(pollfd{t->fd, t->fd >= 0 ? t->events : short(0), 0});
+            poll(polled.data(), polled.size(), pollTimeoutMs(Clock::now()));
+            if (polled[0].revents) waker->clear();
+
+            const Clock::time_point now = Clock::now();
+            size_t index = 1;
+            for (auto it = active.begin(); it != active.end(); ++index) {
+                if (advance(**it, polled[index].revents, now)) {
+                    ++it;
+                } else {
+                    it = active.erase(it);
+                }
             }
-            curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
-        for (auto& transfer : active) {
-            curl->multi_remove_handle(multi, transfer->easy);
-            inFlight->fetch_sub(1);
-        }
+        // Stopped: the requests not started or still in flight do not answer.
+        std::lock_guard<std::mutex> lock(mutex);
+        inFlight->fetch_sub(incoming.size() + active.size());
+        incoming.clear();
         active.clear();
     }
 };
@@ -414,9 +582,8 @@ void HttpClient::send(HttpRequest request) {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         if (!impl_->worker.joinable()) impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
         impl_->incoming.push_back(std::move(request));
-        if (impl_->multi) impl_->curl->multi_wakeup(impl_->multi);
     }
-    impl_->wake.notify_all();
+    impl_->waker->wake();
 }
 
 void HttpClient::setExtraCaFile(const std::string& path) {

@@ -1,9 +1,10 @@
-// http_client.h — HTTP(S) GET on libcurl worker threads. Responses, successful or not, are
-// handed to the engine queue and delivered on the engine thread; a handler runs exactly once.
-// TLS certificates are always verified against the system's authorities; a test or a tool may
-// add one extra CA file. Only http and https are fetched, and a redirect never leaves https once
-// there. Depends on libcurl, which the worker loads when the first request starts (the .cpp
-// only), and on the engine queue.
+// http_client.h — HTTP(S) GET on a worker thread of our own HTTP/1.1 over POSIX sockets, TLS
+// by mbedTLS. Responses, successful or not, are handed to the engine queue and delivered on the
+// engine thread; a handler runs exactly once. The worker runs every request in flight side by
+// side. TLS certificates and host names are always verified against the system's authorities
+// (tls_connection.h); a test or a tool may add one extra CA file. Only http and https are
+// fetched, at most five redirects are followed, and a redirect never leaves https once there.
+// No proxy is used. Depends on mbedTLS (the .cpp files only) and on the engine queue.
 #pragma once
 
 #include <atomic>
@@ -44,15 +45,15 @@ class HttpClient {
 public:
     // NOTE: the queue must outlive the client; responses are posted to it from the worker.
     explicit HttpClient(EngineQueue& queue);
-    // Aborts transfers in flight and joins the worker at once; their handlers are dropped.
+    // Aborts transfers in flight and joins the worker at once; their handlers are dropped. A host
+    // name still being looked up is left to its own thread.
     // Responses already posted to the queue still reach their handlers.
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Starts a GET. The handler is called on the engine thread (at a frame start). The first one
-    // starts the worker, which loads libcurl (destroying the client waits for a load under
-    // way); when libcurl cannot be loaded, every request fails with "HTTP is unavailable".
+    // starts the worker; TLS is set up (the system's authorities read) at the first https request.
     void send(HttpRequest request);
     // An extra CA bundle trusted besides the system's (empty: none). The file is read here; one
     // that cannot be read is logged and trusts nothing more.

@@ -1,15 +1,21 @@
 #include "engine/platform/http_client.h"
 
+#include <netinet/in.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "engine/core/scheduler.h"
 #include "tests/platform/temp_dir.h"
@@ -391,6 +397,245 @@ TEST_F(HttpClientTest, AResponseAlreadyQueuedStillRunsAfterTheClientIsGone) {
     }
     queue.drain();
     EXPECT_EQ(body, "done");
+}
+
+// A TCP server on 127.0.0.1 that answers every connection with the same raw bytes once it has
+// read the request's head, then closes it; with `hold`, it keeps it open until the server goes.
+class RawServer {
+public:
+    explicit RawServer(std::string answer, bool hold = false) : answer_(std::move(answer)), hold_(hold) {
+        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listen_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listen_, 16) != 0 ||
+            getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            ADD_FAILURE() << "raw server cannot listen";
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~RawServer() {
+        stop_ = true;
+        thread_.join();
+        for (int fd : held_) close(fd);
+        close(listen_);
+    }
+    RawServer(const RawServer&) = delete;
+    RawServer& operator=(const RawServer&) = delete;
+
+    std::string url(const std::string& scheme = "http") const {
+        return scheme + "://127.0.0.1:" + std::to_string(port_) + "/raw";
+    }
+    // The head of the latest request.
+    std::string lastRequest() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lastRequest_;
+    }
+    int connections() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return connections_;
+    }
+
+private:
+    bool readable(int fd) {
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, 20) > 0;
+    }
+
+    void serve() {
+        while (!stop_) {
+            if (!readable(listen_)) continue;
+            const int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            std::string head;
+            char buffer[4096];
+            while (!stop_ && head.find("\r\n\r\n") == std::string::npos) {
+                if (!readable(fd)) continue;
+                const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                head.append(buffer, static_cast<size_t>(n));
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                lastRequest_ = head;
+                ++connections_;
+            }
+            if (head.find("\r\n\r\n") != std::string::npos) {
+                send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+            }
+            if (hold_) {
+                held_.push_back(fd);
+            } else {
+                shutdown(fd, SHUT_WR);
+                close(fd);
+            }
+        }
+    }
+
+    const std::string answer_;
+    const bool hold_;
+    int listen_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::vector<int> held_;
+    std::mutex mutex_;
+    std::string lastRequest_;
+    int connections_ = 0;
+};
+
+TEST_F(HttpClientTest, ReadsTheBodyAsTheAnswerFramesItAndRefusesBrokenAnswers) {
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const struct {
+        const char* name;
+        std::string answer;
+        bool hold;  // the server keeps the connection open after its answer
+        bool succeed;
+        long status;
+        std::string body;
+    } cases[] = {
+        {"chunked, with an extension and trailers",
+         ok + "Transfer-Encoding: chunked\r\n\r\n4;x=1\r\nWiki\r\n5\r\npedia\r\n0\r\nExpires: never\r\n\r\n", true,
+         true, 200, "Wikipedia"},
+        {"length, the connection left open", ok + "Content-Length: 5\r\n\r\nhello", true, true, 200, "hello"},
+        {"agreeing lengths", ok + "Content-Length: 2, 2\r\nContent-Length: 2\r\n\r\nab", false, true, 200, "ab"},
+        {"until the close", "HTTP/1.0 200 OK\r\n\r\nup to the end", false, true, 200, "up to the end"},
+        {"interim answers skipped", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early\r\nLink: x\r\n\r\n" + ok +
+         "Content-Length: 2\r\n\r\nok", false, true, 200, "ok"},
+        {"bare line feeds", "HTTP/1.1 200 OK\nContent-Length: 2\n\nlf", false, true, 200, "lf"},
+        {"not modified, no body", "HTTP/1.1 304 Not Modified\r\nETag: \"v1\"\r\n\r\n", true, false, 304, ""},
+        {"length cut short", ok + "Content-Length: 10\r\n\r\nshort", false, false, 200, ""},
+        {"chunk cut short", ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhel", false, false, 200, ""},
+        {"no last chunk", ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", false, false, 200, ""},
+        {"chunk longer than its size", ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n0\r\n\r\n", false, false,
+         200, ""},
+        {"chunk size overflowing", ok + "Transfer-Encoding: chunked\r\n\r\nfffffffffffffffff1\r\nx", false, false, 200,
+         ""},
+        {"chunk size not hex", ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\nx", false, false, 200, ""},
+        {"lengths that disagree", ok + "Content-Length: 2\r\nContent-Length: 3\r\n\r\nabc", false, false, 200, ""},
+        {"length overflowing", ok + "Content-Length: 184467440737095516160\r\n\r\nx", false, false, 200, ""},
+        {"length not a number", ok + "Content-Length: -1\r\n\r\nx", false, false, 200, ""},
+        {"a coding not asked for", ok + "Transfer-Encoding: gzip\r\n\r\nx", false, false, 200, ""},
+        {"not HTTP", "HTPP/1.1 200 OK\r\n\r\nbody", false, false, 0, ""},
+        {"status not three digits", "HTTP/1.1 20 OK\r\n\r\nbody", false, false, 0, ""},
+        {"header without a colon", ok + "no colon here\r\n\r\nbody", false, false, 200, ""},
+        {"header name with a space", ok + "Bad Name: x\r\n\r\nbody", false, false, 200, ""},
+        {"head larger than 64 KiB", ok + "X-Big: " + std::string(70000, 'a') + "\r\n\r\nbody", false, false, 200, ""},
+        {"head that never ends", ok + "X-Big: " + std::string(70000, 'a'), true, false, 200, ""},
+        {"too many headers", [&] {
+             std::string many = ok;
+             for (int i = 0; i < 300; ++i) many += "X-" + std::to_string(i) + ": v\r\n";
+             return many + "\r\n";
+         }(), false, false, 200, ""},
+        {"nothing but a close", "", false, false, 0, ""},
+    };
+    HttpClient client(queue);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawServer server(c.answer, c.hold);
+        const HttpResponse r = fetch(client, server.url());
+        EXPECT_EQ(r.succeed, c.succeed) << r.error;
+        EXPECT_EQ(r.statusCode, c.status);
+        EXPECT_EQ(r.body, c.body);
+        EXPECT_EQ(r.error.empty(), c.succeed) << r.error;
+    }
+}
+
+TEST_F(HttpClientTest, KeepsTheFinalAnswersHeadersTrimmedUnderLowerCaseNames) {
+    RawServer server(
+        "HTTP/1.1 200 OK\r\nETag:   \"v2\"  \r\nX-Folded: one\r\n  two\r\nContent-Length: 0\r\n\r\n");
+    HttpClient client(queue);
+    const HttpResponse r = fetch(client, server.url());
+    EXPECT_TRUE(r.succeed) << r.error;
+    EXPECT_EQ(r.header("etag"), "\"v2\"");
+    EXPECT_EQ(r.header("x-folded"), "one two");
+    EXPECT_EQ(r.header("content-length"), "0");
+}
+
+TEST_F(HttpClientTest, SendsTheRequestsHeadAndRefusesAHeaderThatWouldSplitIt) {
+    RawServer server("HTTP/1.1 204 No Content\r\n\r\n");
+    HttpClient client(queue);
+    HttpRequest request;
+    request.url = server.url() + "?q=a b";
+    request.headers = {"If-None-Match: \"v1\"", "Accept: application/json"};
+    EXPECT_EQ(fetch(client, request).statusCode, 204);
+    const std::string head = server.lastRequest();
+    EXPECT_EQ(head.rfind("GET /raw?q=a%20b HTTP/1.1\r\n", 0), 0u) << head;
+    for (const char* line : {"\r\nHost: 127.0.0.1:", "\r\nIf-None-Match: \"v1\"\r\n", "\r\nConnection: close\r\n",
+                             "\r\nAccept: application/json\r\n"}) {
+        EXPECT_NE(head.find(line), std::string::npos) << line << " in " << head;
+    }
+    EXPECT_EQ(head.find("*/*"), std::string::npos) << "the caller's Accept replaces the default";
+
+    for (const char* bad : {"X-Evil: a\r\nInjected: b", "X-Evil: a\nb", "no colon"}) {
+        request.headers = {bad};
+        const HttpResponse r = fetch(client, request);
+        EXPECT_FALSE(r.succeed) << bad;
+        EXPECT_FALSE(r.error.empty());
+    }
+    EXPECT_EQ(server.connections(), 1);
+}
+
+TEST_F(HttpClientTest, FollowsAtMostFiveRedirectsAndResolvesRelativeOnes) {
+    LoopbackServer server;
+    for (int i = 0; i < 6; ++i) {
+        Reply r = reply(302, "");
+        r.location = i % 2 ? server.baseUrl() + "/hop" + std::to_string(i + 1) : "hop" + std::to_string(i + 1);
+        server.on("/hop" + std::to_string(i), r);
+    }
+    server.on("/hop6", reply(200, "arrived"));
+    Reply relative = reply(301, "");
+    relative.location = "../b/./target?x=1#part";
+    server.on("/a/c/start", relative);
+    server.on("/a/b/target", reply(200, "resolved"));
+    HttpClient client(queue);
+    const HttpResponse five = fetch(client, server.baseUrl() + "/hop1");
+    EXPECT_TRUE(five.succeed) << five.error;
+    EXPECT_EQ(five.body, "arrived");
+    const HttpResponse six = fetch(client, server.baseUrl() + "/hop0");
+    EXPECT_FALSE(six.succeed);
+    EXPECT_NE(six.error.find("redirects"), std::string::npos) << six.error;
+    EXPECT_EQ(server.hits("/hop6"), 1);
+    const HttpResponse r = fetch(client, server.baseUrl() + "/a/c/start");
+    EXPECT_EQ(r.body, "resolved") << r.error;
+}
+
+TEST_F(HttpClientTest, ConnectTimeOutCoversAHandshakeThatNeverComes) {
+    RawServer silent("", true);  // takes the connection and never says a word
+    HttpClient client(queue);
+    client.setExtraCaFile(LoopbackServer::caFile());
+    HttpRequest request;
+    request.url = silent.url("https");
+    request.connectTimeoutSeconds = 1;
+    request.timeoutSeconds = 30;
+    const auto start = Clock::now();
+    const HttpResponse r = fetch(client, request);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3000));
+    EXPECT_FALSE(r.succeed);
+    EXPECT_EQ(r.statusCode, 0);
+    EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+}
+
+TEST_F(HttpClientTest, ASlowServerHoldsUpNoOtherRequest) {
+    LoopbackServer slow;
+    LoopbackServer quick(LoopbackServer::Tls::TestCa);
+    Reply late = reply(200, "late");
+    late.delayMs = 1500;
+    slow.on("/x", late);
+    quick.on("/x", reply(200, "quick"));
+    HttpClient client(queue);
+    client.setExtraCaFile(LoopbackServer::caFile());
+    std::vector<std::string> order;
+    for (const LoopbackServer* server : {&slow, &quick}) {
+        HttpRequest request;
+        request.url = server->baseUrl() + "/x";
+        request.onResponse = [&](const HttpResponse& r) { order.push_back(r.body); };
+        client.send(std::move(request));
+    }
+    pump(queue, [&] { return order.size() == 2; });
+    EXPECT_EQ(order, (std::vector<std::string>{"quick", "late"}));
 }
 
 }  // namespace
