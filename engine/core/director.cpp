@@ -404,7 +404,11 @@ void Director::setFrameTimeObserver(std::function<void(double)> observer) {
     impl_->frameTimeObserver = std::move(observer);
 }
 
-void Director::stopAnimation() { impl_->animating = false; }
+void Director::stopAnimation() {
+    impl_->animating = false;
+    // In the background the process may be killed without notice: the settings go to the disk now.
+    getKeyValueStore().flush();
+}
 void Director::startAnimation() {
     impl_->animating = true;
     impl_->redraw = true;

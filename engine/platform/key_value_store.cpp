@@ -1,7 +1,12 @@
 #include "engine/platform/key_value_store.h"
 
 #include <climits>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <set>
 #include <sqlite3.h>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/core/log.h"
@@ -20,58 +25,96 @@ constexpr const char* kSchema =
     " value NOT NULL"
     ") WITHOUT ROWID";
 
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
 }  // namespace
 
 struct KeyValueStore::Impl {
-    // What the file holds for a key, as last read or written. This process is the store's
-    // only writer, so the copy stays true; it spares screens that read thousands of statuses
-    // a query to SQLite each (absent keys are remembered too).
+    // A key's value (type -1: absent).
     struct Cached {
-        int type = -1;  // -1: absent
+        int type = -1;
         sqlite3_int64 number = 0;
         std::string text;
     };
-    std::unordered_map<std::string, Cached> cache;
+    using Changes = std::unordered_map<std::string, Cached>;
+
+    // --- the engine thread's side -------------------------------------------------------
+    // What the file holds for a key once every write handed over is committed: the file as
+    // read at open, with this run's writes on top. This process is the store's only writer,
+    // so the copy stays true; it spares screens that read thousands of statuses a query to
+    // SQLite each (absent keys are remembered too).
+    Changes cache;
     // True while the cache holds every row of the file (read whole when it was opened), so a
     // key it lacks is absent without asking SQLite.
     bool complete = false;
-
-    sqlite3* db = nullptr;
+    // Opened, on a file or in memory: writes are kept.
+    bool active = false;
     bool onDisk = false;
+    // Only when the file could not be read whole at open: a connection of the engine thread's
+    // own that reads the keys not yet cached, so reads never wait for a commit of the writer.
+    sqlite3* reader = nullptr;
     sqlite3_stmt* get = nullptr;
+
+    // --- handed over to the writer thread -----------------------------------------------
+    // The writer's connection; the engine thread uses it only while no writer runs.
+    sqlite3* db = nullptr;
     sqlite3_stmt* putRow = nullptr;
     sqlite3_stmt* del = nullptr;
+    // Kinds of failure (SQLite's primary result codes) already logged.
+    std::set<int> loggedFailures;
 
-    ~Impl() { closeDb(); }
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable settled;
+    // Writes handed over and not yet taken by the writer, the latest of each key; writes the
+    // disk refused come back here under any later ones.
+    Changes queued;
+    // Commits asked for (by writes and flushes) and the number the writer has finished
+    // attempting: the writer is idle when they are equal.
+    std::uint64_t requested = 0;
+    std::uint64_t attempted = 0;
+    bool stopping = false;
+    std::thread writer;
 
-    void closeDb() {
+    ~Impl() { close(); }
+
+    void close() {
+        flush();
+        if (writer.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                stopping = true;
+            }
+            wake.notify_one();
+            writer.join();
+        }
         sqlite3_finalize(get);
         sqlite3_finalize(putRow);
         sqlite3_finalize(del);
         get = putRow = del = nullptr;
+        if (reader) sqlite3_close_v2(reader);
         if (db) sqlite3_close_v2(db);
-        db = nullptr;
-        onDisk = false;
+        reader = db = nullptr;
+        active = onDisk = false;
         cache.clear();
         complete = false;
+        loggedFailures.clear();
+        queued.clear();
+        requested = attempted = 0;
+        stopping = false;
     }
 
-    bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
-    bool prepare() {
-        return exec(kSchema) &&
-               sqlite3_prepare_v2(db, "SELECT type, value FROM kv WHERE key = ?1", -1, &get,
-                                  nullptr) == SQLITE_OK &&
-               sqlite3_prepare_v2(db,
-                                  "INSERT INTO kv (key, type, value) VALUES (?1, ?2, ?3)"
-                                  " ON CONFLICT(key) DO UPDATE SET type = ?2, value = ?3",
-                                  -1, &putRow, nullptr) == SQLITE_OK &&
-               sqlite3_prepare_v2(db, "DELETE FROM kv WHERE key = ?1", -1, &del, nullptr) ==
-                   SQLITE_OK;
+    bool flush() {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (requested == attempted && queued.empty()) return onDisk;
+        const std::uint64_t target = ++requested;
+        wake.notify_one();
+        settled.wait(lock, [&] { return attempted >= target; });
+        return queued.empty();
     }
 
     // NOTE: synchronous=FULL, not NORMAL: with WAL, NORMAL may lose the last commits on a power
-    // loss, and an acknowledged write must survive that too.
+    // loss, and a flushed write must survive that too.
     bool openFile(const std::string& path) {
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK) {
@@ -86,13 +129,20 @@ struct KeyValueStore::Impl {
                    sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)),
                                    "wal") == 0;
         sqlite3_finalize(mode);
-        return wal && exec("PRAGMA synchronous=FULL") && prepare();
+        return wal && exec(db, "PRAGMA synchronous=FULL") && exec(db, kSchema) &&
+               sqlite3_prepare_v2(db,
+                                  "INSERT INTO kv (key, type, value) VALUES (?1, ?2, ?3)"
+                                  " ON CONFLICT(key) DO UPDATE SET type = ?2, value = ?3",
+                                  -1, &putRow, nullptr) == SQLITE_OK &&
+               sqlite3_prepare_v2(db, "DELETE FROM kv WHERE key = ?1", -1, &del, nullptr) ==
+                   SQLITE_OK;
     }
 
-    bool openMemory() {
-        return sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                               nullptr) == SQLITE_OK &&
-               prepare();
+    void openReader(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(reader, 2000);
+            sqlite3_prepare_v2(reader, "SELECT type, value FROM kv WHERE key = ?1", -1, &get, nullptr);
+        }
     }
 
     // A row's value from a statement whose columns `first` and `first + 1` are type and value.
@@ -142,61 +192,83 @@ struct KeyValueStore::Impl {
         return cache.emplace(key, std::move(value)).first->second;
     }
 
-    // Runs the put statement for one row; false (logged) when SQLite refuses it.
-    template <typename Bind>
-    bool put(const std::string& key, int type, Bind bindValue) {
-        sqlite3_reset(putRow);
-        sqlite3_bind_text(putRow, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(putRow, 2, type);
-        bindValue(putRow, 3);
-        const int rc = sqlite3_step(putRow);
-        sqlite3_reset(putRow);
-        sqlite3_clear_bindings(putRow);
-        if (rc != SQLITE_DONE) {
-            log("settings store write of %s failed: %s", key.c_str(), sqlite3_errmsg(db));
-            return false;
+    // Puts the changes into the in-memory view and, on a file, hands them to the writer.
+    bool write(Changes changes) {
+        if (!active) return false;
+        for (const auto& [key, value] : changes) cache.insert_or_assign(key, value);
+        if (!onDisk) return false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (auto& [key, value] : changes) queued.insert_or_assign(key, std::move(value));
+            ++requested;
         }
+        wake.notify_one();
+        if (!writer.joinable()) writer = std::thread([this] { run(); });
         return true;
     }
 
-    template <typename Bind>
-    bool write(const std::string& key, int type, Bind bindValue, Cached written) {
-        const bool wasComplete = complete;
-        // Whatever happens below, the next read asks the file again unless the write lands.
-        cache.erase(key);
-        complete = false;
-        if (!putRow || !put(key, type, bindValue)) return false;
-        written.type = type;
-        cache.emplace(key, std::move(written));
-        complete = wasComplete;
-        return onDisk;
+    bool write(const std::string& key, Cached value) {
+        Changes one;
+        one.emplace(key, std::move(value));
+        return write(std::move(one));
     }
 
-    bool writeInts(const std::vector<std::pair<std::string, int>>& values) {
-        const bool wasComplete = complete;
-        for (const auto& [key, value] : values) cache.erase(key);
-        complete = false;
-        if (!putRow || !exec("BEGIN IMMEDIATE")) return false;
-        for (const auto& [key, value] : values) {
-            const int number = value;
-            if (!put(key, kInt, [number](sqlite3_stmt* s, int i) { sqlite3_bind_int(s, i, number); })) {
-                exec("ROLLBACK");
-                return false;
+    // The writer thread: commits whatever is queued each time a commit is asked for.
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stopping || requested > attempted; });
+            if (requested == attempted) return;
+            const std::uint64_t taking = requested;
+            Changes changes;
+            changes.swap(queued);
+            lock.unlock();
+            const bool committed = changes.empty() || commit(changes);
+            lock.lock();
+            if (!committed) {
+                for (auto& [key, value] : changes) queued.try_emplace(key, std::move(value));
+            }
+            attempted = taking;
+            settled.notify_all();
+        }
+    }
+
+    // Runs one statement with the key (and the value) bound.
+    int step(const std::string& key, const Cached& value) {
+        sqlite3_stmt* statement = value.type < 0 ? del : putRow;
+        sqlite3_reset(statement);
+        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (value.type >= 0) {
+            sqlite3_bind_int(statement, 2, value.type);
+            if (value.type == kString) {
+                sqlite3_bind_text(statement, 3, value.text.data(), static_cast<int>(value.text.size()),
+                                  SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(statement, 3, value.number);
             }
         }
-        if (!exec("COMMIT")) {
-            log("settings store batch of %zu values not committed: %s", values.size(), sqlite3_errmsg(db));
-            exec("ROLLBACK");
-            return false;
+        const int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return rc;
+    }
+
+    // One transaction of every change; on failure nothing of it is on the disk.
+    bool commit(const Changes& changes) {
+        int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (auto change = changes.begin(); rc == SQLITE_OK && change != changes.end(); ++change) {
+            rc = step(change->first, change->second);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
         }
-        for (const auto& [key, value] : values) {
-            Cached written;
-            written.type = kInt;
-            written.number = value;
-            cache.insert_or_assign(key, std::move(written));
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return true;
+        if (loggedFailures.insert(rc & 0xff).second) {
+            log("settings store: %zu changes not written (%s); they are kept for this run and "
+                "tried again with the next write",
+                changes.size(), sqlite3_errmsg(db));
         }
-        complete = wasComplete;
-        return onDisk;
+        if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+        return false;
     }
 };
 
@@ -204,23 +276,27 @@ KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {}
 KeyValueStore::~KeyValueStore() = default;
 
 bool KeyValueStore::open(const std::string& fullPath) {
-    impl_->closeDb();
+    impl_->close();
+    impl_->active = true;
     if (impl_->openFile(fullPath)) {
         impl_->onDisk = true;
         impl_->readAll();
+        if (!impl_->complete) impl_->openReader(fullPath);
         return true;
     }
     log("settings store %s cannot be opened (%s); keeping settings in memory for this run",
         fullPath.c_str(), impl_->db ? sqlite3_errmsg(impl_->db) : "out of memory");
-    impl_->closeDb();
-    if (impl_->openMemory()) impl_->readAll();
-    else impl_->closeDb();
+    impl_->close();
+    impl_->active = true;
+    impl_->complete = true;
     return false;
 }
 
-void KeyValueStore::close() { impl_->closeDb(); }
+void KeyValueStore::close() { impl_->close(); }
 
 bool KeyValueStore::isOpen() const { return impl_->onDisk; }
+
+bool KeyValueStore::flush() { return impl_->flush(); }
 
 bool KeyValueStore::getBool(const std::string& key, bool defaultValue) const {
     const Impl::Cached& stored = impl_->lookup(key);
@@ -241,45 +317,38 @@ std::string KeyValueStore::getString(const std::string& key,
 
 bool KeyValueStore::setBool(const std::string& key, bool value) {
     Impl::Cached written;
+    written.type = kBool;
     written.number = value ? 1 : 0;
-    return impl_->write(
-        key, kBool, [value](sqlite3_stmt* s, int i) { sqlite3_bind_int(s, i, value ? 1 : 0); },
-        std::move(written));
+    return impl_->write(key, std::move(written));
 }
 
 bool KeyValueStore::setInt(const std::string& key, int value) {
     Impl::Cached written;
+    written.type = kInt;
     written.number = value;
-    return impl_->write(
-        key, kInt, [value](sqlite3_stmt* s, int i) { sqlite3_bind_int(s, i, value); },
-        std::move(written));
+    return impl_->write(key, std::move(written));
 }
 
 bool KeyValueStore::setString(const std::string& key, const std::string& value) {
     Impl::Cached written;
+    written.type = kString;
     written.text = value;
-    return impl_->write(
-        key, kString,
-        [&value](sqlite3_stmt* s, int i) {
-            sqlite3_bind_text(s, i, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        },
-        std::move(written));
+    return impl_->write(key, std::move(written));
 }
 
 bool KeyValueStore::setInts(const std::vector<std::pair<std::string, int>>& values) {
-    return values.empty() || impl_->writeInts(values);
+    if (values.empty()) return true;
+    Impl::Changes changes;
+    for (const auto& [key, value] : values) {
+        Impl::Cached written;
+        written.type = kInt;
+        written.number = value;
+        changes.insert_or_assign(key, std::move(written));
+    }
+    return impl_->write(std::move(changes));
 }
 
-bool KeyValueStore::remove(const std::string& key) {
-    impl_->cache.erase(key);
-    if (!impl_->del) return false;
-    sqlite3_reset(impl_->del);
-    sqlite3_bind_text(impl_->del, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(impl_->del);
-    sqlite3_reset(impl_->del);
-    if (rc != SQLITE_DONE) impl_->complete = false;
-    return rc == SQLITE_DONE && impl_->onDisk;
-}
+bool KeyValueStore::remove(const std::string& key) { return impl_->write(key, Impl::Cached()); }
 
 bool KeyValueStore::contains(const std::string& key) const { return impl_->lookup(key).type >= 0; }
 

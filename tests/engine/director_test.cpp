@@ -1,13 +1,16 @@
 // Scenes and frames: fade transitions with touches off, push / pop and "became visible",
 // the order of a frame's work, frames drawn only when something changed, stopping the frame
 // loop and reset.
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "engine/core/action.h"
 #include "engine/core/scheduler.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/widgets/label.h"
 #include "engine_fixtures.h"
+#include "tests/support/store_lock.h"
 
 using namespace engine;
 using namespace engine_test;
@@ -215,6 +218,23 @@ TEST(Director, StoppedAnimationStepsNothingUntilStarted) {
     h.stepFrames(1);
     EXPECT_EQ(frames, 1);
     EXPECT_TRUE(queued);
+}
+
+TEST(Director, StoppingForTheBackgroundPutsTheSettingsOnTheDisk) {
+    Harness h;
+    auto& d = Director::getInstance();
+    const std::string path = h.writablePath() + "settings.sqlite";
+    {
+        test_support::StoreWriteLock lock(path);
+        ASSERT_TRUE(lock.held());
+        d.getKeyValueStore().setInt("progress", 7);
+        // Longer than SQLite waits for a lock: the store's writer gives up on this write.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+    }
+    d.stopAnimation();
+    KeyValueStore fresh;
+    ASSERT_TRUE(fresh.open(path));
+    EXPECT_EQ(fresh.getInt("progress", 0), 7);
 }
 
 TEST(Director, ResetThrowsEverythingAway) {

@@ -7,6 +7,7 @@
 
 #include "engine/platform/file_utils.h"
 #include "tests/platform/temp_dir.h"
+#include "tests/support/store_lock.h"
 
 namespace {
 
@@ -73,8 +74,61 @@ TEST(KeyValueStoreTest, AValueOfAnotherTypeReadsAsTheDefault) {
     EXPECT_EQ(store.getString("number", ""), "now text");
 }
 
-// The child runs writeRound(store, 1), (store, 2), ... up to count, reporting each round that
-// returned true through a pipe.
+TEST(KeyValueStoreTest, PendingWritesReachTheDiskByFlushOrClose) {
+    TempDir tmp;
+    const std::string path = tmp.file("settings.db");
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(path));
+    for (int i = 0; i < 300; ++i) {
+        const std::string key = "k" + std::to_string(i % 30);
+        ASSERT_TRUE(store.setInt(key, i));
+        ASSERT_EQ(store.getInt(key, -1), i) << "read back before it is on the disk";
+    }
+    store.remove("k0");
+    EXPECT_FALSE(store.contains("k0"));
+    EXPECT_TRUE(store.flush());
+    {
+        KeyValueStore other;  // the same file, while the first store stays open
+        ASSERT_TRUE(other.open(path));
+        for (int k = 1; k < 30; ++k) EXPECT_EQ(other.getInt("k" + std::to_string(k), -1), 270 + k) << k;
+        EXPECT_FALSE(other.contains("k0"));
+    }
+    store.setString("late", "written and closed at once");
+    store.setInts({{"k1", -1}, {"k2", -2}});
+    store.close();
+    ASSERT_TRUE(store.open(path));
+    EXPECT_EQ(store.getString("late", ""), "written and closed at once");
+    EXPECT_EQ(store.getInt("k1", 0), -1);
+    EXPECT_EQ(store.getInt("k2", 0), -2);
+}
+
+TEST(KeyValueStoreTest, AWriteTheDiskRefusesStaysInMemoryAndIsWrittenAgain) {
+    TempDir tmp;
+    const std::string path = tmp.file("settings.db");
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(path));
+    store.setInt("a", 1);
+    ASSERT_TRUE(store.flush());
+    {
+        test_support::StoreWriteLock lock(path);
+        ASSERT_TRUE(lock.held());
+        EXPECT_TRUE(store.setInts({{"a", 2}, {"b", 2}}));
+        EXPECT_FALSE(store.flush()) << "the file is locked";
+        EXPECT_EQ(store.getInt("a", 0), 2);
+        EXPECT_EQ(store.getInt("b", 0), 2);
+        store.setInt("b", 3);
+    }
+    EXPECT_TRUE(store.flush()) << "tried again once the lock is gone";
+    KeyValueStore other;
+    ASSERT_TRUE(other.open(path));
+    EXPECT_EQ(other.getInt("a", 0), 2);
+    EXPECT_EQ(other.getInt("b", 0), 3) << "the later write wins over the refused one";
+}
+
+// The child runs writeRound(store, 1), (store, 2), ... up to count, flushing after every
+// kFlushEvery rounds and after the last, and reports each flushed round through a pipe.
+constexpr int kFlushEvery = 8;
+
 template <typename WriteRound>
 pid_t startWriter(const std::string& path, int count, int reportFd, WriteRound writeRound) {
     const pid_t pid = fork();
@@ -83,6 +137,8 @@ pid_t startWriter(const std::string& path, int count, int reportFd, WriteRound w
     if (!store.open(path)) _exit(2);
     for (int i = 1; i <= count; ++i) {
         if (!writeRound(store, i)) _exit(3);
+        if (i % kFlushEvery != 0 && i != count) continue;
+        if (!store.flush()) _exit(5);
         if (write(reportFd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
     }
     _exit(0);  // no close, no destructor: as if the process died here
@@ -96,11 +152,14 @@ pid_t startWriter(const std::string& path, int count, int reportFd) {
 }
 
 // Kills the writer once it has reported atLeast rounds; returns the last round it reported
-// (reports written before the kill are acknowledged writes too), or -1 when it did not die of
-// the kill.
+// (reports written before the kill are flushed writes too), or -1 when it did not die of the
+// kill.
 int killAfterReports(pid_t pid, int reportFd, int atLeast) {
     int acknowledged = 0, n = 0;
     while (acknowledged < atLeast && read(reportFd, &n, sizeof n) == static_cast<ssize_t>(sizeof n)) acknowledged = n;
+    // A moment later, so that the kill falls anywhere among the writes and commits that follow
+    // rather than just after a flush.
+    usleep(2000);
     kill(pid, SIGKILL);
     while (read(reportFd, &n, sizeof n) == static_cast<ssize_t>(sizeof n)) acknowledged = n;
     close(reportFd);
@@ -109,7 +168,7 @@ int killAfterReports(pid_t pid, int reportFd, int atLeast) {
     return WIFSIGNALED(status) ? acknowledged : -1;
 }
 
-TEST(KeyValueStoreTest, AcknowledgedWritesSurviveAWriterThatExitsWithoutClosing) {
+TEST(KeyValueStoreTest, FlushedWritesSurviveAWriterThatExitsWithoutClosing) {
     TempDir tmp;
     const std::string path = tmp.file("settings.db");
     int fds[2];
@@ -129,7 +188,7 @@ TEST(KeyValueStoreTest, AcknowledgedWritesSurviveAWriterThatExitsWithoutClosing)
     EXPECT_EQ(store.getString("last", ""), "50");
 }
 
-TEST(KeyValueStoreTest, AcknowledgedWritesSurviveAKilledWriter) {
+TEST(KeyValueStoreTest, FlushedWritesSurviveAKilledWriterAndTheRestComeInOrder) {
     TempDir tmp;
     const std::string path = tmp.file("settings.db");
     int fds[2];
@@ -143,10 +202,11 @@ TEST(KeyValueStoreTest, AcknowledgedWritesSurviveAKilledWriter) {
     KeyValueStore store;
     ASSERT_TRUE(store.open(path));
     const int counter = store.getInt("counter", 0);
-    // Killed between two writes or inside one: never less than what was acknowledged, at most
-    // the one write in progress more, and the two keys written in turn stay in step.
+    // Never less than what was flushed, at most the rounds written since; whatever got to the
+    // disk of those is every write up to some point, so the two keys written in turn stay in
+    // step.
     EXPECT_GE(counter, acknowledged);
-    EXPECT_LE(counter, acknowledged + 1);
+    EXPECT_LE(counter, acknowledged + kFlushEvery);
     const std::string last = store.getString("last", "");
     EXPECT_TRUE(last == std::to_string(counter) || last == std::to_string(counter - 1)) << last;
 }
@@ -196,7 +256,7 @@ TEST(KeyValueStoreTest, AKilledWriterLeavesEachBatchWholeOrAbsent) {
     ASSERT_TRUE(store.open(path));
     const int round = store.getInt("key0", 0);
     EXPECT_GE(round, acknowledged);
-    EXPECT_LE(round, acknowledged + 1);
+    EXPECT_LE(round, acknowledged + kFlushEvery);
     for (int k = 1; k < kKeys; ++k) EXPECT_EQ(store.getInt("key" + std::to_string(k), 0), round) << k;
 }
 
@@ -210,6 +270,7 @@ TEST(KeyValueStoreTest, AnUnopenableFileFallsBackToMemory) {
         EXPECT_FALSE(store.isOpen());
         EXPECT_FALSE(store.setInt("k", 3)) << "not on disk";
         EXPECT_EQ(store.getInt("k", 0), 3) << "but kept for this run";
+        EXPECT_FALSE(store.flush());
     }
     std::string content;
     ASSERT_TRUE(engine::readFileBytes(garbage, content));
@@ -221,12 +282,18 @@ TEST(KeyValueStoreTest, AStoreNeverOpenedOrClosedGivesDefaults) {
     KeyValueStore store;
     EXPECT_FALSE(store.setBool("b", true));
     EXPECT_FALSE(store.getBool("b", false));
+    EXPECT_FALSE(store.flush());
     ASSERT_TRUE(store.open(tmp.file("s.db")));
     store.setInt("k", 1);
     store.close();
     EXPECT_FALSE(store.isOpen());
     EXPECT_EQ(store.getInt("k", 0), 0);
     EXPECT_FALSE(store.contains("k"));
+    EXPECT_FALSE(store.setInt("k", 2)) << "a closed store takes no writes";
+    EXPECT_FALSE(store.remove("k"));
+    EXPECT_FALSE(store.flush());
+    ASSERT_TRUE(store.open(tmp.file("s.db")));
+    EXPECT_EQ(store.getInt("k", 0), 1);
 }
 
 }  // namespace
