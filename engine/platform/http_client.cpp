@@ -80,7 +80,6 @@ void lookUp(const std::shared_ptr<Lookup>& lookup, const std::shared_ptr<const W
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_ADDRCONFIG;
     addrinfo* found = nullptr;
     const int result = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
     std::vector<Address> addresses;

@@ -212,6 +212,24 @@ TEST_F(HttpClientTest, VerifiesCertificatesAndTrustsTheExtraCa) {
     EXPECT_FALSE(fetch(client, trusted.baseUrl() + "/data.json").succeed);
 }
 
+// A host name is looked up, sent for the server to pick its certificate and checked against the
+// certificate's names; "localhost" may come first as ::1, where nothing listens.
+TEST_F(HttpClientTest, ChecksAHostNameAgainstTheCertificatesNames) {
+    LoopbackServer trusted(LoopbackServer::Tls::TestCa);
+    LoopbackServer otherName(LoopbackServer::Tls::OtherName);
+    trusted.on("/x", reply(200, "named"));
+    otherName.on("/x", reply(200, "misnamed"));
+    HttpClient client(queue);
+    client.setExtraCaFile(LoopbackServer::caFile());
+    const HttpResponse named = fetch(client, "https://localhost:" + std::to_string(trusted.port()) + "/x");
+    EXPECT_TRUE(named.succeed) << named.error;
+    EXPECT_EQ(named.body, "named");
+    const HttpResponse misnamed = fetch(client, "https://localhost:" + std::to_string(otherName.port()) + "/x");
+    EXPECT_FALSE(misnamed.succeed);
+    EXPECT_EQ(misnamed.statusCode, 0);
+    EXPECT_EQ(otherName.hits("/x"), 0);
+}
+
 // Sets an environment variable, or removes it (nullptr), for the life of the object.
 class ScopedEnv {
 public:
