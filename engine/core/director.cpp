@@ -27,6 +27,10 @@ const Size kDefaultDesignSize(640, 1136);
 constexpr double kDefaultInterval = 1.0 / 60.0;
 // What a frame may spend giving the renderer its copies of freshly decoded pictures.
 constexpr double kPrepareBudgetSeconds = 0.003;
+// The pictures of scenes left behind that the texture cache keeps for the way back: room for
+// the buttons and icons of a few screens, never a full-screen background (640 x 1136 is
+// 2.8 MiB), which decodes again behind the fade that brings its screen back.
+constexpr size_t kKeptUnusedPictureBytes = 2u << 20;
 
 }  // namespace
 
@@ -94,6 +98,10 @@ struct Director::Impl {
     bool presented = false;  // since the last reset (said once in the detail log)
     double totalTime = 0;
     unsigned frameCount = 0;
+    // A scene was let go: the cache drops the pictures nothing uses any more that were not
+    // asked for since the frame the scene shown now was asked for.
+    bool sceneLeft = false;
+    unsigned sceneAskedFrame = 0;
 
     ~Impl() {
         // Process exit: drop everything quietly (no exit notifications into a dying engine).
@@ -159,6 +167,8 @@ void Director::reset() {
     d.totalTime = 0;
     d.frameCount = 0;
     d.presented = false;
+    d.sceneLeft = false;
+    d.sceneAskedFrame = 0;
 }
 
 // --- view -------------------------------------------------------------------------------------
@@ -249,6 +259,7 @@ void Director::startScene(const std::shared_ptr<Scene>& scene, StackChange chang
     }
     // A scene change asked for while a fade runs: the fade ends at once, then this one starts.
     finishTransition();
+    impl_->sceneAskedFrame = impl_->frameCount;
     if (impl_->stack.empty()) {
         runWithScene(scene);
         return;
@@ -279,6 +290,7 @@ void Director::switchScene(const std::shared_ptr<Scene>& scene, StackChange chan
         if (change != StackChange::Push) {
             stack.pop_back();
             old->cleanup();
+            impl_->sceneLeft = true;
         }
     }
     // The scenes kept below already had their onExit when they were covered.
@@ -287,6 +299,7 @@ void Director::switchScene(const std::shared_ptr<Scene>& scene, StackChange chan
         stack.pop_back();
         if (below->isRunning()) below->onExit();
         below->cleanup();
+        impl_->sceneLeft = true;
     }
     stack.push_back(scene);
     getEventDispatcher().setRunningScene(scene);
@@ -323,6 +336,8 @@ void Director::popScene() {
     stack.pop_back();
     if (top->isRunning()) top->onExit();
     top->cleanup();
+    impl_->sceneLeft = true;
+    impl_->sceneAskedFrame = impl_->frameCount;
     auto below = stack.back();
     getEventDispatcher().setRunningScene(below);
     setNeedsRedraw();
@@ -353,7 +368,15 @@ void Director::stepFrame(double dt) {
     getScheduler().update(dt);
     updateActions(dt);
     updateTransition(dt);
-    if (d.renderer) getTextureCache().prepareDecoded(*d.renderer, kPrepareBudgetSeconds);
+    if (d.sceneLeft) {
+        d.sceneLeft = false;
+        getTextureCache().releaseUnused(d.sceneAskedFrame, kKeptUnusedPictureBytes);
+    }
+    // The pictures of a scene fading in over one it replaces wait, decoded, until that scene and
+    // its pictures are let go at the middle of the fade (behind black): the renderer never holds
+    // the copies of both screens' pictures at once.
+    const bool replacing = d.transition && !d.transition->switched && d.transition->change != StackChange::Push;
+    if (d.renderer && !replacing) getTextureCache().prepareDecoded(*d.renderer, kPrepareBudgetSeconds);
     // A fade changes every frame it runs.
     if (!d.skipUnchanged || d.redraw || d.transition) drawScene();
     if (d.frameTimeObserver) {

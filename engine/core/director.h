@@ -10,7 +10,10 @@
 // and the new one in (half the duration each); touches are off until it ends. The new scene's
 // onBecameVisible runs when its transition ends; a scene uncovered by popScene gets it again.
 // replaceAllScenes drops the whole stack at the switch, so scenes kept under pushed ones do
-// not pile up when the way back builds a fresh scene instead of popping.
+// not pile up when the way back builds a fresh scene instead of popping. Once a scene is let
+// go, the texture cache drops the pictures nothing uses any more but a few small ones
+// (TextureCache::releaseUnused); a scene replacing another has its pictures handed to the
+// renderer only from the switch on.
 #pragma once
 
 #include <functional>

@@ -218,18 +218,30 @@ void Texture::releaseHandlesOf(void* renderer) {
 
 // --- cache ------------------------------------------------------------------------------------
 
+std::shared_ptr<Texture> TextureCache::lookUp(const std::string& key) const {
+    auto it = textures_.find(key);
+    if (it == textures_.end()) return nullptr;
+    it->second.asked = Director::getInstance().getFrameCount();
+    return it->second.texture;
+}
+
+std::shared_ptr<Texture> TextureCache::remember(const std::string& key, std::shared_ptr<Texture> texture) {
+    textures_[key] = Entry{texture, Director::getInstance().getFrameCount()};
+    return texture;
+}
+
 std::shared_ptr<Texture> TextureCache::addImage(const std::string& path) {
     if (path.empty()) {
         log("image not found: (empty path)");
         return nullptr;
     }
-    if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+    if (auto texture = lookUp(path)) return texture;
     std::string full = Director::getInstance().getFileUtils().fullPathForFilename(path);
     if (full.empty()) {
         log("image not found: %s", path.c_str());
         return nullptr;
     }
-    if (auto it = textures_.find(full); it != textures_.end()) return it->second;
+    if (auto texture = lookUp(full)) return texture;
     std::string bytes;
     const bool read = readFileBytes(full, bytes);
     // NOTE: files of the writable directory (downloads, which may be broken) decode at once,
@@ -239,18 +251,15 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& path) {
     int width = 0, height = 0;
     if (read && shipped && deferrablePngSize(bytes, width, height)) {
         auto texture = std::make_shared<Texture>(width, height, DecodeThreads::get().decode(std::move(bytes)), full);
-        textures_[full] = texture;
         decoding_.push_back({texture, Director::getInstance().getFrameCount()});
-        return texture;
+        return remember(full, std::move(texture));
     }
     auto image = read ? decodeImage(bytes) : std::nullopt;
     if (!image || image->empty()) {
         log("not an image: %s", full.c_str());
         return nullptr;
     }
-    auto texture = std::make_shared<Texture>(std::move(*image), full);
-    textures_[full] = texture;
-    return texture;
+    return remember(full, std::make_shared<Texture>(std::move(*image), full));
 }
 
 std::shared_ptr<Texture> TextureCache::addImage(const Image& image, const std::string& key) {
@@ -258,17 +267,13 @@ std::shared_ptr<Texture> TextureCache::addImage(const Image& image, const std::s
         log("texture '%s': empty image not registered", key.c_str());
         return nullptr;
     }
-    auto texture = std::make_shared<Texture>(image);
-    textures_[key] = texture;
-    return texture;
+    return remember(key, std::make_shared<Texture>(image));
 }
 
 std::shared_ptr<Texture> TextureCache::getTextureForKey(const std::string& key) const {
-    if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+    if (auto texture = lookUp(key)) return texture;
     std::string full = Director::getInstance().getFileUtils().fullPathForFilename(key);
-    if (!full.empty())
-        if (auto it = textures_.find(full); it != textures_.end()) return it->second;
-    return nullptr;
+    return full.empty() ? nullptr : lookUp(full);
 }
 
 void TextureCache::removeTextureForKey(const std::string& key) {
@@ -278,6 +283,25 @@ void TextureCache::removeTextureForKey(const std::string& key) {
 }
 
 void TextureCache::removeAll() { textures_.clear(); }
+
+void TextureCache::releaseUnused(unsigned frame, size_t keepBytes) {
+    std::vector<std::map<std::string, Entry>::iterator> unused;
+    for (auto it = textures_.begin(); it != textures_.end(); ++it) {
+        if (it->second.texture.use_count() == 1 && it->second.asked < frame) unused.push_back(it);
+    }
+    // The most recently asked for first.
+    std::sort(unused.begin(), unused.end(), [](const auto& a, const auto& b) { return a->second.asked > b->second.asked; });
+    size_t kept = 0;
+    for (const auto& it : unused) {
+        const Texture& t = *it->second.texture;
+        const size_t bytes = size_t(t.getPixelsWide()) * size_t(t.getPixelsHigh()) * 4;
+        if (kept + bytes <= keepBytes) {
+            kept += bytes;
+        } else {
+            textures_.erase(it);
+        }
+    }
+}
 
 void TextureCache::prepareDecoded(Renderer& renderer, double budgetSeconds) {
     const unsigned frame = Director::getInstance().getFrameCount();

@@ -85,6 +85,13 @@ public:
     void removeTextureForKey(const std::string& key);
     void removeAll();
     size_t size() const { return textures_.size(); }
+    // Lets go of the textures nothing but the cache holds any more and nobody asked for since
+    // `frame` (the director's frame count), keeping the most recently asked for of them while
+    // they fit in keepBytes (width x height x 4 each): the director calls it once a scene is
+    // left, so the pictures of screens left behind are not kept for the whole run, while the
+    // small ones (buttons, icons) of the last screens stay ready for the way back. Big ones
+    // are decoded again, on the cache's threads, behind the fade that brings their screen back.
+    void releaseUnused(unsigned frame, size_t keepBytes);
     // Has the renderer make its copy of textures whose pixels came from the decode threads,
     // those asked for before this frame, until about budgetSeconds have gone; the rest wait for
     // the next call. The director calls it every frame, so a screen built behind a fade has its
@@ -97,7 +104,15 @@ private:
         std::weak_ptr<Texture> texture;
         unsigned frame;  // the director's frame count when it was asked for
     };
-    std::map<std::string, std::shared_ptr<Texture>> textures_;
+    struct Entry {
+        std::shared_ptr<Texture> texture;
+        mutable unsigned asked;  // the director's frame count when it was last asked for
+    };
+    // The texture under exactly that key (marked as asked for now), or nullptr.
+    std::shared_ptr<Texture> lookUp(const std::string& key) const;
+    std::shared_ptr<Texture> remember(const std::string& key, std::shared_ptr<Texture> texture);
+
+    std::map<std::string, Entry> textures_;
     // Textures handed out before their pixels were decoded, not yet given to a renderer.
     std::vector<Decoding> decoding_;
 };

@@ -25,6 +25,15 @@ Image shoot(Harness& h, const std::string& name) {
     return image ? *image : Image();
 }
 
+// A fresh folder of "shipped" pictures, searched by the file utilities (the cache decodes those
+// on its threads). Removed by the caller.
+std::string shippedFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "enazo-render-test-XXXXXX").string();
+    EXPECT_TRUE(mkdtemp(pattern.data()));
+    Director::getInstance().getFileUtils().addSearchPath(pattern + "/");
+    return pattern + "/";
+}
+
 // Pixel (x, y) of an image, y down.
 Color4B rawPixel(const Image& image, int x, int y) {
     const size_t i = (size_t(y) * size_t(image.width) + size_t(x)) * 4;
@@ -243,11 +252,8 @@ TEST(Render, TheTextureCacheSharesFilesAndAnswersMissingOnesWithNull) {
 // again.
 TEST(Render, ShippedPicturesDecodeOffTheEngineThreadAndABrokenOneDrawsNothing) {
     Harness h;
-    std::string pattern = (std::filesystem::temp_directory_path() / "enazo-render-test-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    const std::string shipped = pattern + "/";
+    const std::string shipped = shippedFolder();
     auto& files = Director::getInstance().getFileUtils();
-    files.addSearchPath(shipped);
     std::string png = encodePng(solidImage(40, 30, Color4B(250, 20, 20, 255)));
     ASSERT_TRUE(files.writeStringToFile(png, shipped + "good.png"));
     const size_t data = png.find("IDAT");
@@ -271,6 +277,102 @@ TEST(Render, ShippedPicturesDecodeOffTheEngineThreadAndABrokenOneDrawsNothing) {
     EXPECT_TRUE(broken->getTexture()->getImage().empty());
     EXPECT_EQ(Director::getInstance().getTextureCache().addImage(h.writablePath() + "broken_download.png"), nullptr);
     std::filesystem::remove_all(shipped);
+}
+
+// Leaving a screen lets go of the pictures nothing holds any more, except small ones (kept for
+// the way back) and those asked for since the next screen was; a picture let go decodes and
+// draws again when a screen asks for it.
+TEST(Render, LeavingAScreenLetsGoOfItsBigPicturesOnly) {
+    Harness h;
+    const std::string shipped = shippedFolder();
+    auto& files = Director::getInstance().getFileUtils();
+    for (const auto& [name, w, h] : {std::tuple{"big.png", 800, 800}, std::tuple{"held.png", 800, 800},
+                                     std::tuple{"small.png", 4, 4}, std::tuple{"next.png", 800, 800}}) {
+        ASSERT_TRUE(files.writeStringToFile(encodePng(solidImage(w, h, Color4B(250, 20, 20, 255))), shipped + name));
+    }
+    auto& cache = Director::getInstance().getTextureCache();
+    auto first = runScene();
+    for (const char* name : {"big.png", "held.png", "small.png"}) first->addChild(Sprite::create(name));
+    const auto held = cache.addImage("held.png");
+    const std::weak_ptr<Texture> big = cache.getTextureForKey("big.png");
+    h.stepFrames(2);
+
+    auto second = Scene::create();
+    Director::getInstance().replaceScene(second, 0.5f);
+    cache.addImage("next.png");  // made ready for the next screen, held by nothing yet
+    first.reset();
+    h.step(0.3);  // past the middle of the fade, where the first screen goes
+    EXPECT_TRUE(big.expired());
+    EXPECT_EQ(cache.getTextureForKey("big.png"), nullptr);
+    EXPECT_EQ(cache.getTextureForKey("held.png"), held);
+    EXPECT_NE(cache.getTextureForKey("small.png"), nullptr);
+    EXPECT_NE(cache.getTextureForKey("next.png"), nullptr);
+
+    auto again = Sprite::create("big.png");
+    again->setPosition(320, 568);
+    second->addChild(again);
+    h.step(0.3);
+    EXPECT_EQ(pixelAt(shoot(h, "again.png"), 320, 568), Color4B(250, 20, 20, 255));
+    std::filesystem::remove_all(shipped);
+}
+
+// What the renderer is handed: the pictures of a screen fading in over one it replaces only once
+// that screen and its pictures are gone, so the renderer never holds both screens' pictures; a
+// screen pushed over another (which stays) has its pictures prepared behind the fade.
+TEST(Render, AScreenFadingInHasItsPicturesPreparedOnceTheOneItReplacesIsGone) {
+    // Records which textures the director hands over and whether the old screen's is still alive.
+    struct Recorder : Renderer {
+        std::weak_ptr<Texture> outgoing;
+        std::vector<bool> outgoingAliveAtPrepare;
+        void drawTexture(const Texture&, const Rect&, const Rect&, uint8_t, const Color3B&) override {}
+        void fillRect(const Rect&, const Color4B&) override {}
+        void pushClip(const Rect&) override {}
+        void popClip() override {}
+        bool isClippedOut(const Rect&) const override { return false; }
+        void prepareTexture(const Texture&) override { outgoingAliveAtPrepare.push_back(!outgoing.expired()); }
+        float pixelsPerUnit() const override { return 1; }
+        void beginFrame() override {}
+        void endFrame() override {}
+    };
+    for (const auto change : {Director::StackChange::Replace, Director::StackChange::Push}) {
+        SCOPED_TRACE(change == Director::StackChange::Push ? "pushed" : "replacing");
+        Harness h;
+        const std::string shipped = shippedFolder();
+        auto& files = Director::getInstance().getFileUtils();
+        // The old screen's picture is too big to be kept for the way back.
+        for (const auto& [name, side] : {std::pair{"old.png", 800}, std::pair{"new.png", 8}}) {
+            ASSERT_TRUE(files.writeStringToFile(encodePng(solidImage(side, side, Color4B::WHITE)), shipped + name));
+        }
+        Recorder recorder;
+        Director::getInstance().setRenderer(&recorder);
+        auto first = runScene();
+        auto old = Sprite::create("old.png");
+        first->addChild(old);
+        old->getTexture()->getImage();  // decoded (frames here take no time at all)
+        recorder.outgoing = old->getTexture();
+        old.reset();
+        first.reset();
+        h.stepFrames(5);
+        recorder.outgoingAliveAtPrepare.clear();
+
+        auto second = Scene::create();
+        auto incoming = Sprite::create("new.png");
+        second->addChild(incoming);
+        incoming->getTexture()->getImage();
+        incoming.reset();
+        if (change == Director::StackChange::Push) {
+            Director::getInstance().pushScene(second, 0.5f);
+        } else {
+            Director::getInstance().replaceScene(second, 0.5f);
+        }
+        h.stepFrames(10);  // before the middle of the fade
+        EXPECT_EQ(recorder.outgoingAliveAtPrepare.size(), change == Director::StackChange::Push ? 1u : 0u);
+        h.step(0.5);
+        EXPECT_EQ(recorder.outgoingAliveAtPrepare,
+                  std::vector<bool>{change == Director::StackChange::Push});
+        Director::getInstance().setRenderer(nullptr);
+        std::filesystem::remove_all(shipped);
+    }
 }
 
 }  // namespace
