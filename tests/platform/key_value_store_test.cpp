@@ -277,6 +277,35 @@ TEST(KeyValueStoreTest, AnUnopenableFileFallsBackToMemory) {
     EXPECT_EQ(content, std::string(4096, 'x')) << "a broken store is left as it was";
 }
 
+TEST(KeyValueStoreTest, AFileWithABrokenPageGivesTheKeysItCanStillRead) {
+    TempDir tmp;
+    const std::string path = tmp.file("settings.db");
+    const auto key = [](int i) { return "k" + std::to_string(10000 + i); };
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.open(path));
+        std::vector<std::pair<std::string, int>> rows;
+        for (int i = 0; i < 2000; ++i) rows.emplace_back(key(i), i);
+        store.setInts(rows);
+    }
+    // A page in the middle of the file overwritten: the whole table can no longer be read in
+    // one go, but the keys on the other pages can, one by one.
+    std::string bytes;
+    ASSERT_TRUE(engine::readFileBytes(path, bytes));
+    const size_t pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    ASSERT_GE(bytes.size() / pageSize, 6u);
+    bytes.replace(bytes.size() / pageSize / 2 * pageSize, pageSize, std::string(pageSize, '\xff'));
+    ASSERT_TRUE(engine::replaceFileAtomically(path, bytes));
+
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(path));
+    for (int i = 0; i < 2000; ++i) store.getInt(key(i), -1);  // the broken page's keys read as absent
+    EXPECT_EQ(store.getInt(key(0), -1), 0);
+    EXPECT_EQ(store.getInt(key(1999), -1), 1999);
+    EXPECT_TRUE(store.setInt("new", 1));
+    EXPECT_EQ(store.getInt("new", 0), 1);
+}
+
 TEST(KeyValueStoreTest, AStoreNeverOpenedOrClosedGivesDefaults) {
     TempDir tmp;
     KeyValueStore store;
