@@ -18,6 +18,11 @@ development CA (as `make run` does), on one writable directory seeded by a warm-
                                     untouched top screen
   peak memory                       the largest resident size, window and headless 600 frames
 
+The window figures are also given against the floor with --textured, which draws one
+translucent full-screen picture in its frame: what any program that draws a picture pays on
+top of a bare window (with Mesa's software GL: the shader compiled at the first textured draw,
+the picture's copy in the driver).
+
 Usage: python3 bench/startup/measure.py [--runs N] [--display :N] [--build DIR]
 Without --display it starts its own Xvfb.
 """
@@ -150,6 +155,7 @@ def main():
         run([game, "--frames", "120"] + flags, env)  # first boot: seeds the store and data.json
         # Per figure, a list per program (game, floor) of seconds.
         window_first, window_run = ([], []), ([], [])
+        textured_first = []
         headless_first, headless_run = ([], []), ([], [])
         window_cpu, headless_cpu = [], []  # CPU time: game / floor (window), game - floor (headless)
         top_game, top_ratio = [], []
@@ -158,6 +164,7 @@ def main():
             full, hfull = [None, None], [None, None]
             for which in order:
                 full[which] = run([game, "--frames", "1"] + flags, env) if which == 0 else run([floor], env)
+            textured = run([floor, "--textured"], env)
             for which in order:
                 hfull[which] = (run([game, "--headless", "--frames", "1"] + flags, env) if which == 0
                                 else run([floor, "--headless"], env))
@@ -170,18 +177,20 @@ def main():
                         raise RuntimeError("a one-frame run never said its first frame was presented")
                     first[which].append(results[which][3])
                     whole[which].append(results[which][0])
+            textured_first.append(textured[3])
             window_cpu.append(full[0][2] / full[1][2])
             headless_cpu.append(hfull[0][2] - hfull[1][2])
             top_game.append(top)
             top_ratio.append(top / full[1][3])
 
-        idle, peak_window, peak_floor, peak_headless = [], [], [], []
+        idle, peak_window, peak_floor, peak_textured, peak_headless = [], [], [], [], []
         for _ in range(3):
             short = run([game, "--frames", "120"] + flags, env)
             long = run([game, "--frames", "600"] + flags, env)
             idle.append((long[2] - short[2]) / 480)
             peak_window.append(long[1])
             peak_floor.append(run([floor], env)[1])
+            peak_textured.append(run([floor, "--textured"], env)[1])
             peak_headless.append(run([game, "--headless", "--frames", "600"] + flags, env)[1])
     finally:
         server.terminate()
@@ -207,6 +216,8 @@ def main():
             name, spread(whole[0], " ms", 1000), spread(whole[1], " ms", 1000)))
         print("      ratio %s; over the floor %s" % (spread(ratios(whole), "x", digits=2),
                                                     spread(differences(whole), " ms", 1000)))
+    print("    window, against the floor that draws a picture: first frame presented ratio %s" % spread(
+        ratios((window_first[0], textured_first)), "x", digits=2))
     print("    CPU time of the one-frame runs: window ratio %s; headless over the floor %s" % (
         spread(window_cpu, "x", digits=2), spread(headless_cpu, " ms", 1000)))
     print("  window, launch -> top screen built: game %s" % spread(top_game, " ms", 1000))
@@ -215,6 +226,8 @@ def main():
     print("peak memory: window 600 frames %s, floor %s, ratio %.2fx; headless 600 frames %s" % (
         spread(peak_window, " MiB", 1 / 1024), spread(peak_floor, " MiB", 1 / 1024),
         statistics.median(peak_window) / statistics.median(peak_floor), spread(peak_headless, " MiB", 1 / 1024)))
+    print("    the floor that draws a picture %s, the window's ratio to it %.2fx" % (
+        spread(peak_textured, " MiB", 1 / 1024), statistics.median(peak_window) / statistics.median(peak_textured)))
 
 
 if __name__ == "__main__":
