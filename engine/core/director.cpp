@@ -370,7 +370,9 @@ void Director::stepFrame(double dt) {
     updateTransition(dt);
     if (d.sceneLeft) {
         d.sceneLeft = false;
-        getTextureCache().releaseUnused(d.sceneAskedFrame, kKeptUnusedPictureBytes);
+        if (getTextureCache().releaseUnused(d.sceneAskedFrame, kKeptUnusedPictureBytes) > 0 && d.renderer) {
+            d.renderer->reclaimDestroyedTextures();
+        }
     }
     // The pictures of a scene fading in over one it replaces wait, decoded, until that scene and
     // its pictures are let go at the middle of the fade (behind black): the renderer never holds

@@ -33,6 +33,9 @@ public:
     virtual bool isClippedOut(const Rect& dst) const = 0;
     // Makes the renderer's own copy of a texture now rather than at its first draw.
     virtual void prepareTexture(const Texture& texture) = 0;
+    // Has the backend give back now the memory of the textures destroyed since its last draw,
+    // so that the copies made next do not come on top of it.
+    virtual void reclaimDestroyedTextures() {}
     // Target pixels per design unit (the letterbox scale times the HiDPI factor).
     virtual float pixelsPerUnit() const = 0;
 

@@ -165,6 +165,17 @@ bool SdlRenderer::isClippedOut(const Rect& dst) const {
 
 void SdlRenderer::prepareTexture(const Texture& texture) { texture.backendHandle(renderer_); }
 
+void SdlRenderer::reclaimDestroyedTextures() {
+    // NOTE: an OpenGL driver (Mesa's at least) frees a deleted texture only when it next draws,
+    // whatever is presented in between. A point of alpha 0 is such a draw, and changes no pixel;
+    // the software renderer frees its textures at once.
+    if (surface_) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderDrawPoint(renderer_, 0, 0);
+    SDL_RenderFlush(renderer_);
+}
+
 void SdlRenderer::drawTexture(const Texture& texture, const Rect& src, const Rect& dst, uint8_t opacity,
                               const Color3B& tint) {
     if (clippedOut_ || opacity == 0 || !(dst.size.width > 0) || !(dst.size.height > 0) || !(src.size.width > 0) ||

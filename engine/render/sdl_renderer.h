@@ -40,6 +40,7 @@ public:
     void popClip() override;
     bool isClippedOut(const Rect& dst) const override;
     void prepareTexture(const Texture& texture) override;
+    void reclaimDestroyedTextures() override;
     float pixelsPerUnit() const override { return scale_; }
     void beginFrame() override;
     void endFrame() override;

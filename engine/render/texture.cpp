@@ -23,6 +23,15 @@ namespace engine {
 
 namespace {
 
+#ifdef __GLIBC__
+// NOTE: the C library gives each thread that allocates a heap of its own. A picture's pixels are
+// decoded on the threads below and freed on the engine thread once the renderer has copied them,
+// so that memory would stay in the decode threads' heaps while the renderer's copies come from
+// the engine thread's, and the process would keep both. With one heap for every thread the next
+// picture reuses it. Set before main, while no other thread has allocated.
+[[maybe_unused]] const bool kOneHeap = mallopt(M_ARENA_MAX, 1) == 1;
+#endif
+
 // Textures that hold a backend handle (engine thread only).
 // NOTE: never destroyed, so textures that die during static destruction can still use it.
 std::set<const Texture*>& texturesWithHandles() {
@@ -284,14 +293,14 @@ void TextureCache::removeTextureForKey(const std::string& key) {
 
 void TextureCache::removeAll() { textures_.clear(); }
 
-void TextureCache::releaseUnused(unsigned frame, size_t keepBytes) {
+size_t TextureCache::releaseUnused(unsigned frame, size_t keepBytes) {
     std::vector<std::map<std::string, Entry>::iterator> unused;
     for (auto it = textures_.begin(); it != textures_.end(); ++it) {
         if (it->second.texture.use_count() == 1 && it->second.asked < frame) unused.push_back(it);
     }
     // The most recently asked for first.
     std::sort(unused.begin(), unused.end(), [](const auto& a, const auto& b) { return a->second.asked > b->second.asked; });
-    size_t kept = 0;
+    size_t kept = 0, released = 0;
     for (const auto& it : unused) {
         const Texture& t = *it->second.texture;
         const size_t bytes = size_t(t.getPixelsWide()) * size_t(t.getPixelsHigh()) * 4;
@@ -299,8 +308,10 @@ void TextureCache::releaseUnused(unsigned frame, size_t keepBytes) {
             kept += bytes;
         } else {
             textures_.erase(it);
+            ++released;
         }
     }
+    return released;
 }
 
 void TextureCache::prepareDecoded(Renderer& renderer, double budgetSeconds) {

@@ -91,7 +91,8 @@ public:
     // left, so the pictures of screens left behind are not kept for the whole run, while the
     // small ones (buttons, icons) of the last screens stay ready for the way back. Big ones
     // are decoded again, on the cache's threads, behind the fade that brings their screen back.
-    void releaseUnused(unsigned frame, size_t keepBytes);
+    // Returns how many it let go of.
+    size_t releaseUnused(unsigned frame, size_t keepBytes);
     // Has the renderer make its copy of textures whose pixels came from the decode threads,
     // those asked for before this frame, until about budgetSeconds have gone; the rest wait for
     // the next call. The director calls it every frame, so a screen built behind a fade has its
