@@ -23,15 +23,6 @@ namespace engine {
 
 namespace {
 
-#ifdef __GLIBC__
-// NOTE: the C library gives each thread that allocates a heap of its own. A picture's pixels are
-// decoded on the threads below and freed on the engine thread once the renderer has copied them,
-// so that memory would stay in the decode threads' heaps while the renderer's copies come from
-// the engine thread's, and the process would keep both. With one heap for every thread the next
-// picture reuses it. Set before main, while no other thread has allocated.
-[[maybe_unused]] const bool kOneHeap = mallopt(M_ARENA_MAX, 1) == 1;
-#endif
-
 // Textures that hold a backend handle (engine thread only).
 // NOTE: never destroyed, so textures that die during static destruction can still use it.
 std::set<const Texture*>& texturesWithHandles() {
