@@ -368,7 +368,8 @@ void Director::stepFrame(double dt) {
     getScheduler().update(dt);
     updateActions(dt);
     updateTransition(dt);
-    if (d.sceneLeft) {
+    const bool sceneLeft = d.sceneLeft;
+    if (sceneLeft) {
         d.sceneLeft = false;
         if (getTextureCache().releaseUnused(d.sceneAskedFrame, kKeptUnusedPictureBytes) > 0 && d.renderer) {
             d.renderer->reclaimDestroyedTextures();
@@ -376,9 +377,10 @@ void Director::stepFrame(double dt) {
     }
     // The pictures of a scene fading in over one it replaces wait, decoded, until that scene and
     // its pictures are let go at the middle of the fade (behind black): the renderer never holds
-    // the copies of both screens' pictures at once.
+    // the copies of both screens' pictures at once. The frame that lets a scene go copies only
+    // what it draws; the others follow over the next frames.
     const bool replacing = d.transition && !d.transition->switched && d.transition->change != StackChange::Push;
-    if (d.renderer && !replacing) getTextureCache().prepareDecoded(*d.renderer, kPrepareBudgetSeconds);
+    if (d.renderer && !replacing && !sceneLeft) getTextureCache().prepareDecoded(*d.renderer, kPrepareBudgetSeconds);
     // A fade changes every frame it runs.
     if (!d.skipUnchanged || d.redraw || d.transition) drawScene();
     if (d.frameTimeObserver) {
