@@ -12,6 +12,7 @@
 #include "engine/platform/image.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/render/sdl_renderer.h"
+#include "engine/widgets/font_library.h"
 
 namespace engine {
 
@@ -52,6 +53,8 @@ bool bootEngine(const std::string& resourceRoot, const std::string& writablePath
     removeLeftoverTemporaries(files.getWritablePath());
     // A store that cannot be opened keeps values in memory (it logs why); the run goes on.
     d.getKeyValueStore().open(files.getWritablePath() + "settings.sqlite");
+    // The system's font folders are listed while the window and its renderer are made.
+    FontLibrary::instance().indexSystemFontsInBackground();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <future>
 #include <list>
 #include <map>
 #include <memory>
@@ -236,9 +237,10 @@ struct FontLibrary::Impl {
     std::list<Key> recent;  // most recently used first
     std::map<Key, std::pair<std::shared_ptr<const FontFace>, std::list<Key>::iterator>> faces;
 
-    void indexSystemFonts() {
-        if (indexed) return;
-        indexed = true;
+    std::future<std::vector<fs::path>> listing;  // the folders being listed on a thread
+
+    // The font files of the system font folders, sorted. Touches nothing of the library's.
+    static std::vector<fs::path> listSystemFonts() {
         std::vector<fs::path> found;
         for (const char* dir : kSystemFontDirs) {
             std::error_code ec;
@@ -248,6 +250,13 @@ struct FontLibrary::Impl {
             }
         }
         std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    void indexSystemFonts() {
+        if (indexed) return;
+        indexed = true;
+        const std::vector<fs::path> found = listing.valid() ? listing.get() : listSystemFonts();
         for (const fs::path& p : found) {
             systemFonts.emplace(lower(p.filename().string()), p.string());
             if (anySystemFont.empty() && lower(p.extension().string()) == ".ttf") anySystemFont = p.string();
@@ -288,6 +297,12 @@ FontLibrary& FontLibrary::instance() {
     return library;
 }
 
+void FontLibrary::indexSystemFontsInBackground() {
+    Impl& d = *impl_;
+    if (d.indexed || d.listing.valid()) return;
+    d.listing = std::async(std::launch::async, &Impl::listSystemFonts);
+}
+
 FontLibrary::FontLibrary() : impl_(std::make_unique<Impl>()) {
     impl_->ready = TTF_WasInit() > 0 || TTF_Init() == 0;
     if (!impl_->ready) log("fonts unavailable: %s", TTF_GetError());
@@ -326,13 +341,16 @@ std::string FontLibrary::resolve(const std::string& name) {
             candidates.push_back(files.fullPathForFilename(name));
             candidates.push_back(files.fullPathForFilename("fonts/" + name));
         }
-        candidates.push_back(d.systemFont(fs::path(name).filename().string()));
-        if (fs::path(name).extension().empty()) {
-            auto family = familyFiles().find(lower(name));
-            if (family != familyFiles().end()) candidates.push_back(d.systemFont(family->second));
-        }
         for (const std::string& path : candidates) {
             if (d.isUsable(path)) return path;
+        }
+        // Only then the system's folders: the game's own fonts need no walk through them.
+        if (std::string path = d.systemFont(fs::path(name).filename().string()); d.isUsable(path)) return path;
+        if (fs::path(name).extension().empty()) {
+            auto family = familyFiles().find(lower(name));
+            if (family != familyFiles().end()) {
+                if (std::string path = d.systemFont(family->second); d.isUsable(path)) return path;
+            }
         }
     }
     std::string fallback = defaultFontPath();

@@ -43,6 +43,11 @@ public:
     // The process-wide library (initialises the font backend on first use).
     static FontLibrary& instance();
 
+    // Starts listing the system font folders on a thread of its own (a desktop may hold
+    // thousands of files), so that the first label needing a system font does not wait for the
+    // walk; a lookup before it ends waits for it. Does nothing once listed or listing.
+    void indexSystemFontsInBackground();
+
     // Full path of the font a label asks for (see the header comment); the empty string
     // when no font exists on the machine at all.
     std::string resolve(const std::string& name);
