@@ -151,7 +151,7 @@ void PlayScene::setIllust(int stageId, int sectionIdToOpen) {
 
     auto& game = Singleton<PlayerFlags>::getInstance();
     // The counter is asked only while the review is still wanted: asking it counts the opening.
-    if (game.isReviewUnwritten() && game.reachedReviewThreshold(Singleton<RemoteSettings>::getInstance().review_count)) {
+    if (game.isReviewUnwritten() && game.reachedReviewThreshold(Singleton<RemoteSettings>::getInstance().reviewInterval())) {
         showReviewDialog(Localize::getString("review_fivestar_normal"), [] {});
     }
 }

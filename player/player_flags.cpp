@@ -1,5 +1,6 @@
 #include "player/player_flags.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -60,12 +61,15 @@ void PlayerFlags::markReviewWritten() {
     store().setBool("notWriteReview", false);
 }
 
-bool PlayerFlags::reachedReviewThreshold(int32_t reviewCount) {
+bool PlayerFlags::reachedReviewThreshold(std::optional<int32_t> reviewCount) {
     // Widened so a damaged stored count of INT_MAX cannot overflow.
     const int64_t shown = static_cast<int64_t>(store().getInt("reachedToThreshold", 0)) + 1;
-    const int64_t threshold = reviewCount;
-    if (shown < threshold) {
-        store().setInt("reachedToThreshold", static_cast<int>(shown));
+    // NOTE: an unknown interval must not read as review_count's initial 0, which makes every
+    // section due: a player who never reached the configuration host would be asked at every
+    // section, with no link behind the review button. The sections still count toward the
+    // next request, which comes once an interval is known.
+    if (!reviewCount || shown < *reviewCount) {
+        store().setInt("reachedToThreshold", static_cast<int>(std::min<int64_t>(shown, INT32_MAX)));
         return false;
     }
     store().setInt("reachedToThreshold", 0);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "util/singleton.h"
 
@@ -19,8 +20,9 @@ public:
     bool isReviewUnwritten() const;   // "notWriteReview", default true
     void markReviewWritten();         // writes false
     // Counts a shown section; true when the review request is due: every reviewCount-th
-    // section (the configuration's review_count; at most 1 means every section).
-    bool reachedReviewThreshold(int32_t reviewCount);
+    // section (the configuration's review_count; at most 1 means every section). Without an
+    // interval (no configuration read yet) the section is counted and nothing is due.
+    bool reachedReviewThreshold(std::optional<int32_t> reviewCount);
 
     // Result popups shown in this process (not persisted).
     int32_t resultCount = 0;

@@ -151,6 +151,7 @@ void readDocumentSettings(RemoteSettings& info, const rapidjson::Value& doc) {
             info.trapTimings.emplace_back(readNumber(step, "avarage"), readNumber(step, "appear"));
         }
     }
+    info.documentRead = true;
 }
 
 // Fills the consent message and appends the partners of a consent document.
@@ -253,4 +254,9 @@ bool RemoteSettings::isReviewVersion() const {
 
 bool RemoteSettings::needSetupAdg() const {
     return adg_ratio > 0 || trap_adg_ratio > 0;
+}
+
+std::optional<int32_t> RemoteSettings::reviewInterval() const {
+    if (!documentRead) return std::nullopt;
+    return review_count;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,9 @@ public:
     bool isReviewVersion() const;
     // True when the Ad Generation network must be set up.
     bool needSetupAdg() const;
+    // The sections between two review requests: review_count once a configuration document
+    // has been read in this launch, none before (offline, the field's 0 is no interval).
+    std::optional<int32_t> reviewInterval() const;
     // Back to the values before any document, hosts and time-out included (tests, tools).
     void reset();
 
@@ -79,6 +83,9 @@ public:
     std::vector<std::pair<float, float>> trapTimings;  // ("avarage", "appear") pairs
     int32_t adg_ratio = 0;
     int32_t trap_adg_ratio = 0;
+    // A configuration document's settings have been read in this launch (fetched, or the saved
+    // one kept by a 304); until then every field above holds its initial value.
+    bool documentRead = false;
 
     // Hosts the two documents come from (build settings; the desktop host may override).
     std::string configHost;

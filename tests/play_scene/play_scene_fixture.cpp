@@ -11,7 +11,6 @@
 #include "play/play_scene.h"
 #include "play/question_popup.h"
 #include "engine/widgets/button.h"
-#include "remote/remote_settings.h"
 #include "util/localize.h"
 #include "tests/support/game_state.h"
 #include "util/singleton.h"
@@ -48,8 +47,6 @@ void PlaySceneFixture::SetUp() {
     host = std::make_unique<ScriptedHost>();
     setUpLikeLaunch();
     engine::setWallClockOverride([this] { return clockMicros; });
-    // Far away unless a test wants the review request.
-    Singleton<RemoteSettings>::getInstance().review_count = 1000;
     std::ofstream(engine::Director::getInstance().getFileUtils().getWritablePath() + "data.json") << kCatalogue;
     Singleton<StageManager>::getInstance().initStageData();
 }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
 #include "player/player_flags.h"
 #include "catalogue/stage_manager.h"
 #include "engine/core/director.h"
@@ -26,6 +32,12 @@ protected:
         int count = 0;
         for (const auto& child : play->getChildren()) count += child->getName() == "review_dialog";
         return count;
+    }
+    // The settings as a configuration document with this review_count leaves them.
+    static void readReviewCount(int reviewCount) {
+        rapidjson::Document doc;
+        doc.Parse(("{\"status_android\": {\"review_count\": " + std::to_string(reviewCount) + "}}").c_str());
+        Singleton<RemoteSettings>::getInstance().readSettings(doc);
     }
     int illustrationsOnBackground() const {
         int count = 0;
@@ -129,14 +141,15 @@ TEST_F(PlaySceneTest, UnknownSectionOpensAnEmptySectionWithoutFailing) {
 
 TEST_F(PlaySceneTest, ReviewRequestComesEveryReviewCountOpenings) {
     struct Case {
-        int reviewCount;
+        std::optional<int> reviewCount;  // none: no configuration document read
         std::vector<int> shownAt;  // 1-based openings, of nine
     };
-    const Case cases[] = {{3, {3, 6, 9}}, {1, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {0, {1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+    const Case cases[] = {{3, {3, 6, 9}}, {1, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {0, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {std::nullopt, {}}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.reviewCount);
+        SCOPED_TRACE(c.reviewCount ? std::to_string(*c.reviewCount) : "no document");
         engine::Director::getInstance().getKeyValueStore().remove("reachedToThreshold");
-        Singleton<RemoteSettings>::getInstance().review_count = c.reviewCount;
+        Singleton<RemoteSettings>::getInstance().reset();
+        if (c.reviewCount) readReviewCount(*c.reviewCount);
         std::vector<int> shownAt;
         openPlay(1, 1);
         if (reviewDialogs() > 0) shownAt.push_back(1);
@@ -151,7 +164,7 @@ TEST_F(PlaySceneTest, ReviewRequestComesEveryReviewCountOpenings) {
 }
 
 TEST_F(PlaySceneTest, ReviewDialogIsModalUntilNoThanks) {
-    Singleton<RemoteSettings>::getInstance().review_count = 1;
+    readReviewCount(1);
     openPlay(1, 1);
     ASSERT_EQ(reviewDialogs(), 1);
     harness->step(0.2);
@@ -190,7 +203,7 @@ TEST_F(PlaySceneTest, ReviewDialogIsModalUntilNoThanks) {
 }
 
 TEST_F(PlaySceneTest, ReviewButtonOpensTheLinkAndEndsTheRequests) {
-    Singleton<RemoteSettings>::getInstance().review_count = 1;
+    readReviewCount(1);
     Singleton<RemoteSettings>::getInstance().share_link = "https://enazo.example.com/app";
     openPlay(1, 1);
     harness->step(0.2);
@@ -208,7 +221,7 @@ TEST_F(PlaySceneTest, ReviewButtonOpensTheLinkAndEndsTheRequests) {
     EXPECT_FALSE(Singleton<PlayerFlags>::getInstance().isReviewUnwritten());
     EXPECT_TRUE(play->hintButton->isTouchEnabled());
     // Once written, openings no longer count either: the counter is asked only while wanted.
-    Singleton<RemoteSettings>::getInstance().review_count = 5;
+    readReviewCount(5);
     auto& store = engine::Director::getInstance().getKeyValueStore();
     const int counted = store.getInt("reachedToThreshold", 0);
     for (int i = 0; i < 4; ++i) play->setIllust(1, 2);

@@ -15,7 +15,6 @@
 #include "play/play_scene.h"
 #include "play/question_popup.h"
 #include "play/retry_popup.h"
-#include "remote/remote_settings.h"
 #include "tests/support/game_state.h"
 #include "util/localize.h"
 #include "util/singleton.h"
@@ -62,8 +61,6 @@ void UnlockFixture::SetUp() {
     harness = std::make_unique<engine::Harness>();
     host = std::make_unique<ScriptedHost>();
     setUpLikeLaunch();
-    // The review request would open over every section; these tests are not about it.
-    Singleton<RemoteSettings>::getInstance().review_count = 1000;
 }
 
 void UnlockFixture::TearDown() {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/core/director.h"
 #include "engine/platform/key_value_store.h"
@@ -68,7 +71,7 @@ TEST_F(PlayerFlagsTest, GettersReadTheStoreOnEveryCall) {
 
 TEST_F(PlayerFlagsTest, ReachedToThresholdIsDueEveryReviewCountCalls) {
     struct Case {
-        int reviewCount;
+        std::optional<int> reviewCount;
         std::vector<bool> results;
         std::vector<int> stored;
     };
@@ -76,14 +79,16 @@ TEST_F(PlayerFlagsTest, ReachedToThresholdIsDueEveryReviewCountCalls) {
         {3, {false, false, true, false, false, true}, {1, 2, 0, 1, 2, 0}},
         {2, {false, true, false}, {1, 0, 1}},
         {1, {true, true}, {0, 0}},
-        {0, {true, true}, {0, 0}},  // no configuration parsed yet: always due
+        {0, {true, true}, {0, 0}},  // a document without review_count: always due
         {-4, {true}, {0}},
+        {std::nullopt, {false, false, false}, {1, 2, 3}},  // no document read: counted, never due
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.reviewCount ? std::to_string(*c.reviewCount) : "none");
         store().remove("reachedToThreshold");
         for (size_t i = 0; i < c.results.size(); ++i) {
-            EXPECT_EQ(game().reachedReviewThreshold(c.reviewCount), c.results[i]) << "review_count " << c.reviewCount << " call " << i;
-            EXPECT_EQ(store().getInt("reachedToThreshold", -1), c.stored[i]) << "review_count " << c.reviewCount;
+            EXPECT_EQ(game().reachedReviewThreshold(c.reviewCount), c.results[i]) << "call " << i;
+            EXPECT_EQ(store().getInt("reachedToThreshold", -1), c.stored[i]) << "call " << i;
         }
     }
 }
@@ -94,6 +99,8 @@ TEST_F(PlayerFlagsTest, ReachedToThresholdContinuesFromTheStoredCountAndSurvives
     EXPECT_TRUE(game().reachedReviewThreshold(5));
 
     store().setInt("reachedToThreshold", 2147483647);
+    EXPECT_FALSE(game().reachedReviewThreshold(std::nullopt));
+    EXPECT_EQ(store().getInt("reachedToThreshold", -1), 2147483647);
     EXPECT_TRUE(game().reachedReviewThreshold(5));
     EXPECT_EQ(store().getInt("reachedToThreshold", -1), 0);
 }

@@ -1,6 +1,7 @@
 // The configuration fetch against a real server on 127.0.0.1: the document is saved and read
 // into RemoteSettings; every kind of failure leaves settings and the saved file alone; the
 // continuation runs exactly once in every case.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ TEST_F(RemoteConfig, DocumentIsSavedAndReadIntoTheSettings) {
     EXPECT_EQ(s.share_link, "https://example.test/app");
     EXPECT_EQ(s.trap_count, 4);
     EXPECT_EQ(s.review_count, 6);
+    EXPECT_EQ(s.reviewInterval(), 6);
     EXPECT_EQ(s.cpe_stage_id, 30);
     EXPECT_TRUE(s.trap_on);
     EXPECT_TRUE(s.use_other_rectangle_id);
@@ -90,6 +92,8 @@ TEST_F(RemoteConfig, SettingsOfTheWrongTypeReadAsAbsent) {
         EXPECT_EQ(info().trap_count, c.trapCount);
         EXPECT_EQ(info().version, c.version);
         EXPECT_EQ(info().share_link, c.shareLink);
+        // A document read, even without review_count, gives an interval: 0, every section.
+        EXPECT_EQ(info().reviewInterval(), 0);
     }
 }
 
@@ -174,6 +178,7 @@ TEST_F(RemoteConfig, NotModifiedKeepsTheSavedDocumentAndItsSettings) {
     EXPECT_EQ(savedDocument(), kDocument);
     EXPECT_EQ(info().version, "2.3.4");
     EXPECT_EQ(info().trap_count, 4);
+    EXPECT_EQ(info().reviewInterval(), 6);
 
     // Without a saved file there is nothing to compare with: the request is a plain one.
     ASSERT_TRUE(engine::Director::getInstance().getFileUtils().removeFile(savedDocumentPath()));
@@ -188,6 +193,7 @@ TEST_F(RemoteConfig, DeadServerStillRunsTheContinuation) {
     EXPECT_EQ(fetchConfig(), 1);
     EXPECT_FALSE(engine::Director::getInstance().getFileUtils().isFileExist(savedDocumentPath()));
     EXPECT_EQ(info().version, "1.0.0");
+    EXPECT_EQ(info().reviewInterval(), std::nullopt);
 }
 
 // The two names come from string tables; encoded, neither can add a segment, a query or a

@@ -1,6 +1,7 @@
-// Whole flows of a player, each one headless session from launch: the answer routes after a
-// miss (keyword, the messaging account, reward video won and lost), the stage list's locked
-// stages, a chapter cleared into the next, and the last section of the game. Every step is a
+// Whole flows of a player, each headless from launch: the answer routes after a miss (keyword,
+// the messaging account, reward video won and lost), the stage list's locked stages, a chapter
+// cleared into the next, the last section of the game, and the review request over launches
+// offline and online. Every step is a
 // tap at a screen position; the host answers its dialogs and videos on a later frame, as a
 // phone does. Each step checks what the player sees and what the store holds.
 #include <functional>
@@ -66,6 +67,14 @@ constexpr char kTwoChapters[] = R"({
   ]
 })";
 constexpr char kKeyword[] = "open sesame";
+
+// The two chapters with another review interval.
+std::string twoChaptersWithReviewCount(int reviewCount) {
+    std::string document = kTwoChapters;
+    const std::string key = "\"review_count\": 99";
+    document.replace(document.find(key), key.size(), "\"review_count\": " + std::to_string(reviewCount));
+    return document;
+}
 
 // The first node of type T under root, depth first.
 template <class T>
@@ -197,6 +206,32 @@ protected:
     }
     int status(int stage, int section) const {
         return stages().getSectionStatus(stage, section);
+    }
+    // Whether the review request's message is on screen.
+    bool reviewRequestShown() const { return showsText(root(), Localize::getString("review_fivestar_normal")); }
+    // The top screen's start, and each opening after it a miss and the retry screen's replay;
+    // the review request is looked for on each opening, before its question panel is closed.
+    std::vector<bool> reviewRequestsOverOpenings(int openings) {
+        std::vector<bool> requested;
+        harness->tap(engine::Vec2(320, 200));  // start
+        settle();
+        if (!screen<PlayScene>()) {
+            ADD_FAILURE() << "start opened no section";
+            return requested;
+        }
+        for (int opening = 1; opening <= openings; ++opening) {
+            if (opening > 1) {
+                missIntoRetry();
+                auto retry = shown<RetryPopup>();
+                if (!retry) return requested;
+                press(retry->getAgainButton());
+                harness->step(0.2);
+            }
+            requested.push_back(reviewRequestShown());
+            if (requested.back()) break;  // its overlay takes every tap
+            closeQuestion();
+        }
+        return requested;
     }
 };
 
@@ -382,6 +417,43 @@ TEST_F(WholeFlow, TheLastSectionOfTheGameLeadsBackToTheFirst) {
     press(play->backButton);
     settle();
     EXPECT_EQ(screen<StageScene>()->counterLabel->getString(), "7/7");
+}
+
+// A player whose launches never reached the configuration host has no review interval: no
+// review request, whatever the initial review_count of 0 would say, on the built-in catalogue
+// of a first launch and on the saved one of a later launch alike. The sections opened offline
+// count toward the request once a document gives the interval.
+TEST_F(WholeFlow, OfflineLaunchesShowNoReviewRequest) {
+    pointHostsAt(launch_test::kDeadHost);
+    launchAndConfigure();
+    ASSERT_NE(screen<TopScene>(), nullptr);
+    EXPECT_EQ(reviewRequestsOverOpenings(3), std::vector<bool>({false, false, false}));
+    screenshot("whole_offline_no_review.png");
+    EXPECT_EQ(store().getInt("reachedToThreshold", -1), 3);
+    EXPECT_TRUE(store().getBool("notWriteReview", true));
+
+    // Online with an interval of 3: the three offline sections make the first one due.
+    boot();
+    server->on(launch_test::kConfigPath, jsonReply(twoChaptersWithReviewCount(3)));
+    launchAndConfigure();
+    EXPECT_EQ(reviewRequestsOverOpenings(1), std::vector<bool>({true}));
+    EXPECT_EQ(store().getInt("reachedToThreshold", -1), 0);
+}
+
+TEST_F(WholeFlow, ReviewCountOfThreeAsksOnTheThirdOpeningAndNotOffline) {
+    server->on(launch_test::kConfigPath, jsonReply(twoChaptersWithReviewCount(3)));
+    launchAndConfigure();
+    EXPECT_EQ(reviewRequestsOverOpenings(3), std::vector<bool>({false, false, true}));
+    harness->step(0.2);
+    screenshot("whole_review_third_opening.png");
+    EXPECT_EQ(store().getInt("reachedToThreshold", -1), 0);
+
+    // The next launch offline plays the saved document but reads no interval from it.
+    boot();
+    pointHostsAt(launch_test::kDeadHost);
+    launchAndConfigure();
+    EXPECT_EQ(reviewRequestsOverOpenings(4), std::vector<bool>({false, false, false, false}));
+    EXPECT_EQ(store().getInt("reachedToThreshold", -1), 4);
 }
 
 }  // namespace
