@@ -1,5 +1,5 @@
 // application.h — boots the engine on a backend and runs the frame loop.
-// Depends on director.h. Backends: the SDL2 window (vsync 60 fps, resizable, letterboxed,
+// Depends on director.h and sdl_renderer.h. Backends: the SDL2 window (vsync 60 fps, resizable, letterboxed,
 // HiDPI-aware; the mouse is touch 0, the wheel a pinch about the pointer) and headless (the
 // same draw code into an off-screen 640 x 1136 surface, a manual clock, no display or audio).
 #pragma once
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/geometry.h"
+#include "engine/render/sdl_renderer.h"
 
 namespace engine {
 
@@ -28,6 +29,8 @@ struct AppConfig {
     std::string screenshotPath;
     // An input script run against the frames (see input_script.h).
     std::string scriptPath;
+    // How the window is drawn (see sdl_renderer.h).
+    WindowDrawing drawing = WindowDrawing::automatic;
 };
 
 // Frames of the headless backend and of the harness advance by exactly this much.

@@ -29,7 +29,7 @@ CommandLine parseCommonFlags(const std::vector<std::string>& args, AppConfig& co
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        bool takesValue = a == "--frames" || a == "--screenshot" || a == "--script";
+        bool takesValue = a == "--frames" || a == "--screenshot" || a == "--script" || a == "--renderer";
         if (a == "--headless") {
             config.headless = true;
             continue;
@@ -42,6 +42,16 @@ CommandLine parseCommonFlags(const std::vector<std::string>& args, AppConfig& co
         const std::string& value = args[++i];
         if (a == "--frames") {
             if (!parseFrameCount(value, config.frames)) return fail("--frames needs a whole number, not '" + value + "'");
+        } else if (a == "--renderer") {
+            if (value == "auto") {
+                config.drawing = WindowDrawing::automatic;
+            } else if (value == "gpu") {
+                config.drawing = WindowDrawing::gpu;
+            } else if (value == "software") {
+                config.drawing = WindowDrawing::software;
+            } else {
+                return fail("--renderer is auto, gpu or software, not '" + value + "'");
+            }
         } else if (a == "--screenshot") {
             config.screenshotPath = value;
         } else {
@@ -61,7 +71,9 @@ std::string commonFlagsUsage() {
     return "  --headless          run without a window (off-screen, manual clock)\n"
            "  --frames N          stop after N frames\n"
            "  --screenshot FILE   write a PNG of the last frame\n"
-           "  --script FILE       play an input script (tap, drag, pinch, wait, screenshot)\n";
+           "  --script FILE       play an input script (tap, drag, pinch, wait, screenshot)\n"
+           "  --renderer KIND     draw the window through auto (the GPU, or software where OpenGL\n"
+           "                      itself draws on the CPU), gpu or software\n";
 }
 
 }  // namespace engine

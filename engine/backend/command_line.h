@@ -3,6 +3,7 @@
 //   --frames N              stop after N frames
 //   --screenshot FILE       write a PNG of the last frame
 //   --script FILE           play an input script (see input_script.h)
+//   --renderer KIND         how the window is drawn: auto, gpu or software (see sdl_renderer.h)
 // Depends on application.h.
 #pragma once
 

@@ -260,7 +260,7 @@ int runWindowLoop(const AppConfig& config, const std::function<bool()>& onLaunch
         log("the program did not launch");
         return 1;
     }
-    made = SdlRenderer::createForWindow(window);
+    made = SdlRenderer::createForWindow(window, config.drawing);
     if (!made) return 1;
     SdlRenderer& renderer = *made;
     d.setRenderer(&renderer);

@@ -1,9 +1,17 @@
 #include "engine/render/sdl_renderer.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
+
+#ifdef __linux__
+#include <dirent.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "engine/core/director.h"
 #include "engine/core/log.h"
@@ -21,9 +29,9 @@ Rect intersectPixels(const Rect& a, const Rect& b) {
 
 bool isWhole(float v) { return std::isfinite(v) && std::floor(v) == v; }
 
-// Blends one colour of alpha 1..254 over a row of RGBA32 pixels exactly as SDL's software
+// Blends one colour of alpha 1..254 over a row of 32-bit pixels exactly as SDL's software
 // renderer does: each channel becomes c * a / 255 + d * (255 - a) / 255, the alpha channel
-// taking a for c. The row is cut into 16-byte blocks, which the compiler turns into vector
+// taking a for c (addend holds c * a / 255 at each channel's byte). The row is cut into 16-byte blocks, which the compiler turns into vector
 // code: a full-screen dimmer then costs a fraction of a millisecond instead of several.
 void blendRow(uint8_t* row, size_t bytes, const uint8_t (&addend)[16], uint16_t keep) {
     const auto blendByte = [keep](uint8_t dst, uint8_t add) {
@@ -37,19 +45,111 @@ void blendRow(uint8_t* row, size_t bytes, const uint8_t (&addend)[16], uint16_t 
     for (; i < bytes; ++i) row[i] = blendByte(row[i], addend[i & 15]);
 }
 
+// Where red, green, blue and alpha sit in a pixel of a 32-bit format of whole-byte channels (a
+// format without alpha: the byte left over, which nothing reads). False for any other format.
+bool channelBytesOf(const SDL_PixelFormat& format, int bytes[4]) {
+    if (format.BytesPerPixel != 4) return false;
+    const Uint32 masks[3] = {format.Rmask, format.Gmask, format.Bmask};
+    const Uint8 shifts[3] = {format.Rshift, format.Gshift, format.Bshift};
+    int used = 0;
+    const auto byteAt = [](Uint8 shift) { return SDL_BYTEORDER == SDL_LIL_ENDIAN ? shift / 8 : 3 - shift / 8; };
+    for (int c = 0; c < 3; ++c) {
+        if (shifts[c] % 8 != 0 || masks[c] != Uint32(0xff) << shifts[c]) return false;
+        bytes[c] = byteAt(shifts[c]);
+        used |= 1 << bytes[c];
+    }
+    if (format.Amask != 0) {
+        if (format.Ashift % 8 != 0 || format.Amask != Uint32(0xff) << format.Ashift) return false;
+        bytes[3] = byteAt(format.Ashift);
+    } else {
+        bytes[3] = 0;
+        while (used & (1 << bytes[3])) ++bytes[3];
+    }
+    used |= 1 << bytes[3];
+    return used == 0xf;
+}
+
+// Every GPU driver on Linux works through a device node: a DRM card or render node, NVIDIA's
+// own, or the one WSL gives Windows' driver. Without any, OpenGL can only be a CPU rasterizer.
+bool mayHaveGpu() {
+#ifdef __linux__
+    if (access("/dev/nvidiactl", F_OK) == 0 || access("/dev/dxg", F_OK) == 0) return true;
+    DIR* dri = opendir("/dev/dri");
+    if (!dri) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(dri)) {
+        if (std::strncmp(entry->d_name, "card", 4) == 0 || std::strncmp(entry->d_name, "renderD", 7) == 0) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dri);
+    return found;
+#else
+    return true;
+#endif
+}
+
+// GL_RENDERER of an OpenGL renderer (its context is current once it is made); empty for others.
+std::string glRendererOf(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) {
+        return {};
+    }
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = getString ? getString(GL_RENDERER) : nullptr;
+    return name ? std::string(reinterpret_cast<const char*>(name)) : std::string();
+}
+
 }  // namespace
 
-std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+bool SdlRenderer::isCpuRasterizer(const char* glRenderer) {
+    // Mesa's (llvmpipe, softpipe, the old swrast), Windows' GL 1.1 and Apple's fallback.
+    static const char* const kCpuRasterizers[] = {"llvmpipe", "softpipe", "Software Rasterizer", "GDI Generic",
+                                                  "Apple Software Renderer"};
+    if (!glRenderer) return false;
+    for (const char* name : kCpuRasterizers) {
+        if (std::strstr(glRenderer, name)) return true;
+    }
+    return false;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, WindowDrawing drawing) {
+    const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool sdlChooses = forced && *forced;
+    bool software = !sdlChooses && drawing == WindowDrawing::software;
+    if (!sdlChooses && drawing == WindowDrawing::automatic && !mayHaveGpu()) {
+        logDetail("no GPU device: the window is drawn in software");
+        software = true;
+    }
+    SDL_Renderer* r = nullptr;
+    if (!software) {
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!r) {
+            log("no accelerated renderer (%s); drawing in software", SDL_GetError());
+        } else if (!sdlChooses && drawing == WindowDrawing::automatic) {
+            const std::string gl = glRendererOf(r);
+            if (isCpuRasterizer(gl.c_str())) {
+                logDetail("the OpenGL driver (%s) rasterizes on the CPU: the window is drawn in software", gl.c_str());
+                SDL_DestroyRenderer(r);
+                r = nullptr;
+            }
+        }
+    }
     if (!r) {
-        log("no accelerated renderer (%s); drawing in software", SDL_GetError());
+        // Into the window's own surface, not through a texture of yet another renderer (which
+        // SDL would otherwise put under it); the environment's SDL_FRAMEBUFFER_ACCELERATION wins.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!r) {
         log("no renderer for the window: %s", SDL_GetError());
         return nullptr;
     }
-    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr));
+    SDL_RendererInfo info;
+    const bool inSoftware = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr, inSoftware ? window : nullptr));
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height) {
@@ -64,10 +164,11 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height)
         SDL_FreeSurface(surface);
         return nullptr;
     }
-    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, surface));
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, surface, nullptr));
 }
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface) : renderer_(renderer), surface_(surface) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* offscreen, SDL_Window* softwareWindow)
+    : renderer_(renderer), offscreen_(offscreen), softwareWindow_(softwareWindow), target_(offscreen) {
     fit();
 }
 
@@ -75,14 +176,15 @@ SdlRenderer::~SdlRenderer() {
     if (Director::getInstance().getRenderer() == this) Director::getInstance().setRenderer(nullptr);
     Texture::releaseHandlesOf(renderer_);
     SDL_DestroyRenderer(renderer_);
-    if (surface_) SDL_FreeSurface(surface_);
+    if (offscreen_) SDL_FreeSurface(offscreen_);
 }
 
 void SdlRenderer::fit() {
+    if (softwareWindow_) target_ = SDL_GetWindowSurface(softwareWindow_);
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
-        w = surface_ ? surface_->w : 1;
-        h = surface_ ? surface_->h : 1;
+        w = target_ ? target_->w : 1;
+        h = target_ ? target_->h : 1;
     }
     width_ = w;
     height_ = h;
@@ -169,7 +271,7 @@ void SdlRenderer::reclaimDestroyedTextures() {
     // NOTE: an OpenGL driver (Mesa's at least) frees a deleted texture only when it next draws,
     // whatever is presented in between. A point of alpha 0 is such a draw, and changes no pixel;
     // the software renderer frees its textures at once.
-    if (surface_) return;
+    if (target_) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderDrawPoint(renderer_, 0, 0);
@@ -212,15 +314,16 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& src, const Rec
 
 bool SdlRenderer::blendIntoSurface(const float p[4], const Color4B& color) {
     // Only whole-pixel rectangles: which pixels a fractional one covers is SDL's to decide.
-    if (!surface_ || SDL_MUSTLOCK(surface_) || surface_->format->format != SDL_PIXELFORMAT_RGBA32 ||
-        !isWhole(p[0]) || !isWhole(p[1]) || !isWhole(p[2]) || !isWhole(p[3])) {
+    int bytes[4];  // where red, green, blue and alpha sit in a pixel
+    if (!target_ || SDL_MUSTLOCK(target_) || !channelBytesOf(*target_->format, bytes) || !isWhole(p[0]) ||
+        !isWhole(p[1]) || !isWhole(p[2]) || !isWhole(p[3])) {
         return false;
     }
     const Rect& clip = clips_.back();
     const long x0 = std::max({0L, long(p[0]), std::lround(clip.getMinX())});
     const long y0 = std::max({0L, long(p[1]), std::lround(clip.getMinY())});
-    const long x1 = std::min({long(surface_->w), long(p[0] + p[2]), std::lround(clip.getMaxX())});
-    const long y1 = std::min({long(surface_->h), long(p[1] + p[3]), std::lround(clip.getMaxY())});
+    const long x1 = std::min({long(target_->w), long(p[0] + p[2]), std::lround(clip.getMaxX())});
+    const long y1 = std::min({long(target_->h), long(p[1] + p[3]), std::lround(clip.getMaxY())});
     if (x1 <= x0 || y1 <= y0) return true;
     // What SDL has queued lands first, so the fill goes over it as it would in SDL's own order.
     SDL_RenderFlush(renderer_);
@@ -228,10 +331,12 @@ bool SdlRenderer::blendIntoSurface(const float p[4], const Color4B& color) {
     const uint8_t premultiplied[4] = {uint8_t(color.r * a / 255), uint8_t(color.g * a / 255),
                                       uint8_t(color.b * a / 255), uint8_t(a)};
     uint8_t addend[16];
-    for (size_t j = 0; j < 16; ++j) addend[j] = premultiplied[j % 4];
-    auto* pixels = static_cast<uint8_t*>(surface_->pixels);
+    for (size_t j = 0; j < 16; j += 4) {
+        for (size_t c = 0; c < 4; ++c) addend[j + size_t(bytes[c])] = premultiplied[c];
+    }
+    auto* pixels = static_cast<uint8_t*>(target_->pixels);
     for (long y = y0; y < y1; ++y) {
-        blendRow(pixels + size_t(y) * size_t(surface_->pitch) + size_t(x0) * 4, size_t(x1 - x0) * 4, addend,
+        blendRow(pixels + size_t(y) * size_t(target_->pitch) + size_t(x0) * 4, size_t(x1 - x0) * 4, addend,
                  uint16_t(255 - a));
     }
     return true;
@@ -264,7 +369,7 @@ std::optional<Image> SdlRenderer::readPixels() const {
 }
 
 std::optional<Image> SdlRenderer::lastFrame() const {
-    if (surface_) return readPixels();
+    if (offscreen_) return readPixels();
     return captured_;
 }
 

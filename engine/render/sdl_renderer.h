@@ -1,6 +1,7 @@
-// sdl_renderer.h — the one Renderer, on SDL_Renderer: the window backend gives it an
-// accelerated renderer of its window, the headless backend a software renderer of an
-// off-screen surface. Depends on renderer.h, texture.h and SDL2 (in the .cpp only).
+// sdl_renderer.h — the one Renderer, on SDL_Renderer: the window backend gives it a renderer
+// of its window (the GPU's, or SDL's software one straight into the window where the GPU's
+// would be a CPU rasterizer too), the headless backend a software renderer of an off-screen
+// surface. Depends on renderer.h, texture.h and SDL2 (in the .cpp only).
 //
 // Design space (y up, the design size) is fitted into the target's pixels by the show-all
 // letterbox: one uniform scale, centred, the rest black. The target's size is read every
@@ -21,11 +22,26 @@ struct SDL_Window;
 
 namespace engine {
 
+// How a window is drawn.
+//   automatic  the GPU's renderer (vsync), unless the OpenGL driver turns out to rasterize on
+//              the CPU itself (Mesa's llvmpipe under Xvfb or in a VM): SDL's software renderer
+//              then draws the same pixels as the headless backend at a fraction of the time
+//              and memory (no shader compiler, no second copy of every picture). On Linux a
+//              machine with no GPU device at all is known to be such a one without asking
+//              the driver; elsewhere the driver is asked.
+//   gpu        the GPU's renderer, whatever rasterizes behind it
+//   software   SDL's software renderer
+// SDL's own SDL_RENDER_DRIVER, when set, picks the renderer for any of them.
+enum class WindowDrawing { automatic, gpu, software };
+
 class SdlRenderer : public Renderer {
 public:
-    // A hardware renderer (vsync) of the window, or SDL's software one when there is none.
-    // Returns nullptr (reason logged) when neither can be made.
-    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window);
+    // A renderer of the window drawn as asked, or SDL's software one when there is no other.
+    // Returns nullptr (reason logged) when none can be made.
+    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window,
+                                                        WindowDrawing drawing = WindowDrawing::automatic);
+    // True when an OpenGL renderer string (GL_RENDERER) names a driver that rasterizes on the CPU.
+    static bool isCpuRasterizer(const char* glRenderer);
     // A software renderer drawing into an RGBA surface of that pixel size.
     // Returns nullptr (reason logged) on failure.
     static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height);
@@ -54,21 +70,27 @@ public:
     // NOTE: a window frame is only kept when captureNextFrame() was asked before it ended.
     std::optional<Image> lastFrame() const;
     void captureNextFrame() { captureNext_ = true; }
+    // True when the pixels are drawn by SDL's software renderer (off-screen or into a window).
+    bool drawsInSoftware() const { return target_ != nullptr; }
 
 private:
-    SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
+    SdlRenderer(SDL_Renderer* renderer, SDL_Surface* offscreen, SDL_Window* softwareWindow);
     void fit();
     // Design rectangle → pixel rectangle (x, y, w, h; y down).
     void toPixels(const Rect& r, float out[4]) const;
     void applyClip();
     // Blends a semi-transparent fill of the pixel rectangle p (x, y, w, h) straight into the
-    // off-screen surface, with SDL's arithmetic; false when SDL must draw it (a window, or a
-    // rectangle that does not fall on whole pixels).
+    // surface drawn in software, with SDL's arithmetic; false when SDL must draw it (the GPU
+    // draws, or the rectangle does not fall on whole pixels).
     bool blendIntoSurface(const float p[4], const Color4B& color);
     std::optional<Image> readPixels() const;
 
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Surface* surface_ = nullptr;  // owned when off-screen
+    SDL_Surface* offscreen_ = nullptr;     // owned; the headless target
+    SDL_Window* softwareWindow_ = nullptr;  // the window drawn into in software
+    // The pixels drawn into in software: the off-screen surface, or the window's surface as of
+    // the last frame begun (SDL makes a new one when the window is resized); null for the GPU.
+    SDL_Surface* target_ = nullptr;
     Size design_;
     int width_ = 0, height_ = 0;
     float scale_ = 1, offsetX_ = 0, offsetY_ = 0;

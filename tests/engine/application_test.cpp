@@ -13,6 +13,8 @@
 #include "engine/platform/file_utils.h"
 #include "engine/platform/http_client.h"
 #include "engine/platform/key_value_store.h"
+#include "engine/render/texture.h"
+#include "engine/widgets/sprite.h"
 #include "engine_fixtures.h"
 #include "tests/support/loopback_server.h"
 
@@ -318,6 +320,55 @@ TEST(Application, EscapeAndTheMouseBackButtonAreBackPresses) {
               0);
     EXPECT_EQ(backs, 2);
     EXPECT_TRUE(log.empty());  // the back button is no touch
+}
+
+// Where OpenGL would itself rasterize on the CPU the window is drawn by SDL's software renderer
+// straight into its own surface (here the dummy display's, which has no alpha): it shows the pixels
+// of a headless screenshot, the fills the engine blends itself included.
+TEST(Application, AWindowDrawnInSoftwareShowsTheHeadlessPixels) {
+    ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+    ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+    const auto launch = [] {
+        auto scene = Scene::create();
+        for (int x = 0; x < 640; x += 8) {
+            scene->addChild(Box::create(Rect(float(x), 0, 8, 1136), Color4B(uint8_t(x / 3), uint8_t(255 - x / 3), 90, 255)));
+        }
+        Image picture = solidImage(16, 16, Color4B(250, 200, 10, 160));
+        for (size_t i = 0; i < picture.rgba.size(); i += 12) picture.rgba[i + 3] = 40;
+        auto sprite = Sprite::createWithTexture(std::make_shared<Texture>(picture));
+        sprite->setPosition(300, 700);
+        sprite->setScale(13.7f);
+        scene->addChild(sprite);
+        scene->addChild(Box::create(Rect(0, 0, 640, 1136), Color4B(30, 60, 200, 120)));  // a tinted dimmer
+        scene->addChild(Box::create(Rect(40.5f, 90.25f, 300, 41.5f), Color4B(200, 30, 60, 77)));  // off the pixels
+        Director::getInstance().runWithScene(scene);
+        return true;
+    };
+    ScratchDir dir;
+    std::vector<Image> shots;
+    for (bool headless : {true, false}) {
+        AppConfig config;
+        config.headless = headless;
+        config.drawing = WindowDrawing::software;
+        config.windowWidth = 640;
+        config.windowHeight = 1136;
+        config.frames = 2;
+        config.writablePath = dir.file(headless ? "headless" : "window");
+        config.screenshotPath = dir.file(headless ? "headless.png" : "window.png");
+        ASSERT_EQ(Application::run(config, launch), 0);
+        auto shot = loadImageFile(config.screenshotPath);
+        ASSERT_TRUE(shot);
+        shots.push_back(*shot);
+    }
+    ASSERT_EQ(shots[1].width, shots[0].width);
+    ASSERT_EQ(shots[1].height, shots[0].height);
+    // SDL scales and blends a picture into a surface without alpha by other code than into one
+    // with, which rounds differently: by a level or two, in places. The fills, the letterbox and
+    // where the picture lands are the same.
+    int worst = 0;
+    for (size_t i = 0; i < shots[0].rgba.size(); ++i) worst = std::max(worst, std::abs(shots[0].rgba[i] - shots[1].rgba[i]));
+    EXPECT_LE(worst, 2);
+    EXPECT_NE(pixelAt(shots[1], 300, 700), pixelAt(shots[1], 10, 10)) << "the picture was drawn";
 }
 
 // The window opens at the size it last closed with, kept in the writable directory; a kept

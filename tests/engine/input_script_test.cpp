@@ -136,9 +136,18 @@ TEST(CommandLine, CommonFlagsAreReadAndTheRestIsHandedBack) {
     EXPECT_EQ(config.screenshotPath, "a.png");
     EXPECT_EQ(config.scriptPath, "s.txt");
     EXPECT_EQ(result.rest, (std::vector<std::string>{"--config-host", "https://x"}));
+    EXPECT_EQ(config.drawing, WindowDrawing::automatic);
+    for (const auto& [name, drawing] : {std::pair{"auto", WindowDrawing::automatic}, std::pair{"gpu", WindowDrawing::gpu},
+                                        std::pair{"software", WindowDrawing::software}}) {
+        AppConfig c;
+        c.drawing = name[0] == 'a' ? WindowDrawing::gpu : WindowDrawing::automatic;
+        ASSERT_TRUE(parseCommonFlags({"--renderer", name}, c).ok) << name;
+        EXPECT_EQ(c.drawing, drawing) << name;
+    }
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--frames", "99999999999999"}, {"--script", ""}};
+        {"--frames"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--frames", "99999999999999"}, {"--script", ""},
+        {"--renderer", "opengl"}, {"--renderer"}};
     for (const auto& args : bad) {
         AppConfig c;
         auto r = parseCommonFlags(args, c);

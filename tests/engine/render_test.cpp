@@ -180,6 +180,24 @@ TEST(Render, ASemiTransparentFillGivesSdlsOwnPixels) {
     EXPECT_EQ(rawPixel(*frame, 100, 40), Color4B(21, 33, 40, 255)) << "the fills were drawn";
 }
 
+// The GL_RENDERER strings of drivers that draw on the CPU, against some that do not.
+TEST(Render, CpuRasterizersAreToldFromGpus) {
+    const std::pair<const char*, bool> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa X11 Software Rasterizer", true},
+        {"GDI Generic", true},
+        {"Apple Software Renderer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"D3D12 (NVIDIA GeForce GTX 1050)", false},
+        {"", false},
+    };
+    for (const auto& [name, cpu] : cases) EXPECT_EQ(SdlRenderer::isCpuRasterizer(name), cpu) << name;
+    EXPECT_FALSE(SdlRenderer::isCpuRasterizer(nullptr));
+}
+
 // One texture holds its pixels; the other, the cache's of a file, lets them go once a renderer
 // has its copy and reads the file again for the next one, and draws nothing once the file holds
 // another picture.
