@@ -4,8 +4,9 @@
 // configuration host unreachable so the game reads that catalogue. The director reports the
 // wall time of every frame; the CPU time of the engine thread between two frame ends is
 // reported too, as it holds on a busy machine. The worst frames are named by the script
-// command they fell in.
-// Usage: build/bin/bench_frames [--repeat N] [--session NAME]
+// command they fell in. With --window KIND the sessions play in a window instead (DISPLAY set;
+// in real time), drawn as --renderer KIND says (auto, gpu or software), presents included.
+// Usage: build/bin/bench_frames [--repeat N] [--session NAME] [--window KIND]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -190,7 +191,7 @@ double percentile(std::vector<double> sorted, double p) {
 }
 
 // Plays one session; returns its frame times (empty when it could not run).
-std::vector<Frame> play(const Session& session, const std::string& catalogue) {
+std::vector<Frame> play(const Session& session, const std::string& catalogue, const std::string& window) {
     char pattern[] = "/tmp/enazo-frames-XXXXXX";
     if (!mkdtemp(pattern)) return {};
     const std::string home = pattern;
@@ -205,9 +206,14 @@ std::vector<Frame> play(const Session& session, const std::string& catalogue) {
     Localize::clearCache();
 
     std::vector<Frame> frames;
-    std::vector<std::string> args = {"bench_frames", "--headless",  "--script", scriptPath, "--lang",
-                                     "en",           "--config-host", "http://127.0.0.1:1", "--consent-host",
-                                     "http://127.0.0.1:1"};
+    std::vector<std::string> args = {"bench_frames", "--script",           scriptPath,       "--lang", "en",
+                                     "--config-host", "http://127.0.0.1:1", "--consent-host", "http://127.0.0.1:1"};
+    if (window.empty()) {
+        args.push_back("--headless");
+    } else {
+        args.push_back("--renderer");
+        args.push_back(window);
+    }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     AppDelegate app;
@@ -259,11 +265,12 @@ void report(const Session& session, const std::vector<std::vector<Frame>>& runs)
 
 int main(int argc, char** argv) {
     int repeat = 3;
-    std::string only;
+    std::string only, window;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--repeat") repeat = std::max(1, std::atoi(argv[i + 1]));
         else if (flag == "--session") only = argv[i + 1];
+        else if (flag == "--window") window = argv[i + 1];
     }
     const std::string catalogue = generateCatalogue();
     if (catalogue.empty()) {
@@ -274,7 +281,7 @@ int main(int argc, char** argv) {
         if (!only.empty() && only != session.name) continue;
         std::vector<std::vector<Frame>> runs;
         for (int r = 0; r < repeat; ++r) {
-            auto frames = play(session, catalogue);
+            auto frames = play(session, catalogue, window);
             if (frames.empty()) return 1;
             runs.push_back(std::move(frames));
         }

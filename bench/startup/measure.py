@@ -23,7 +23,10 @@ translucent full-screen picture in its frame: what any program that draws a pict
 top of a bare window (with Mesa's software GL: the shader compiled at the first textured draw,
 the picture's copy in the driver).
 
-Usage: python3 bench/startup/measure.py [--runs N] [--display :N] [--build DIR]
+The game draws its window as `--renderer auto` says: under Xvfb, where OpenGL is Mesa's llvmpipe,
+in software. `--renderer gpu` measures it drawn through OpenGL instead, as the floor is.
+
+Usage: python3 bench/startup/measure.py [--runs N] [--display :N] [--build DIR] [--renderer KIND]
 Without --display it starts its own Xvfb.
 """
 import argparse
@@ -121,6 +124,8 @@ def main():
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--display")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--renderer", default="auto", choices=("auto", "gpu", "software"),
+                        help="how the game draws its window")
     args = parser.parse_args()
     game = os.path.join(args.build, "bin/enazo")
     floor = os.path.join(args.build, "bin/bench_startup_floor")
@@ -137,7 +142,7 @@ def main():
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", XDG_DATA_HOME=data)
     analytics = os.path.join(data, "enazo", "analytics.log")
     flags = ["--config-host", address, "--consent-host", address, "--lang", "jp",
-             "--ca-file", os.path.join(ROOT, "tools/content_server/dev-tls/ca.pem")]
+             "--ca-file", os.path.join(ROOT, "tools/content_server/dev-tls/ca.pem"), "--renderer", args.renderer]
 
     def top_built():
         try:
@@ -206,7 +211,8 @@ def main():
     def differences(pair):
         return [g - f for g, f in zip(*pair)]
 
-    print("start-up, %d interleaved runs each (display %s)" % (len(top_game), display))
+    print("start-up, %d interleaved runs each (display %s, the game's window drawn by --renderer %s)" % (
+        len(top_game), display, args.renderer))
     for name, first, whole in (("window", window_first, window_run), ("headless", headless_first, headless_run)):
         print("  %s, launch -> first frame presented: game %s, floor %s" % (
             name, spread(first[0], " ms", 1000), spread(first[1], " ms", 1000)))

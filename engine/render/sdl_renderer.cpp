@@ -29,9 +29,9 @@ Rect intersectPixels(const Rect& a, const Rect& b) {
 
 bool isWhole(float v) { return std::isfinite(v) && std::floor(v) == v; }
 
-// Blends one colour of alpha 1..254 over a row of 32-bit pixels exactly as SDL's software
+// Blends one colour of alpha 1..254 over a row of RGBA32 pixels exactly as SDL's software
 // renderer does: each channel becomes c * a / 255 + d * (255 - a) / 255, the alpha channel
-// taking a for c (addend holds c * a / 255 at each channel's byte). The row is cut into 16-byte blocks, which the compiler turns into vector
+// taking a for c. The row is cut into 16-byte blocks, which the compiler turns into vector
 // code: a full-screen dimmer then costs a fraction of a millisecond instead of several.
 void blendRow(uint8_t* row, size_t bytes, const uint8_t (&addend)[16], uint16_t keep) {
     const auto blendByte = [keep](uint8_t dst, uint8_t add) {
@@ -43,30 +43,6 @@ void blendRow(uint8_t* row, size_t bytes, const uint8_t (&addend)[16], uint16_t 
         for (size_t j = 0; j < 16; ++j) row[i + j] = blendByte(row[i + j], addend[j]);
     }
     for (; i < bytes; ++i) row[i] = blendByte(row[i], addend[i & 15]);
-}
-
-// Where red, green, blue and alpha sit in a pixel of a 32-bit format of whole-byte channels (a
-// format without alpha: the byte left over, which nothing reads). False for any other format.
-bool channelBytesOf(const SDL_PixelFormat& format, int bytes[4]) {
-    if (format.BytesPerPixel != 4) return false;
-    const Uint32 masks[3] = {format.Rmask, format.Gmask, format.Bmask};
-    const Uint8 shifts[3] = {format.Rshift, format.Gshift, format.Bshift};
-    int used = 0;
-    const auto byteAt = [](Uint8 shift) { return SDL_BYTEORDER == SDL_LIL_ENDIAN ? shift / 8 : 3 - shift / 8; };
-    for (int c = 0; c < 3; ++c) {
-        if (shifts[c] % 8 != 0 || masks[c] != Uint32(0xff) << shifts[c]) return false;
-        bytes[c] = byteAt(shifts[c]);
-        used |= 1 << bytes[c];
-    }
-    if (format.Amask != 0) {
-        if (format.Ashift % 8 != 0 || format.Amask != Uint32(0xff) << format.Ashift) return false;
-        bytes[3] = byteAt(format.Ashift);
-    } else {
-        bytes[3] = 0;
-        while (used & (1 << bytes[3])) ++bytes[3];
-    }
-    used |= 1 << bytes[3];
-    return used == 0xf;
 }
 
 // Every GPU driver on Linux works through a device node: a DRM card or render node, NVIDIA's
@@ -118,38 +94,55 @@ bool SdlRenderer::isCpuRasterizer(const char* glRenderer) {
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, WindowDrawing drawing) {
     const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool sdlChooses = forced && *forced;
-    bool software = !sdlChooses && drawing == WindowDrawing::software;
+    if (!sdlChooses && drawing == WindowDrawing::software) return createSoftwareWindow(window);
     if (!sdlChooses && drawing == WindowDrawing::automatic && !mayHaveGpu()) {
         logDetail("no GPU device: the window is drawn in software");
-        software = true;
+        return createSoftwareWindow(window);
     }
-    SDL_Renderer* r = nullptr;
-    if (!software) {
-        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!r) {
-            log("no accelerated renderer (%s); drawing in software", SDL_GetError());
-        } else if (!sdlChooses && drawing == WindowDrawing::automatic) {
-            const std::string gl = glRendererOf(r);
-            if (isCpuRasterizer(gl.c_str())) {
-                logDetail("the OpenGL driver (%s) rasterizes on the CPU: the window is drawn in software", gl.c_str());
-                SDL_DestroyRenderer(r);
-                r = nullptr;
-            }
-        }
-    }
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) {
-        // Into the window's own surface, not through a texture of yet another renderer (which
-        // SDL would otherwise put under it); the environment's SDL_FRAMEBUFFER_ACCELERATION wins.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        log("no accelerated renderer (%s); drawing in software", SDL_GetError());
+        // With SDL_RENDER_DRIVER set, SDL's choice stands, whichever it is.
+        if (!sdlChooses) return createSoftwareWindow(window);
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    } else if (!sdlChooses && drawing == WindowDrawing::automatic) {
+        const std::string gl = glRendererOf(r);
+        if (isCpuRasterizer(gl.c_str())) {
+            logDetail("the OpenGL driver (%s) rasterizes on the CPU: the window is drawn in software", gl.c_str());
+            SDL_DestroyRenderer(r);
+            return createSoftwareWindow(window);
+        }
     }
     if (!r) {
         log("no renderer for the window: %s", SDL_GetError());
         return nullptr;
     }
-    SDL_RendererInfo info;
-    const bool inSoftware = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr, inSoftware ? window : nullptr));
+    if (r) return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr, nullptr));
+    return createSoftwareWindow(window);
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createSoftwareWindow(SDL_Window* window) {
+    // The window's own surface, not a texture of yet another renderer (which SDL would otherwise
+    // put under it); the environment's SDL_FRAMEBUFFER_ACCELERATION wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    if (!shown) {
+        log("no surface to draw the window into: %s", SDL_GetError());
+        return nullptr;
+    }
+    // The frame is drawn as the headless backend draws, at the design size (where the pictures
+    // need no scaling) and in the pictures' own format (whose blending SDL does fastest).
+    const Size design = Director::getInstance().getDesignResolutionSize();
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, int(std::lround(design.width)), int(std::lround(design.height)),
+                                                        32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* r = frame ? SDL_CreateSoftwareRenderer(frame) : nullptr;
+    if (!r) {
+        log("no software renderer for the window: %s", SDL_GetError());
+        if (frame) SDL_FreeSurface(frame);
+        return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);  // copied into the window as it is
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, frame, window));
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height) {
@@ -168,7 +161,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height)
 }
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* offscreen, SDL_Window* softwareWindow)
-    : renderer_(renderer), offscreen_(offscreen), softwareWindow_(softwareWindow), target_(offscreen) {
+    : renderer_(renderer), offscreen_(offscreen), softwareWindow_(softwareWindow) {
     fit();
 }
 
@@ -177,32 +170,45 @@ SdlRenderer::~SdlRenderer() {
     Texture::releaseHandlesOf(renderer_);
     SDL_DestroyRenderer(renderer_);
     if (offscreen_) SDL_FreeSurface(offscreen_);
+    if (scaled_) SDL_FreeSurface(scaled_);
 }
 
 void SdlRenderer::fit() {
-    if (softwareWindow_) target_ = SDL_GetWindowSurface(softwareWindow_);
+    design_ = Director::getInstance().getDesignResolutionSize();
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
-        w = target_ ? target_->w : 1;
-        h = target_ ? target_->h : 1;
+        w = offscreen_ ? offscreen_->w : 1;
+        h = offscreen_ ? offscreen_->h : 1;
     }
-    width_ = w;
-    height_ = h;
-    design_ = Director::getInstance().getDesignResolutionSize();
-    scale_ = std::min(float(w) / design_.width, float(h) / design_.height);
-    offsetX_ = (float(w) - design_.width * scale_) / 2;
-    offsetY_ = (float(h) - design_.height * scale_) / 2;
+    drawing_ = letterbox(w, h);
+    if (softwareWindow_) {
+        // SDL makes the window a new surface when it is resized.
+        window_ = SDL_GetWindowSurface(softwareWindow_);
+        shown_ = window_ ? letterbox(window_->w, window_->h) : drawing_;
+    } else {
+        shown_ = drawing_;
+    }
+}
+
+SdlRenderer::Letterbox SdlRenderer::letterbox(int width, int height) const {
+    Letterbox box;
+    box.width = width;
+    box.height = height;
+    box.scale = std::min(float(width) / design_.width, float(height) / design_.height);
+    box.offsetX = (float(width) - design_.width * box.scale) / 2;
+    box.offsetY = (float(height) - design_.height * box.scale) / 2;
+    return box;
 }
 
 void SdlRenderer::toPixels(const Rect& r, float out[4]) const {
-    out[0] = offsetX_ + r.getMinX() * scale_;
-    out[1] = offsetY_ + (design_.height - r.getMaxY()) * scale_;
-    out[2] = r.size.width * scale_;
-    out[3] = r.size.height * scale_;
+    out[0] = drawing_.offsetX + r.getMinX() * drawing_.scale;
+    out[1] = drawing_.offsetY + (design_.height - r.getMaxY()) * drawing_.scale;
+    out[2] = r.size.width * drawing_.scale;
+    out[3] = r.size.height * drawing_.scale;
 }
 
 Vec2 SdlRenderer::pixelToDesign(const Vec2& pixel) const {
-    return Vec2((pixel.x - offsetX_) / scale_, design_.height - (pixel.y - offsetY_) / scale_);
+    return Vec2((pixel.x - shown_.offsetX) / shown_.scale, design_.height - (pixel.y - shown_.offsetY) / shown_.scale);
 }
 
 void SdlRenderer::beginFrame() {
@@ -211,7 +217,8 @@ void SdlRenderer::beginFrame() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     // Nothing is ever drawn into the letterbox bars.
-    clips_.assign(1, Rect(offsetX_, offsetY_, design_.width * scale_, design_.height * scale_));
+    clips_.assign(1, Rect(drawing_.offsetX, drawing_.offsetY, design_.width * drawing_.scale,
+                          design_.height * drawing_.scale));
     applyClip();
 }
 
@@ -221,6 +228,34 @@ void SdlRenderer::endFrame() {
         captureNext_ = false;
     }
     SDL_RenderPresent(renderer_);
+    if (softwareWindow_) showInWindow();
+}
+
+void SdlRenderer::showInWindow() {
+    if (!window_) return;
+    const int w = window_->w, h = window_->h;
+    SDL_Rect frame{int(std::lround(shown_.offsetX)), int(std::lround(shown_.offsetY)), 0, 0};
+    frame.w = std::min(w - frame.x, int(std::lround(design_.width * shown_.scale)));
+    frame.h = std::min(h - frame.y, int(std::lround(design_.height * shown_.scale)));
+    if (frame.w <= 0 || frame.h <= 0) return;
+    const SDL_Rect bars[4] = {{0, 0, w, frame.y},
+                              {0, frame.y + frame.h, w, h - frame.y - frame.h},
+                              {0, frame.y, frame.x, frame.h},
+                              {frame.x + frame.w, frame.y, w - frame.x - frame.w, frame.h}};
+    SDL_FillRects(window_, bars, 4, SDL_MapRGB(window_->format, 0, 0, 0));
+    // Scaled (bilinear) in the frame's format, then converted to the window's as it is copied.
+    SDL_Surface* shown = offscreen_;
+    if (frame.w != offscreen_->w || frame.h != offscreen_->h) {
+        if (!scaled_ || scaled_->w != frame.w || scaled_->h != frame.h) {
+            if (scaled_) SDL_FreeSurface(scaled_);
+            scaled_ = SDL_CreateRGBSurfaceWithFormat(0, frame.w, frame.h, 32, offscreen_->format->format);
+            if (scaled_) SDL_SetSurfaceBlendMode(scaled_, SDL_BLENDMODE_NONE);
+        }
+        shown = scaled_ && SDL_SoftStretchLinear(offscreen_, nullptr, scaled_, nullptr) == 0 ? scaled_ : nullptr;
+    }
+    if (!shown || SDL_BlitSurface(shown, nullptr, window_, &frame) != 0 || SDL_UpdateWindowSurface(softwareWindow_) != 0) {
+        log("frame not shown: %s", SDL_GetError());
+    }
 }
 
 void SdlRenderer::applyClip() {
@@ -242,7 +277,7 @@ void SdlRenderer::applyClip() {
 void SdlRenderer::pushClip(const Rect& rect) {
     float p[4];
     toPixels(rect, p);
-    Rect current = clips_.empty() ? Rect(0, 0, float(width_), float(height_)) : clips_.back();
+    Rect current = clips_.empty() ? Rect(0, 0, float(drawing_.width), float(drawing_.height)) : clips_.back();
     clips_.push_back(intersectPixels(current, Rect(p[0], p[1], p[2], p[3])));
     applyClip();
 }
@@ -260,7 +295,7 @@ bool SdlRenderer::isClippedOut(const Rect& dst) const {
     if (clippedOut_) return true;
     float p[4];
     toPixels(dst, p);
-    const Rect clip = clips_.empty() ? Rect(0, 0, float(width_), float(height_)) : clips_.back();
+    const Rect clip = clips_.empty() ? Rect(0, 0, float(drawing_.width), float(drawing_.height)) : clips_.back();
     const Rect visible = intersectPixels(clip, Rect(p[0], p[1], p[2], p[3]));
     return visible.size.width <= 0 || visible.size.height <= 0;
 }
@@ -271,7 +306,7 @@ void SdlRenderer::reclaimDestroyedTextures() {
     // NOTE: an OpenGL driver (Mesa's at least) frees a deleted texture only when it next draws,
     // whatever is presented in between. A point of alpha 0 is such a draw, and changes no pixel;
     // the software renderer frees its textures at once.
-    if (target_) return;
+    if (offscreen_) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderDrawPoint(renderer_, 0, 0);
@@ -291,7 +326,7 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& src, const Rec
     float p[4];
     toPixels(dst, p);
     const Rect full(p[0], p[1], p[2], p[3]);
-    const Rect visible = intersectPixels(clips_.empty() ? Rect(0, 0, float(width_), float(height_)) : clips_.back(), full);
+    const Rect visible = intersectPixels(clips_.empty() ? Rect(0, 0, float(drawing_.width), float(drawing_.height)) : clips_.back(), full);
     if (visible.size.width <= 0 || visible.size.height <= 0) return;
     // NOTE: only the texels that land inside the clip are handed to SDL. Its software renderer
     // scales the whole source before clipping, so a much magnified picture would otherwise cost
@@ -314,16 +349,15 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& src, const Rec
 
 bool SdlRenderer::blendIntoSurface(const float p[4], const Color4B& color) {
     // Only whole-pixel rectangles: which pixels a fractional one covers is SDL's to decide.
-    int bytes[4];  // where red, green, blue and alpha sit in a pixel
-    if (!target_ || SDL_MUSTLOCK(target_) || !channelBytesOf(*target_->format, bytes) || !isWhole(p[0]) ||
-        !isWhole(p[1]) || !isWhole(p[2]) || !isWhole(p[3])) {
+    if (!offscreen_ || SDL_MUSTLOCK(offscreen_) || offscreen_->format->format != SDL_PIXELFORMAT_RGBA32 ||
+        !isWhole(p[0]) || !isWhole(p[1]) || !isWhole(p[2]) || !isWhole(p[3])) {
         return false;
     }
     const Rect& clip = clips_.back();
     const long x0 = std::max({0L, long(p[0]), std::lround(clip.getMinX())});
     const long y0 = std::max({0L, long(p[1]), std::lround(clip.getMinY())});
-    const long x1 = std::min({long(target_->w), long(p[0] + p[2]), std::lround(clip.getMaxX())});
-    const long y1 = std::min({long(target_->h), long(p[1] + p[3]), std::lround(clip.getMaxY())});
+    const long x1 = std::min({long(offscreen_->w), long(p[0] + p[2]), std::lround(clip.getMaxX())});
+    const long y1 = std::min({long(offscreen_->h), long(p[1] + p[3]), std::lround(clip.getMaxY())});
     if (x1 <= x0 || y1 <= y0) return true;
     // What SDL has queued lands first, so the fill goes over it as it would in SDL's own order.
     SDL_RenderFlush(renderer_);
@@ -331,12 +365,10 @@ bool SdlRenderer::blendIntoSurface(const float p[4], const Color4B& color) {
     const uint8_t premultiplied[4] = {uint8_t(color.r * a / 255), uint8_t(color.g * a / 255),
                                       uint8_t(color.b * a / 255), uint8_t(a)};
     uint8_t addend[16];
-    for (size_t j = 0; j < 16; j += 4) {
-        for (size_t c = 0; c < 4; ++c) addend[j + size_t(bytes[c])] = premultiplied[c];
-    }
-    auto* pixels = static_cast<uint8_t*>(target_->pixels);
+    for (size_t j = 0; j < 16; ++j) addend[j] = premultiplied[j % 4];
+    auto* pixels = static_cast<uint8_t*>(offscreen_->pixels);
     for (long y = y0; y < y1; ++y) {
-        blendRow(pixels + size_t(y) * size_t(target_->pitch) + size_t(x0) * 4, size_t(x1 - x0) * 4, addend,
+        blendRow(pixels + size_t(y) * size_t(offscreen_->pitch) + size_t(x0) * 4, size_t(x1 - x0) * 4, addend,
                  uint16_t(255 - a));
     }
     return true;
@@ -356,10 +388,10 @@ void SdlRenderer::fillRect(const Rect& dst, const Color4B& color) {
 
 std::optional<Image> SdlRenderer::readPixels() const {
     Image image;
-    image.width = width_;
-    image.height = height_;
-    image.rgba.resize(size_t(width_) * size_t(height_) * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), width_ * 4) != 0) {
+    image.width = drawing_.width;
+    image.height = drawing_.height;
+    image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), image.width * 4) != 0) {
         log("frame not read: %s", SDL_GetError());
         return std::nullopt;
     }
@@ -369,7 +401,7 @@ std::optional<Image> SdlRenderer::readPixels() const {
 }
 
 std::optional<Image> SdlRenderer::lastFrame() const {
-    if (offscreen_) return readPixels();
+    if (offscreen_ && !softwareWindow_) return readPixels();
     return captured_;
 }
 

@@ -1,7 +1,8 @@
-// sdl_renderer.h — the one Renderer, on SDL_Renderer: the window backend gives it a renderer
-// of its window (the GPU's, or SDL's software one straight into the window where the GPU's
-// would be a CPU rasterizer too), the headless backend a software renderer of an off-screen
-// surface. Depends on renderer.h, texture.h and SDL2 (in the .cpp only).
+// sdl_renderer.h — the one Renderer, on SDL_Renderer: the window backend gives it the GPU's
+// renderer of its window, or (where the GPU's would be a CPU rasterizer too) SDL's software
+// renderer of a design-size frame that each present scales into the window; the headless
+// backend a software renderer of an off-screen surface. Depends on renderer.h, texture.h and
+// SDL2 (in the .cpp only).
 //
 // Design space (y up, the design size) is fitted into the target's pixels by the show-all
 // letterbox: one uniform scale, centred, the rest black. The target's size is read every
@@ -57,25 +58,33 @@ public:
     bool isClippedOut(const Rect& dst) const override;
     void prepareTexture(const Texture& texture) override;
     void reclaimDestroyedTextures() override;
-    float pixelsPerUnit() const override { return scale_; }
+    float pixelsPerUnit() const override { return drawing_.scale; }
     void beginFrame() override;
     void endFrame() override;
 
     // Window (or surface) pixel → design point, through the letterbox.
     Vec2 pixelToDesign(const Vec2& pixel) const;
-    // Target size in pixels, as of the last frame begun.
-    int pixelWidth() const { return width_; }
-    int pixelHeight() const { return height_; }
+    // Size in pixels of what is shown (the window, or the surface), as of the last frame begun.
+    int pixelWidth() const { return shown_.width; }
+    int pixelHeight() const { return shown_.height; }
     // The pixels of the frame last ended (read before it was presented); nullopt on failure.
+    // A window drawn in software gives its design-size frame.
     // NOTE: a window frame is only kept when captureNextFrame() was asked before it ended.
     std::optional<Image> lastFrame() const;
     void captureNextFrame() { captureNext_ = true; }
-    // True when the pixels are drawn by SDL's software renderer (off-screen or into a window).
-    bool drawsInSoftware() const { return target_ != nullptr; }
 
 private:
+    // The design fitted into a width x height pixel target.
+    struct Letterbox {
+        int width = 0, height = 0;
+        float scale = 1, offsetX = 0, offsetY = 0;
+    };
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* offscreen, SDL_Window* softwareWindow);
+    static std::unique_ptr<SdlRenderer> createSoftwareWindow(SDL_Window* window);
     void fit();
+    Letterbox letterbox(int width, int height) const;
+    // Scales the frame drawn in software into the window's surface and shows it.
+    void showInWindow();
     // Design rectangle → pixel rectangle (x, y, w, h; y down).
     void toPixels(const Rect& r, float out[4]) const;
     void applyClip();
@@ -86,14 +95,15 @@ private:
     std::optional<Image> readPixels() const;
 
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Surface* offscreen_ = nullptr;     // owned; the headless target
-    SDL_Window* softwareWindow_ = nullptr;  // the window drawn into in software
-    // The pixels drawn into in software: the off-screen surface, or the window's surface as of
-    // the last frame begun (SDL makes a new one when the window is resized); null for the GPU.
-    SDL_Surface* target_ = nullptr;
+    // Owned: what SDL's software renderer draws into (the headless target, or the frame of a
+    // window drawn in software); null when the GPU draws.
+    SDL_Surface* offscreen_ = nullptr;
+    SDL_Window* softwareWindow_ = nullptr;  // the window a frame drawn in software is shown in
+    SDL_Surface* window_ = nullptr;         // its surface as of the last frame begun
+    SDL_Surface* scaled_ = nullptr;         // owned: that frame at the size it is shown
     Size design_;
-    int width_ = 0, height_ = 0;
-    float scale_ = 1, offsetX_ = 0, offsetY_ = 0;
+    Letterbox drawing_;  // into the pixels drawn
+    Letterbox shown_;    // into the pixels shown: the same but for a window drawn in software
     std::vector<Rect> clips_;  // pixel-space rectangles (x, y, w, h; y down)
     bool clippedOut_ = false;
     bool captureNext_ = false;

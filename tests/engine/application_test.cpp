@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -322,13 +323,15 @@ TEST(Application, EscapeAndTheMouseBackButtonAreBackPresses) {
     EXPECT_TRUE(log.empty());  // the back button is no touch
 }
 
-// Where OpenGL would itself rasterize on the CPU the window is drawn by SDL's software renderer
-// straight into its own surface (here the dummy display's, which has no alpha): it shows the pixels
-// of a headless screenshot, the fills the engine blends itself included.
-TEST(Application, AWindowDrawnInSoftwareShowsTheHeadlessPixels) {
+// Where OpenGL would itself rasterize on the CPU the window is drawn by SDL's software renderer:
+// the frame is drawn as the headless backend draws it and copied into the window's own surface
+// (here the dummy display's, which has no alpha), letterboxed. The window shows exactly the
+// pixels of a headless screenshot, the fills the engine blends itself included.
+TEST(Application, AWindowDrawnInSoftwareShowsTheHeadlessFrameInItsLetterbox) {
     ScopedEnv video("SDL_VIDEODRIVER", "dummy");
     ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
-    const auto launch = [] {
+    Image shown;  // the window's surface as of the frame before the last, RGBA32
+    const auto launch = [&shown] {
         auto scene = Scene::create();
         for (int x = 0; x < 640; x += 8) {
             scene->addChild(Box::create(Rect(float(x), 0, 8, 1136), Color4B(uint8_t(x / 3), uint8_t(255 - x / 3), 90, 255)));
@@ -339,36 +342,67 @@ TEST(Application, AWindowDrawnInSoftwareShowsTheHeadlessPixels) {
         sprite->setPosition(300, 700);
         sprite->setScale(13.7f);
         scene->addChild(sprite);
-        scene->addChild(Box::create(Rect(0, 0, 640, 1136), Color4B(30, 60, 200, 120)));  // a tinted dimmer
+        scene->addChild(Box::create(Rect(0, 0, 640, 1136), Color4B(30, 60, 200, 120)));         // a tinted dimmer
         scene->addChild(Box::create(Rect(40.5f, 90.25f, 300, 41.5f), Color4B(200, 30, 60, 77)));  // off the pixels
         Director::getInstance().runWithScene(scene);
+        Director::getInstance().getScheduler().schedule(
+            [&shown](float) {
+                SDL_Window* window = SDL_GetWindowFromID(1);
+                SDL_Surface* surface = window ? SDL_ConvertSurfaceFormat(SDL_GetWindowSurface(window), SDL_PIXELFORMAT_RGBA32, 0)
+                                              : nullptr;
+                if (!surface) return;
+                shown.width = surface->w;
+                shown.height = surface->h;
+                shown.rgba.resize(size_t(surface->w) * size_t(surface->h) * 4);
+                for (int y = 0; y < surface->h; ++y) {
+                    std::memcpy(&shown.rgba[size_t(y) * size_t(surface->w) * 4],
+                                static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
+                                size_t(surface->w) * 4);
+                }
+                SDL_FreeSurface(surface);
+            },
+            {}, 0, UINT32_MAX, 0, "read the window");
         return true;
     };
     ScratchDir dir;
-    std::vector<Image> shots;
-    for (bool headless : {true, false}) {
+    AppConfig headless;
+    headless.headless = true;
+    headless.frames = 3;
+    headless.writablePath = dir.file("headless");
+    headless.screenshotPath = dir.file("headless.png");
+    ASSERT_EQ(Application::run(headless, launch), 0);
+    const auto frame = loadImageFile(headless.screenshotPath);
+    ASSERT_TRUE(frame);
+    EXPECT_NE(pixelAt(*frame, 300, 700), pixelAt(*frame, 10, 10)) << "the picture was drawn";
+
+    for (int width : {640, 700}) {  // the frame as it is; with bars of 30 pixels left and right
+        SCOPED_TRACE(width);
         AppConfig config;
-        config.headless = headless;
         config.drawing = WindowDrawing::software;
-        config.windowWidth = 640;
+        config.windowWidth = width;
         config.windowHeight = 1136;
-        config.frames = 2;
-        config.writablePath = dir.file(headless ? "headless" : "window");
-        config.screenshotPath = dir.file(headless ? "headless.png" : "window.png");
+        config.frames = 3;
+        config.writablePath = dir.file("window" + std::to_string(width));
+        shown = Image();
         ASSERT_EQ(Application::run(config, launch), 0);
-        auto shot = loadImageFile(config.screenshotPath);
-        ASSERT_TRUE(shot);
-        shots.push_back(*shot);
+        ASSERT_EQ(shown.width, width);
+        ASSERT_EQ(shown.height, 1136);
+        const int bar = (width - 640) / 2;
+        int differing = 0, lit = 0;
+        for (int y = 0; y < 1136; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* got = &shown.rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                if (x < bar || x >= bar + 640) {
+                    lit += got[0] | got[1] | got[2] ? 1 : 0;
+                    continue;
+                }
+                const uint8_t* want = &frame->rgba[(size_t(y) * 640 + size_t(x - bar)) * 4];
+                differing += std::memcmp(got, want, 3) != 0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(lit, 0) << "the bars are black";
     }
-    ASSERT_EQ(shots[1].width, shots[0].width);
-    ASSERT_EQ(shots[1].height, shots[0].height);
-    // SDL scales and blends a picture into a surface without alpha by other code than into one
-    // with, which rounds differently: by a level or two, in places. The fills, the letterbox and
-    // where the picture lands are the same.
-    int worst = 0;
-    for (size_t i = 0; i < shots[0].rgba.size(); ++i) worst = std::max(worst, std::abs(shots[0].rgba[i] - shots[1].rgba[i]));
-    EXPECT_LE(worst, 2);
-    EXPECT_NE(pixelAt(shots[1], 300, 700), pixelAt(shots[1], 10, 10)) << "the picture was drawn";
 }
 
 // The window opens at the size it last closed with, kept in the writable directory; a kept
