@@ -50,10 +50,8 @@ const Session kSessions[] = {
      "wait 3\n"},                 // the top screen, untouched
     {"play_and_lists",
      "wait 1.5\n"
-     "tap 320 200\n"              // START: the play scene, with the review and question popups
+     "tap 320 200\n"              // START: the play scene, with the question popup
      "wait 1\n"
-     "tap 185 339\n"              // review popup: Not now
-     "wait 0.5\n"
      "tap 320 139\n"              // question popup: Close
      "wait 1\n"
      "tap 390 1070\n"             // Hint
@@ -82,8 +80,6 @@ const Session kSessions[] = {
      "wait 1.5\n"
      "tap 320 200\n"              // START
      "wait 1\n"
-     "tap 185 339\n"              // review popup: Not now
-     "wait 0.5\n"
      "tap 320 139\n"              // question popup: Close
      "wait 1\n"
      "tap 586 1070\n"             // Settings: the settings popup
@@ -94,10 +90,8 @@ const Session kSessions[] = {
      "wait 2\n"
      "tap 320 619\n"              // miss popup: Continue, the retry popup
      "wait 1.5\n"
-     "tap 320 629\n"              // retry popup: Retry, the section again with its popups
+     "tap 320 629\n"              // retry popup: Retry, the section again with its question popup
      "wait 1\n"
-     "tap 185 339\n"
-     "wait 0.5\n"
      "tap 320 139\n"
      "wait 1\n"
      "tap 54 1075\n"              // Back: the stage list
@@ -106,8 +100,6 @@ const Session kSessions[] = {
      "wait 1\n"
      "tap 320 866\n"              // its first section: the play scene
      "wait 1.5\n"
-     "tap 185 339\n"
-     "wait 0.5\n"
      "tap 320 139\n"
      "wait 1\n"
      "tap 54 1075\n"              // Back: the stage list again, built anew
