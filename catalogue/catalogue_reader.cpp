@@ -1,12 +1,14 @@
 #include "catalogue/catalogue_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include <rapidjson/reader.h>
@@ -30,43 +32,59 @@ enum StageMember { StageName, Illust, SectionList, StageId, Group };
 enum SectionMember { Answer, SectionId, SectionName, Question, AnswerImage, Hint, AnswerX, AnswerY, AnswerW, AnswerH,
                      kSectionMembers };
 
+// A member's name and its index (kNoMember in an empty slot).
+struct MemberName {
+    std::string_view name;
+    int member = kNoMember;
+};
+using NameTable = std::array<MemberName, 32>;
+
+// A key's slot in a name table: its length and last letter tell the names of a stage apart, and
+// those of a section. NOTE: a switch on the length would do as well but for speed: it becomes a
+// jump table, and the jump, whose target changes from one key to the next, is mispredicted
+// almost every time; a hundred thousand keys in a large catalogue.
+constexpr size_t slotOf(std::string_view key) {
+    return (key.size() * 8 + static_cast<unsigned char>(key.back())) & 31;
+}
+
 template <size_t N>
-bool is(std::string_view key, const char (&name)[N]) {
-    return key.size() == N - 1 && std::memcmp(key.data(), name, N - 1) == 0;
+constexpr NameTable nameTable(const MemberName (&names)[N]) {
+    NameTable table{};
+    for (const MemberName& n : names) table[slotOf(n.name)] = n;
+    return table;
 }
 
-// The member a key names, found by its length first: there are a hundred thousand keys in a
-// large catalogue.
-int stageMember(std::string_view key) {
-    switch (key.size()) {
-    case 5: return is(key, "group") ? Group : kNoMember;
-    case 6: return is(key, "illust") ? Illust : kNoMember;
-    case 7: return is(key, "section") ? SectionList : is(key, "stageId") ? StageId : kNoMember;
-    case 9: return is(key, "stageName") ? StageName : kNoMember;
-    default: return kNoMember;
+// No two names share a slot.
+template <size_t N>
+constexpr bool holdsAll(const NameTable& table, const MemberName (&names)[N]) {
+    for (const MemberName& n : names) {
+        if (table[slotOf(n.name)].name != n.name) return false;
     }
+    return true;
 }
 
-int sectionMember(std::string_view key) {
-    switch (key.size()) {
-    case 4: return is(key, "hint") ? Hint : kNoMember;
-    case 6: return is(key, "answer") ? Answer : kNoMember;
-    case 8:
-        if (is(key, "question")) return Question;
-        if (key.compare(0, 7, "answer_") != 0) return kNoMember;
-        switch (key[7]) {
-        case 'x': return AnswerX;
-        case 'y': return AnswerY;
-        case 'w': return AnswerW;
-        case 'h': return AnswerH;
-        default: return kNoMember;
-        }
-    case 9: return is(key, "sectionId") ? SectionId : kNoMember;
-    case 11: return is(key, "sectionName") ? SectionName : kNoMember;
-    case 12: return is(key, "answer_image") ? AnswerImage : kNoMember;
-    default: return kNoMember;
-    }
+constexpr MemberName kStageNames[] = {
+    {"group", Group}, {"illust", Illust}, {"section", SectionList}, {"stageId", StageId}, {"stageName", StageName}};
+constexpr MemberName kSectionNames[] = {
+    {"answer", Answer},     {"sectionId", SectionId}, {"sectionName", SectionName}, {"question", Question},
+    {"answer_image", AnswerImage}, {"hint", Hint},    {"answer_x", AnswerX},         {"answer_y", AnswerY},
+    {"answer_w", AnswerW},  {"answer_h", AnswerH}};
+constexpr NameTable kStageTable = nameTable(kStageNames);
+constexpr NameTable kSectionTable = nameTable(kSectionNames);
+static_assert(holdsAll(kStageTable, kStageNames) && holdsAll(kSectionTable, kSectionNames));
+
+// The member a key names in that table, else kNoMember.
+int memberOf(const NameTable& table, std::string_view key) {
+    if (key.empty()) return kNoMember;
+    const MemberName& slot = table[slotOf(key)];
+    return key == slot.name ? slot.member : kNoMember;
 }
+
+// The text a section member fills, by member (none for the integers).
+using SectionText = CatalogueText SectionData::*;
+constexpr SectionText kSectionTexts[kSectionMembers] = {
+    &SectionData::answer, nullptr, &SectionData::sectionName, &SectionData::question, &SectionData::answerImage,
+    &SectionData::hint,   nullptr, nullptr,                   nullptr,                nullptr};
 
 // The names already met in one object: only the first member of a name counts.
 class MemberNames {
@@ -143,9 +161,9 @@ public:
         if (level_ == Level::Root) {
             pending_ = rootNames_.first(key == catalogueMember_ ? CatalogueList : kNoMember);
         } else if (level_ == Level::Stage) {
-            pending_ = stageNames_.first(stageMember(key));
+            pending_ = stageNames_.first(memberOf(kStageTable, key));
         } else if (level_ == Level::Section) {
-            pending_ = sectionNames_.first(sectionMember(key));
+            pending_ = sectionNames_.first(memberOf(kSectionTable, key));
         }
         return true;
     }
@@ -225,16 +243,8 @@ private:
         if (level_ == Level::Stage) {
             if (member == StageName) return &stage_.stageName;
             if (member == Illust) return &stage_.illust;
-        } else if (level_ == Level::Section) {
-            SectionData& section = stage_.sections.back();
-            switch (member) {
-            case Answer: return &section.answer;
-            case SectionName: return &section.sectionName;
-            case Question: return &section.question;
-            case AnswerImage: return &section.answerImage;
-            case Hint: return &section.hint;
-            default: break;
-            }
+        } else if (level_ == Level::Section && member != kNoMember) {
+            if (const SectionText text = kSectionTexts[member]) return &(stage_.sections.back().*text);
         }
         return nullptr;
     }

@@ -27,9 +27,13 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // RapidJSON reads a zero byte as the end of the text, even when given the length: a document
 // followed by a zero byte and junk would parse. Such text is no strict JSON.
+size_t byteOrderMarkLength(const std::string& text) {
+    return text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+}
+
 size_t parseOffset(const std::string& text) {
     if (text.find('\0') != std::string::npos) return std::string::npos;
-    return text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+    return byteOrderMarkLength(text);
 }
 
 void reportParseError() {

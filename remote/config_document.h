@@ -23,6 +23,8 @@ bool parseObject(const std::string& text, rapidjson::Document& doc);
 // How many bytes at the start of text strict parsing passes over (a whole byte order mark),
 // or std::string::npos when the text holds a zero byte: such text is refused.
 size_t parseOffset(const std::string& text);
+// The length of the byte order mark text starts with (3), or 0.
+size_t byteOrderMarkLength(const std::string& text);
 
 // Writes the log line "parse error!!".
 void reportParseError();
@@ -39,14 +41,15 @@ inline constexpr int kMaxRecursiveDepth = 128;
 // iteratively, from a fresh copy.
 template <class Handler>
 bool parseObjectInPlace(std::string& text, Handler& handler, bool recursive) {
-    const size_t skip = parseOffset(text);
-    if (skip == std::string::npos) return false;
+    const size_t skip = byteOrderMarkLength(text);
     constexpr unsigned kFlags = rapidjson::kParseInsituFlag;
     rapidjson::InsituStringStream stream(text.data() + skip);
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = recursive ? reader.Parse<kFlags>(stream, handler)
                                                     : reader.Parse<kFlags | rapidjson::kParseIterativeFlag>(stream, handler);
-    return !result.IsError() && handler.topLevelIsObject();
+    // The parse ends at the first zero byte, which must be the one after the text: a zero byte
+    // inside it is refused (no pass over the text to look for one first).
+    return !result.IsError() && skip + stream.Tell() == text.size() && handler.topLevelIsObject();
 }
 
 // The member `key` of `object` when it is of the wanted kind, else nullptr (also when
