@@ -1,7 +1,8 @@
 // application.h — boots the engine on a backend and runs the frame loop.
-// Depends on director.h and sdl_renderer.h. Backends: the SDL2 window (vsync 60 fps, resizable, letterboxed,
-// HiDPI-aware; the mouse is touch 0, the wheel a pinch about the pointer) and headless (the
-// same draw code into an off-screen 640 x 1136 surface, a manual clock, no display or audio).
+// Depends on director.h and sdl_renderer.h. Backends: the SDL2 window (60 fps, resizable,
+// letterboxed, HiDPI-aware, drawn by the GPU or in software as sdl_renderer.h says; the mouse
+// is touch 0, the wheel a pinch about the pointer) and headless (the same draw code into an
+// off-screen 640 x 1136 surface, a manual clock, no display or audio).
 #pragma once
 
 #include <functional>
