@@ -1,8 +1,8 @@
 // The window backend: an SDL2 window (resizable, HiDPI-aware), letterboxed, drawn by the GPU at
-// its pixel size with vsync, or in software (see sdl_renderer.h). The mouse is touch 0; the wheel is a two-finger pinch about the pointer
-// (touches 1 and 2); text input goes to the edit box being edited; Escape and the mouse's back
-// button are a back press. The window opens at the size it had when it last closed, kept in
-// "window_size" in the writable directory.
+// its pixel size with vsync, or in software (see sdl_renderer.h). The mouse is touch 0; the
+// wheel is a two-finger pinch about the pointer (touches 1 and 2); text input goes to the edit
+// box being edited; Escape and the mouse's back button are a back press. The window opens at
+// the size it had when it last closed, kept in "window_size" in the writable directory.
 #include <SDL.h>
 
 #include <algorithm>

@@ -117,32 +117,26 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, Wi
         log("no renderer for the window: %s", SDL_GetError());
         return nullptr;
     }
-    if (r) return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr, nullptr));
-    return createSoftwareWindow(window);
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr));
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createSoftwareWindow(SDL_Window* window) {
     // The window's own surface, not a texture of yet another renderer (which SDL would otherwise
     // put under it); the environment's SDL_FRAMEBUFFER_ACCELERATION wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Surface* shown = SDL_GetWindowSurface(window);
-    if (!shown) {
+    if (!SDL_GetWindowSurface(window)) {
         log("no surface to draw the window into: %s", SDL_GetError());
         return nullptr;
     }
     // The frame is drawn as the headless backend draws, at the design size (where the pictures
     // need no scaling) and in the pictures' own format (whose blending SDL does fastest).
     const Size design = Director::getInstance().getDesignResolutionSize();
-    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, int(std::lround(design.width)), int(std::lround(design.height)),
-                                                        32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* r = frame ? SDL_CreateSoftwareRenderer(frame) : nullptr;
-    if (!r) {
-        log("no software renderer for the window: %s", SDL_GetError());
-        if (frame) SDL_FreeSurface(frame);
-        return nullptr;
-    }
-    SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);  // copied into the window as it is
-    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, frame, window));
+    auto frame = createOffscreen(int(std::lround(design.width)), int(std::lround(design.height)));
+    if (!frame) return nullptr;
+    SDL_SetSurfaceBlendMode(frame->offscreen_, SDL_BLENDMODE_NONE);  // copied into the window as it is
+    frame->softwareWindow_ = window;
+    frame->fit();
+    return frame;
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height) {
@@ -157,11 +151,11 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height)
         SDL_FreeSurface(surface);
         return nullptr;
     }
-    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, surface, nullptr));
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, surface));
 }
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* offscreen, SDL_Window* softwareWindow)
-    : renderer_(renderer), offscreen_(offscreen), softwareWindow_(softwareWindow) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* offscreen)
+    : renderer_(renderer), offscreen_(offscreen) {
     fit();
 }
 

@@ -79,7 +79,7 @@ private:
         int width = 0, height = 0;
         float scale = 1, offsetX = 0, offsetY = 0;
     };
-    SdlRenderer(SDL_Renderer* renderer, SDL_Surface* offscreen, SDL_Window* softwareWindow);
+    SdlRenderer(SDL_Renderer* renderer, SDL_Surface* offscreen);
     static std::unique_ptr<SdlRenderer> createSoftwareWindow(SDL_Window* window);
     void fit();
     Letterbox letterbox(int width, int height) const;
