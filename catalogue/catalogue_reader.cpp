@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -80,7 +79,7 @@ int memberOf(const NameTable& table, std::string_view key) {
     return key == slot.name ? slot.member : kNoMember;
 }
 
-// The text a section member fills, by member (none for the integers).
+// The text a section member fills, in SectionMember's order (none for the integers).
 using SectionText = CatalogueText SectionData::*;
 constexpr SectionText kSectionTexts[kSectionMembers] = {
     &SectionData::answer, nullptr, &SectionData::sectionName, &SectionData::question, &SectionData::answerImage,
