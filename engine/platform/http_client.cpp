@@ -349,13 +349,10 @@ struct HttpClient::Impl {
     // The transfer's answer is complete: follows a redirect or hands the answer over.
     bool answered(Transfer& t) {
         HttpResponseParser& p = *t.parser;
-        const long status = p.status();
-        const std::string location = [&] {
-            for (const auto& [name, value] : p.headers()) {
-                if (name == "location") return value;
-            }
-            return std::string();
-        }();
+        HttpResponse response;
+        const long status = response.statusCode = p.status();
+        response.headers = std::move(p.headers());
+        const std::string location = response.header("location");
         const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
         if (redirect && !location.empty()) {
             const std::optional<HttpUrl> next = resolveHttpUrl(t.url, location);
@@ -372,12 +369,9 @@ struct HttpClient::Impl {
             }
             return false;
         }
-        HttpResponse response;
-        response.statusCode = status;
         response.succeed = status >= 200 && status <= 299;
         if (!response.succeed) response.error = "HTTP status " + std::to_string(status);
         response.body = std::move(p.body());
-        response.headers = std::move(p.headers());
         deliver(std::move(t.request.onResponse), std::move(response));
         return false;
     }
