@@ -193,6 +193,9 @@ struct Transfer {
 
 long secondsOr(long seconds, long otherwise) { return seconds > 0 ? seconds : otherwise; }
 
+// What a connection that cannot go on (WantRead or WantWrite) waits for.
+short pollEventsFor(TlsConnection::Io io) { return io == TlsConnection::Io::WantRead ? POLLIN : POLLOUT; }
+
 }  // namespace
 
 std::string HttpResponse::header(const std::string& lowerCaseName) const {
@@ -423,7 +426,7 @@ struct HttpClient::Impl {
                         return false;
                     }
                     if (io != TlsConnection::Io::Ok) {
-                        t.events = io == TlsConnection::Io::WantRead ? POLLIN : POLLOUT;
+                        t.events = pollEventsFor(io);
                         return true;
                     }
                     t.phase = Transfer::Phase::Sending;
@@ -435,7 +438,7 @@ struct HttpClient::Impl {
                         const TlsConnection::Io io = send(t, written);
                         if (io == TlsConnection::Io::Failed) return false;
                         if (io != TlsConnection::Io::Ok) {
-                            t.events = io == TlsConnection::Io::WantRead ? POLLIN : POLLOUT;
+                            t.events = pollEventsFor(io);
                             return true;
                         }
                         t.sent += written;
@@ -503,7 +506,7 @@ struct HttpClient::Impl {
                     return false;
                 case TlsConnection::Io::WantRead:
                 case TlsConnection::Io::WantWrite:
-                    t.events = io == TlsConnection::Io::WantRead ? POLLIN : POLLOUT;
+                    t.events = pollEventsFor(io);
                     return true;
             }
         }
