@@ -19,6 +19,9 @@
 namespace {
 
 constexpr float kFadeSeconds = 0.5f;
+// A host that never answers the consent check would keep the splash up for ever: after this
+// much game time the player plays on as if no consent were needed.
+constexpr float kConsentAnswerSeconds = 10.0f;
 
 }  // namespace
 
@@ -57,7 +60,7 @@ void SplashScene::onConfigured(const std::weak_ptr<SplashScene>& weakSplash) {
         TopScene::open();
         return;
     }
-    NativeManager::checkGDPR();
+    HostEvents::ask("checkGDPR", NativeManager::checkGDPR, HostEvents::kStatusNone, weakSplash, kConsentAnswerSeconds);
 }
 
 void SplashScene::awaitConsentRegion() {

@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/backend/boot.h"
 #include "engine/core/director.h"
+#include "engine/core/host_handover.h"
 #include "engine/core/log.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/image.h"
@@ -26,7 +28,16 @@ Application::OverlayDrawer& overlayDrawer() {
 }  // namespace
 
 int Application::run(const AppConfig& config, const std::function<bool()>& onLaunched) {
-    return config.headless ? runHeadless(config, onLaunched) : runWindow(config, onLaunched);
+    // The director and every service are the process's own: a second game at once would tear
+    // down the first one's scenes under it.
+    static std::atomic<bool> running{false};
+    if (running.exchange(true)) {
+        log("a game is already running in this process; this one is refused (exit code %d)", kGameAlreadyRunning);
+        return kGameAlreadyRunning;
+    }
+    const int code = config.headless ? runHeadless(config, onLaunched) : runWindow(config, onLaunched);
+    running = false;
+    return code;
 }
 
 void Application::setOverlayDrawer(OverlayDrawer drawer) {
@@ -55,6 +66,8 @@ bool bootEngine(const std::string& resourceRoot, const std::string& writablePath
     d.getKeyValueStore().open(files.getWritablePath() + "settings.sqlite");
     // The system's font folders are listed while the window and its renderer are made.
     FontLibrary::instance().indexSystemFontsInBackground();
+    // From here on the host's threads may hand calls to this run (they wait for its first frame).
+    HostHandover::open(d.getEngineQueue());
     return true;
 }
 
