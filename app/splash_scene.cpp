@@ -19,9 +19,6 @@
 namespace {
 
 constexpr float kFadeSeconds = 0.5f;
-// A host that never answers the consent check would keep the splash up for ever: after this
-// much game time the player plays on as if no consent were needed.
-constexpr float kConsentAnswerSeconds = 10.0f;
 
 }  // namespace
 

@@ -27,19 +27,20 @@ import jp.quorvane.enazo.HostLog.Call;
  *
  * Sessions: tour (every host method, two launches), consent (the consent region), declined
  * (the negative answers), sparse (an older host lacking methods and the reachability class),
- * throwing (host methods throw).
+ * throwing (host methods throw); phone and stress (PhoneSessions: the game on a thread of its
+ * own, the callbacks from others; run by SessionRunner, which reads their log).
  */
 public final class JniHostTest {
     /** The frame the host answers the consent check at; the boot is paced to ask before it. */
     static final int CONSENT_FRAME = 300;
 
     private final Path source;
-    private final Path work;
-    private final Path writable;
-    private final Path resources;
+    final Path work;
+    final Path writable;
+    final Path resources;
     private final List<String> failures = new ArrayList<>();
     private final HttpServer server;
-    private volatile byte[] document;
+    volatile byte[] document;
     /** The calls the checks look at: this launch's, unless a check looks back at another. */
     private List<Call> seen = HostLog.calls();
 
@@ -80,6 +81,8 @@ public final class JniHostTest {
                 case "declined": test.declined(); break;
                 case "sparse": test.sparse(); break;
                 case "throwing": test.throwing(); break;
+                case "phone": new PhoneSessions(test).phone(); break;
+                case "stress": new PhoneSessions(test).stress(); break;
                 default: test.fail("no session " + argv[0]);
             }
         } finally {
@@ -264,11 +267,15 @@ public final class JniHostTest {
         });
     }
 
-    void launch(String script, int frames) throws IOException {
-        // The engine writes screenshots to full paths only: the script's go to the work folder.
+    /** The script, with its screenshots sent to the work folder (the engine writes full paths only). */
+    Path playable(String script) throws IOException {
         String text = new String(Files.readAllBytes(source.resolve("tests/jvm/scripts/" + script)),
                 StandardCharsets.UTF_8).replaceAll("(?m)^screenshot ", "screenshot " + work + "/");
-        Path played = Files.write(work.resolve(script), text.getBytes(StandardCharsets.UTF_8));
+        return Files.write(work.resolve(script), text.getBytes(StandardCharsets.UTF_8));
+    }
+
+    void launch(String script, int frames) throws IOException {
+        Path played = playable(script);
         List<String> args = new ArrayList<>(List.of(
                 "--writable", writable.toString(), "--resources", resources.toString(),
                 "--config-host", host(), "--consent-host", host(), "--script", played.toString()));
@@ -398,6 +405,7 @@ public final class JniHostTest {
     }
 
     static String typeCode(Class<?> type) {
+        if (type.isArray()) return type.getName().replace('.', '/');
         if (type == int.class) return "I";
         if (type == float.class) return "F";
         if (type == boolean.class) return "Z";
