@@ -52,10 +52,15 @@ bool bootEngine(const std::string& resourceRoot, const std::string& writablePath
     d.setAnimationInterval(1.0 / 60.0);
     d.setOverlayDrawer(overlayDrawer());
     FileUtils& files = d.getFileUtils();
-    files.setResourceRoot(resourceRoot.empty() ? std::string(ENAZO_SOURCE_DIR) + "/resources" : resourceRoot);
+    const std::string resources = resourceRoot.empty() ? std::string(ENAZO_SOURCE_DIR) + "/resources" : resourceRoot;
+    files.setResourceRoot(resources);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(resources, ec)) {
+        // The game still runs (the host may only want its calls), but shows no text or picture.
+        log("the resources folder %s is not there: no text, picture or sound will be found", resources.c_str());
+    }
     std::string writable = writablePath.empty() ? defaultWritablePath() : writablePath;
     files.setWritablePath(writable);
-    std::error_code ec;
     if (files.getWritablePath().empty() || !std::filesystem::is_directory(files.getWritablePath(), ec)) {
         log("the writable directory %s cannot be made", writable.c_str());
         return false;
