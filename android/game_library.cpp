@@ -122,16 +122,24 @@ bool parseLibraryFlags(const std::vector<std::string>& args, LibraryFlags& flags
     return true;
 }
 
+// Set when a call of HeadlessGame.onFrame failed in this run (engine thread only).
+bool& frameHookFailed() {
+    static bool failed = false;
+    return failed;
+}
+
 // Calls HeadlessGame.onFrame at the start of the next frame, first of the engine queue's work,
 // and again every frame after, until a call fails: a host without the method (or whose method
-// threw) is told once, by the backend's line, and not asked again this run.
+// threw) is told once, by the backend's line, and not asked again this run. It queues its next
+// turn before it calls, so that what the host hands over inside the call comes after it.
 void postFrameHook() {
     engine::Director::getInstance().runOnEngineThread([] {
+        if (frameHookFailed()) return;
+        postFrameHook();
         const auto frame = static_cast<int>(engine::Director::getInstance().getFrameCount());
         auto backend = engine::HostChannel::boundBackend();
-        if (backend && backend->call(kHeadlessGameClass, "onFrame", "(I)V", {frame})) {
-            postFrameHook();
-        } else {
+        if (!backend || !backend->call(kHeadlessGameClass, "onFrame", "(I)V", {frame})) {
+            frameHookFailed() = true;
             engine::logDetail("HeadlessGame.onFrame is not called again this run");
         }
     });
@@ -179,6 +187,7 @@ extern "C" JNIEXPORT jint JNICALL Java_jp_quorvane_enazo_HeadlessGame_run(JNIEnv
         RemoteSettings& info = Singleton<RemoteSettings>::getInstance();
         if (!flags.configHost.empty()) info.configHost = flags.configHost;
         if (!flags.consentHost.empty()) info.consentHost = flags.consentHost;
+        frameHookFailed() = false;
         postFrameHook();
         return app.applicationDidFinishLaunching();
     });

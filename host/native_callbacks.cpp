@@ -63,7 +63,9 @@ void HostEvents::awaitFirst(std::weak_ptr<void> owner, std::vector<Reaction> rea
 void HostEvents::ask(const char* request, const std::function<bool()>& call, const char* fallback,
                      std::weak_ptr<void> owner, float seconds) {
     if (!call()) {
-        if (stillWaiting(fallback)) answerInstead(request, "the host lacks it or it failed", fallback);
+        if (stillWaiting(fallback)) {
+            answerInstead(request, "the host lacks it or it failed", fallback);
+        }
         return;
     }
     if (!(seconds > 0)) {

@@ -35,9 +35,10 @@ int Application::run(const AppConfig& config, const std::function<bool()>& onLau
         log("a game is already running in this process; this one is refused (exit code %d)", kGameAlreadyRunning);
         return kGameAlreadyRunning;
     }
-    const int code = config.headless ? runHeadless(config, onLaunched) : runWindow(config, onLaunched);
-    running = false;
-    return code;
+    struct Release {
+        ~Release() { running = false; }
+    } release;
+    return config.headless ? runHeadless(config, onLaunched) : runWindow(config, onLaunched);
 }
 
 void Application::setOverlayDrawer(OverlayDrawer drawer) {
@@ -71,7 +72,7 @@ bool bootEngine(const std::string& resourceRoot, const std::string& writablePath
     d.getKeyValueStore().open(files.getWritablePath() + "settings.sqlite");
     // The system's font folders are listed while the window and its renderer are made.
     FontLibrary::instance().indexSystemFontsInBackground();
-    // From here on the host's threads may hand calls to this run (they wait for its first frame).
+    // From here on the host's threads may hand calls to this run; they run from its first frame.
     HostHandover::open(d.getEngineQueue());
     return true;
 }
