@@ -145,14 +145,16 @@ public final class JniHostTest {
         Map<String, String> english = strings("Localizable_en.strings");
         expectArgs("confirmMessage",
                 List.of(english.get("movie_answer"), english.get("yes"), english.get("no")));
+        // A callback takes effect at the start of the frame after it was made: the video is
+        // asked for at once then, and the answer, handed on by the video's listener, one later.
         Call video = only("showVideoReward");
-        check(video != null && video.frame == confirmedAt[0],
+        check(video != null && video.frame == confirmedAt[0] + 1,
                 "showVideoReward came at " + (video == null ? "no frame" : "frame " + video.frame)
-                        + ", not inside confirmPositive at frame " + confirmedAt[0]);
+                        + ", not on the frame after confirmPositive (" + confirmedAt[0] + ")");
         Call reveal = screen("答えを見る1_1");
-        check(reveal != null && reveal.frame == watchedAt[0] + 1,
+        check(reveal != null && reveal.frame == watchedAt[0] + 2,
                 "the answer was revealed at " + (reveal == null ? "no frame" : "frame " + reveal.frame)
-                        + ", not on the frame after adstirSuccess (" + watchedAt[0] + ")");
+                        + ", not two frames after adstirSuccess (" + watchedAt[0] + ")");
         check(screen("正解1_1") != null, "the clear popup did not follow the video");
 
         List<Call> all = new ArrayList<>(first);
@@ -175,8 +177,8 @@ public final class JniHostTest {
         });
         launch("consent.script", 0);
         List<Call> hides = calls("hideFooterBanner");
-        check(hides.stream().anyMatch(c -> c.frame == answeredAt[0]),
-                "isLocationInEEA at frame " + answeredAt[0] + " did not hide the footer banner at once");
+        check(hides.stream().anyMatch(c -> c.frame == answeredAt[0] + 1),
+                "isLocationInEEA at frame " + answeredAt[0] + " did not hide the footer banner on the next frame");
         check(screen("ステージ0_1") != null, "consenting did not open the tutorial");
         check(calls("showFooterBanner").size() >= 1, "the consent popup did not bring the banner back");
         Call tutorial = screen("ステージ0_1");
