@@ -198,6 +198,11 @@ final class PhoneSessions {
         test.check(test.calls("showVideoReward").size() <= test.calls("confirmMessage").size(),
                 "more videos than confirmations: " + test.calls("showVideoReward").size() + " > "
                         + test.calls("confirmMessage").size());
+        test.check(!test.calls("confirmMessage").isEmpty(), "the hammered launch never reached the video's confirmation");
+        System.out.println("flow: " + test.calls("confirmMessage").size() + " confirmations, "
+                + test.calls("showVideoReward").size() + " videos, "
+                + test.calls("sendScreen").stream().filter(c -> c.args.get(0).toString().startsWith("答えを見る")).count()
+                + " answers revealed");
         printCounts();
     }
 

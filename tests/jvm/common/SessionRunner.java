@@ -115,9 +115,11 @@ public final class SessionRunner {
             add(late, m.group(2));
         }
         Matcher queries = Pattern.compile("(?m)^asked useOtherRectangleId (\\d+)$").matcher(out);
+        Matcher flow = Pattern.compile("(?m)^flow: (.*)$").matcher(out);
         return String.format("%d callbacks made, %d ran on the game's thread, %d handed over too late to run, "
-                + "%d dropped while no game ran; useOtherRectangleId asked %s times",
-                made, sum(ran), sum(late), sum(counts(DROPPED, err, 1, 0)), queries.find() ? queries.group(1) : "no");
+                + "%d dropped while no game ran; useOtherRectangleId asked %s times%s",
+                made, sum(ran), sum(late), sum(counts(DROPPED, err, 1, 0)), queries.find() ? queries.group(1) : "no",
+                flow.find() ? "; " + flow.group(1) : "");
     }
 
     /** Name -> count from every match: group nameGroup, and countGroup's number (0: each match is one). */
