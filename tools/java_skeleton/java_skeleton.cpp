@@ -154,8 +154,9 @@ std::map<std::string, std::string> skeletonSources(std::string& error) {
     std::map<std::string, std::string> sources;
     for (const auto& [jniName, type] : classes) {
         std::string text =
-            "// Written by enazo-java-skeleton from the game's host table (host/host_methods.h); do not edit\n"
-            "// the names or signatures: the game looks each one up by them. Fill in the bodies in the app.\n";
+            "// Written by enazo-java-skeleton from the game's host table (host/host_methods.h) and its run\n"
+            "// entry; do not edit the names or signatures: the game looks each one up by them. Fill in the\n"
+            "// bodies in the app.\n";
         if (!type.package.empty()) text += "package " + type.package + ";\n\n";
         std::string members = type.members;
         if (members.size() >= 2) members.erase(members.size() - 1);  // no blank line before the brace
