@@ -87,13 +87,14 @@ void HostHandover::close() {
     std::lock_guard<std::mutex> lock(h.mutex);
     if (!h.queue) return;
     h.queue = nullptr;
-    std::lock_guard<std::mutex> countLock(h.counts->mutex);
-    const std::string ran = summary(*h.counts, true);
-    const std::string late = summary(*h.counts, false);
+    // Declared before its lock, so that the counts (and their mutex) outlive it.
+    const std::shared_ptr<RunCounts> counts = std::move(h.counts);
+    std::lock_guard<std::mutex> countLock(counts->mutex);
+    const std::string ran = summary(*counts, true);
+    const std::string late = summary(*counts, false);
     // Said under the lock, so that no line of a call dropped meanwhile lands inside this one.
     logDetail("host calls run this run: %s%s%s", ran.empty() ? "none" : ran.c_str(),
               late.empty() ? "" : "; handed over too late to run: ", late.c_str());
-    h.counts.reset();
 }
 
 }  // namespace engine
