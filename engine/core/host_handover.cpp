@@ -90,6 +90,7 @@ void HostHandover::close() {
     // Declared before its lock, so that the counts (and their mutex) outlive it.
     const std::shared_ptr<RunCounts> counts = std::move(h.counts);
     std::lock_guard<std::mutex> countLock(counts->mutex);
+    if (counts->byName.empty()) return;  // a host that calls on the engine thread itself (the desktop)
     const std::string ran = summary(*counts, true);
     const std::string late = summary(*counts, false);
     // Said under the lock, so that no line of a call dropped meanwhile lands inside this one.

@@ -27,8 +27,8 @@ bool post(const char* what, std::function<void()> fn);
 bool isOpen();
 
 // Engine side. open: a run's calls go to `queue` from now on (it must outlive close).
-// close: no more calls are taken; one detail line says how many of each were run this run
-// and which were handed over too late to run. Both are no-ops when already so.
+// close: no more calls are taken; one detail line (when any came) says how many of each were
+// run this run and which were handed over too late to run. Both are no-ops when already so.
 void open(EngineQueue& queue);
 void close();
 
