@@ -1,12 +1,17 @@
 // The least an SDL2 program does before its first frame: start video, open a window of the
-// game's size, make a renderer, clear, present, quit. With --headless it draws its frame into
-// an off-screen 640 x 1136 surface through SDL's software renderer instead, as the game's
-// headless mode does. With --textured the window's frame also draws one translucent 640 x 1136
-// picture over the clear, scaled into the window as the game draws its screens: what drawing
-// any picture costs on top of the bare window (with Mesa's software GL, the shader compiled at
-// the first textured draw and the texture's copy in the driver). Like the game, it says "first
-// frame presented" on stderr once its frame is presented. The start-up measure compares the
-// game against this.
+// game's size, make a renderer, clear, present, quit. The floors of the start-up measure, one
+// for each way the game draws its window:
+//   (no flag)     SDL's default renderer of the window (OpenGL where there is one)
+//   --software    SDL's software renderer drawing straight into the window's own surface, with
+//                 SDL_FRAMEBUFFER_ACCELERATION=0 as the game sets it (no texture of another
+//                 renderer under the surface)
+// With --picture the frame also draws one translucent 640 x 1136 picture over the clear,
+// scaled into the window as the game draws its screens: what drawing any picture costs on top
+// of the bare window (through OpenGL: the shader compiled at the first textured draw and the
+// texture's copy in the driver; in software: the texture's copy and one scaled blend).
+// With --headless it draws its frame into an off-screen 640 x 1136 surface through SDL's
+// software renderer instead, as the game's headless mode does. Like the game, it says
+// "first frame presented" on stderr once its frame is presented.
 #include <SDL.h>
 
 #include <cstdint>
@@ -58,18 +63,31 @@ bool drawPicture(SDL_Renderer* renderer) {
     return drawn;
 }
 
+bool hasFlag(int argc, char** argv, const char* flag) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], flag) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--headless") == 0) return drawOffscreen();
-    const bool textured = argc > 1 && std::strcmp(argv[1], "--textured") == 0;
+    if (hasFlag(argc, argv, "--headless")) return drawOffscreen();
+    const bool picture = hasFlag(argc, argv, "--picture");
+    const bool software = hasFlag(argc, argv, "--software");
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
     SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    SDL_Renderer* renderer = nullptr;
+    if (window) {
+        renderer = software ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)
+                            : SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    }
     if (!renderer) {
         std::fprintf(stderr, "window or renderer: %s\n", SDL_GetError());
         SDL_Quit();
@@ -77,7 +95,7 @@ int main(int argc, char** argv) {
     }
     SDL_SetRenderDrawColor(renderer, 242, 238, 228, 255);
     SDL_RenderClear(renderer);
-    if (textured && !drawPicture(renderer)) std::fprintf(stderr, "picture not drawn: %s\n", SDL_GetError());
+    if (picture && !drawPicture(renderer)) std::fprintf(stderr, "picture not drawn: %s\n", SDL_GetError());
     SDL_RenderPresent(renderer);
     std::fputs("first frame presented\n", stderr);
     SDL_DestroyRenderer(renderer);

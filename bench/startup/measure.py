@@ -1,32 +1,29 @@
 #!/usr/bin/env python3
-"""Start-up, idle and memory figures of the game against a bare SDL2 program.
+"""Start-up, idle and memory figures of the game against bare SDL2 programs that draw the same way.
 
-Every figure is a whole process timed from outside: the game (build/bin/enazo) against the
-floor (build/bin/bench_startup_floor, which opens a window, or with --headless an off-screen
-surface, and draws one frame). The two run in turn, A B then B A, so a drifting machine
-weighs on both; each figure is given as its median and its min..max spread, ratios pair by
-pair. The game plays the sample content from the content server over HTTPS with the server's
+Every figure is a whole process timed from outside. The game (build/bin/enazo) draws its window
+two ways, and each is measured against floors of its own path (build/bin/bench_startup_floor):
+
+  software   enazo --renderer software (what --renderer auto picks under Xvfb, where OpenGL is
+             Mesa's llvmpipe) against the floor --software (SDL's software renderer drawing into
+             the window's surface, SDL_FRAMEBUFFER_ACCELERATION=0 as the game sets it)
+  opengl     enazo --renderer gpu against the floor (SDL's default renderer, OpenGL)
+
+and each floor twice: bare (a clear) and --picture (one translucent 640 x 1136 picture drawn
+over the whole window). Every round runs all of them, the order rotating, so a drifting machine
+weighs on each; figures are medians with their min..max spread, ratios pair by pair within a
+round. The game plays the sample content from the content server over HTTPS with the server's
 development CA (as `make run` does), on one writable directory seeded by a warm-up run.
 
-  window, launch -> first frame     enazo --frames 1 (window) vs the floor's window: until each
-                                    says "first frame presented" on stderr (its first frame's
-                                    present has returned), and the whole one-frame run to its exit
-  headless, launch -> first frame   enazo --headless --frames 1 vs the floor --headless, the same two
-  window, launch -> top screen      until the top screen is built (its "screen" analytics
-                                    line is written; its 0.5 s fade-in starts there)
-  idle CPU per frame, window        (CPU of 600 frames - CPU of 120 frames) / 480, on the
-                                    untouched top screen
-  peak memory                       the largest resident size, window and headless 600 frames
+  launch -> first frame     until each says "first frame presented" on stderr (its first
+                            frame's present has returned); the whole one-frame run to its exit
+  launch -> top screen      until the top screen is built (its "screen" analytics line is
+                            written; its 0.5 s fade-in starts there), against the floors' first frame
+  headless first frame      enazo --headless --frames 1 against the floor --headless
+  idle CPU per frame        (CPU of 600 frames - CPU of 120 frames) / 480, the untouched top screen
+  peak memory               the largest resident size: the game's 600 frames against the floors
 
-The window figures are also given against the floor with --textured, which draws one
-translucent full-screen picture in its frame: what any program that draws a picture pays on
-top of a bare window (with Mesa's software GL: the shader compiled at the first textured draw,
-the picture's copy in the driver).
-
-The game draws its window as `--renderer auto` says: under Xvfb, where OpenGL is Mesa's llvmpipe,
-in software. `--renderer gpu` measures it drawn through OpenGL instead, as the floor is.
-
-Usage: python3 bench/startup/measure.py [--runs N] [--display :N] [--build DIR] [--renderer KIND]
+Usage: python3 bench/startup/measure.py [--runs N] [--display :N] [--build DIR] [--taskset CPUS]
 Without --display it starts its own Xvfb.
 """
 import argparse
@@ -89,9 +86,9 @@ def spread(values, unit="", scale=1.0, digits=1):
     return ("median " + fmt + "%s (" + fmt + " .. " + fmt + ")") % (statistics.median(v), unit, min(v), max(v))
 
 
-def start_xvfb():
+def start_xvfb(screen="1280x1024x24"):
     read, write = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", screen, "-nolisten", "tcp"],
                             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""
@@ -119,19 +116,25 @@ def start_server(build):
     raise RuntimeError("the content server did not start")
 
 
+PATHS = (("software", "software", ["--software"]), ("opengl", "gpu", []))
+FLOORS = (("bare", []), ("picture", ["--picture"]))
+GOALS = {("software", "first"): 1.15, ("software", "top"): 1.5, ("software", "memory"): 1.5,
+         ("opengl", "first"): 1.3, ("opengl", "memory"): 1.2}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--display")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--renderer", default="auto", choices=("auto", "gpu", "software"),
-                        help="how the game draws its window")
+    parser.add_argument("--taskset", help="run every measured process on these CPUs (taskset -c)")
     args = parser.parse_args()
     game = os.path.join(args.build, "bin/enazo")
     floor = os.path.join(args.build, "bin/bench_startup_floor")
     for program in (game, floor, os.path.join(args.build, "bin/enazo-content-server")):
         if not os.access(program, os.X_OK):
             sys.exit("missing %s: run make build first" % program)
+    pin = ["taskset", "-c", args.taskset] if args.taskset else []
 
     xvfb = None
     display = args.display
@@ -142,7 +145,13 @@ def main():
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", XDG_DATA_HOME=data)
     analytics = os.path.join(data, "enazo", "analytics.log")
     flags = ["--config-host", address, "--consent-host", address, "--lang", "jp",
-             "--ca-file", os.path.join(ROOT, "tools/content_server/dev-tls/ca.pem"), "--renderer", args.renderer]
+             "--ca-file", os.path.join(ROOT, "tools/content_server/dev-tls/ca.pem")]
+
+    def game_cmd(renderer, *more):
+        return pin + [game] + list(more) + flags + ["--renderer", renderer]
+
+    def floor_cmd(path_flags, floor_flags):
+        return pin + [floor] + path_flags + floor_flags
 
     def top_built():
         try:
@@ -151,52 +160,53 @@ def main():
         except OSError:
             return False
 
-    def to_top():
+    def to_top(renderer):
         if os.path.exists(analytics):
             os.unlink(analytics)
-        return run([game] + flags, env, until=top_built)
+        return run(game_cmd(renderer), env, until=top_built)[0]
 
+    # results[path][who] is a list, one per round, of (wall, peak KiB, CPU, first frame);
+    # who is "game" or a floor's name.
+    results = {p: {w: [] for w in ["game"] + [f for f, _ in FLOORS]} for p, _, _ in PATHS}
+    tops = {p: [] for p, _, _ in PATHS}
+    headless = {"game": [], "floor": []}
     try:
-        run([game, "--frames", "120"] + flags, env)  # first boot: seeds the store and data.json
-        # Per figure, a list per program (game, floor) of seconds.
-        window_first, window_run = ([], []), ([], [])
-        textured_first = []
-        headless_first, headless_run = ([], []), ([], [])
-        window_cpu, headless_cpu = [], []  # CPU time: game / floor (window), game - floor (headless)
-        top_game, top_ratio = [], []
+        run(game_cmd("software", "--frames", "120"), env)  # first boot: seeds the store and data.json
+        jobs = []
+        for path, renderer, path_flags in PATHS:
+            jobs.append((path, "game", game_cmd(renderer, "--frames", "1")))
+            for name, floor_flags in FLOORS:
+                jobs.append((path, name, floor_cmd(path_flags, floor_flags)))
         for i in range(args.runs + 1):
-            order = (0, 1) if i % 2 == 0 else (1, 0)
-            full, hfull = [None, None], [None, None]
-            for which in order:
-                full[which] = run([game, "--frames", "1"] + flags, env) if which == 0 else run([floor], env)
-            textured = run([floor, "--textured"], env)
-            for which in order:
-                hfull[which] = (run([game, "--headless", "--frames", "1"] + flags, env) if which == 0
-                                else run([floor, "--headless"], env))
-            top = to_top()[0]
+            shift = i % len(jobs)
+            done = [(path, who, run(cmd, env)) for path, who, cmd in jobs[shift:] + jobs[:shift]]
+            top = {path: to_top(renderer) for path, renderer, _ in (PATHS if i % 2 == 0 else PATHS[::-1])}
+            pair = [("game", game_cmd("software", "--headless", "--frames", "1")),
+                    ("floor", pin + [floor, "--headless"])]
+            hdone = [(who, run(cmd, env)) for who, cmd in (pair if i % 2 == 0 else pair[::-1])]
             if i == 0:
                 continue  # warm-up round
-            for results, first, whole in ((full, window_first, window_run), (hfull, headless_first, headless_run)):
-                for which in (0, 1):
-                    if results[which][3] is None:
-                        raise RuntimeError("a one-frame run never said its first frame was presented")
-                    first[which].append(results[which][3])
-                    whole[which].append(results[which][0])
-            textured_first.append(textured[3])
-            window_cpu.append(full[0][2] / full[1][2])
-            headless_cpu.append(hfull[0][2] - hfull[1][2])
-            top_game.append(top)
-            top_ratio.append(top / full[1][3])
+            for path, who, r in done:
+                if r[3] is None:
+                    raise RuntimeError("a one-frame run never said its first frame was presented")
+                results[path][who].append(r)
+            for path in top:
+                tops[path].append(top[path])
+            for who, r in hdone:
+                headless[who].append(r)
 
-        idle, peak_window, peak_floor, peak_textured, peak_headless = [], [], [], [], []
-        for _ in range(3):
-            short = run([game, "--frames", "120"] + flags, env)
-            long = run([game, "--frames", "600"] + flags, env)
-            idle.append((long[2] - short[2]) / 480)
-            peak_window.append(long[1])
-            peak_floor.append(run([floor], env)[1])
-            peak_textured.append(run([floor, "--textured"], env)[1])
-            peak_headless.append(run([game, "--headless", "--frames", "600"] + flags, env)[1])
+        idle = {p: [] for p, _, _ in PATHS}
+        peaks = {p: {w: [] for w in ["game"] + [f for f, _ in FLOORS]} for p, _, _ in PATHS}
+        peak_headless = []
+        for i in range(3):
+            for path, renderer, path_flags in (PATHS if i % 2 == 0 else PATHS[::-1]):
+                short = run(game_cmd(renderer, "--frames", "120"), env)
+                long = run(game_cmd(renderer, "--frames", "600"), env)
+                idle[path].append((long[2] - short[2]) / 480)
+                peaks[path]["game"].append(long[1])
+                for name, floor_flags in FLOORS:
+                    peaks[path][name].append(run(floor_cmd(path_flags, floor_flags), env)[1])
+            peak_headless.append(run(game_cmd("software", "--headless", "--frames", "600"), env)[1])
     finally:
         server.terminate()
         server.wait()
@@ -205,35 +215,55 @@ def main():
             xvfb.wait()
         shutil.rmtree(data, ignore_errors=True)
 
-    def ratios(pair):
-        return [g / f for g, f in zip(*pair)]
+    def goal(path, figure):
+        limit = GOALS.get((path, figure))
+        return " (goal <= %.2fx)" % limit if limit else ""
 
-    def differences(pair):
-        return [g - f for g, f in zip(*pair)]
-
-    print("start-up, %d interleaved runs each (display %s, the game's window drawn by --renderer %s)" % (
-        len(top_game), display, args.renderer))
-    for name, first, whole in (("window", window_first, window_run), ("headless", headless_first, headless_run)):
-        print("  %s, launch -> first frame presented: game %s, floor %s" % (
-            name, spread(first[0], " ms", 1000), spread(first[1], " ms", 1000)))
-        print("      ratio %s; over the floor %s" % (spread(ratios(first), "x", digits=2),
-                                                    spread(differences(first), " ms", 1000)))
-        print("    %s, the whole one-frame run (to the exit): game %s, floor %s" % (
-            name, spread(whole[0], " ms", 1000), spread(whole[1], " ms", 1000)))
-        print("      ratio %s; over the floor %s" % (spread(ratios(whole), "x", digits=2),
-                                                    spread(differences(whole), " ms", 1000)))
-    print("    window, against the floor that draws a picture: first frame presented ratio %s" % spread(
-        ratios((window_first[0], textured_first)), "x", digits=2))
-    print("    CPU time of the one-frame runs: window ratio %s; headless over the floor %s" % (
-        spread(window_cpu, "x", digits=2), spread(headless_cpu, " ms", 1000)))
-    print("  window, launch -> top screen built: game %s" % spread(top_game, " ms", 1000))
-    print("      ratio to the floor's first frame presented %s" % spread(top_ratio, "x", digits=2))
-    print("idle top screen, window: CPU per frame %s" % spread(idle, " ms", 1000, digits=2))
-    print("peak memory: window 600 frames %s, floor %s, ratio %.2fx; headless 600 frames %s" % (
-        spread(peak_window, " MiB", 1 / 1024), spread(peak_floor, " MiB", 1 / 1024),
-        statistics.median(peak_window) / statistics.median(peak_floor), spread(peak_headless, " MiB", 1 / 1024)))
-    print("    the floor that draws a picture %s, the window's ratio to it %.2fx" % (
-        spread(peak_textured, " MiB", 1 / 1024), statistics.median(peak_window) / statistics.median(peak_textured)))
+    runs = len(headless["game"])
+    with open("/proc/loadavg") as f:
+        load = f.read().split()[:3]
+    print("start-up, %d rounds (display %s; load average %s)" % (runs, display, " ".join(load)))
+    for path, _, _ in PATHS:
+        r = results[path]
+        first = [x[3] for x in r["game"]]
+        whole = [x[0] for x in r["game"]]
+        print("%s path" % path)
+        print("  launch -> first frame presented: game %s; floors: bare %s, picture %s" % (
+            spread(first, " ms", 1000), spread([x[3] for x in r["bare"]], " ms", 1000),
+            spread([x[3] for x in r["picture"]], " ms", 1000)))
+        for name, _ in FLOORS:
+            ratio = [g / f[3] for g, f in zip(first, r[name])]
+            print("    ratio to the %s floor %s%s" % (name, spread(ratio, "x", digits=2),
+                                                      goal(path, "first") if name == "picture" else ""))
+        print("  the whole one-frame run: game %s; floors: bare %s, picture %s" % (
+            spread(whole, " ms", 1000), spread([x[0] for x in r["bare"]], " ms", 1000),
+            spread([x[0] for x in r["picture"]], " ms", 1000)))
+        for name, _ in FLOORS:
+            ratio = [g / f[0] for g, f in zip(whole, r[name])]
+            cpu = [g[2] / f[2] for g, f in zip(r["game"], r[name])]
+            print("    ratio to the %s floor %s (CPU %s)" % (name, spread(ratio, "x", digits=2),
+                                                          spread(cpu, "x", digits=2)))
+        print("  launch -> top screen built: game %s" % spread(tops[path], " ms", 1000))
+        for name, _ in FLOORS:
+            ratio = [t / f[3] for t, f in zip(tops[path], r[name])]
+            print("    ratio to the %s floor's first frame %s%s" % (
+                name, spread(ratio, "x", digits=2), goal(path, "top") if name == "picture" else ""))
+        print("  idle top screen: CPU per frame %s (goal <= 1 ms)" % spread(idle[path], " ms", 1000, digits=2))
+        p = peaks[path]
+        print("  peak memory: game 600 frames %s; floors: bare %s, picture %s" % (
+            spread(p["game"], " MiB", 1 / 1024), spread(p["bare"], " MiB", 1 / 1024),
+            spread(p["picture"], " MiB", 1 / 1024)))
+        for name, _ in FLOORS:
+            ratio = [g / f for g, f in zip(p["game"], p[name])]
+            print("    ratio to the %s floor %s%s" % (name, spread(ratio, "x", digits=2),
+                                                      goal(path, "memory") if name == "picture" else ""))
+    hg, hf = headless["game"], headless["floor"]
+    print("headless")
+    print("  launch -> first frame presented: game %s, floor %s, over the floor %s" % (
+        spread([x[3] for x in hg], " ms", 1000), spread([x[3] for x in hf], " ms", 1000),
+        spread([g[3] - f[3] for g, f in zip(hg, hf)], " ms", 1000)))
+    print("  the whole one-frame run over the floor %s" % spread([g[0] - f[0] for g, f in zip(hg, hf)], " ms", 1000))
+    print("  peak memory, 600 frames %s" % spread(peak_headless, " MiB", 1 / 1024))
 
 
 if __name__ == "__main__":

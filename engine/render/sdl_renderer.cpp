@@ -128,8 +128,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createSoftwareWindow(SDL_Window* windo
         log("no surface to draw the window into: %s", SDL_GetError());
         return nullptr;
     }
-    // The frame is drawn as the headless backend draws, at the design size (where the pictures
-    // need no scaling) and in the pictures' own format (whose blending SDL does fastest).
+    // The frame is drawn as the headless backend draws, in the pictures' own format (whose
+    // blending SDL does fastest), at the design size (where the pictures need no scaling) or,
+    // in a window larger than that, at the size it is shown (see fitFrameToWindow).
     const Size design = Director::getInstance().getDesignResolutionSize();
     auto frame = createOffscreen(int(std::lround(design.width)), int(std::lround(design.height)));
     if (!frame) return nullptr;
@@ -137,6 +138,36 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createSoftwareWindow(SDL_Window* windo
     frame->softwareWindow_ = window;
     frame->fit();
     return frame;
+}
+
+void SdlRenderer::fitFrameToWindow() {
+    // Text and edges drawn at the design size and then stretched would be soft in a window
+    // larger than that; such a frame is drawn at the window's own resolution instead. In a
+    // smaller window the design size stays: scaling the frame down costs less than drawing
+    // every picture scaled down.
+    const int designW = int(std::lround(design_.width)), designH = int(std::lround(design_.height));
+    int w = designW, h = designH;
+    if (shown_.scale > 1) {
+        // The same rectangle as showInWindow copies the frame into, so that copy scales nothing.
+        w = std::min(shown_.width - int(std::lround(shown_.offsetX)), int(std::lround(design_.width * shown_.scale)));
+        h = std::min(shown_.height - int(std::lround(shown_.offsetY)), int(std::lround(design_.height * shown_.scale)));
+    }
+    if (w == offscreen_->w && h == offscreen_->h) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+        // The frame drawn so far stays, stretched as before.
+        log("no frame of %d x %d for the window (%s); the frame is scaled instead", w, h, SDL_GetError());
+        if (surface) SDL_FreeSurface(surface);
+        return;
+    }
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    // The pictures' copies belong to the renderer going; each is made again at its next draw.
+    Texture::releaseHandlesOf(renderer_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(offscreen_);
+    renderer_ = renderer;
+    offscreen_ = surface;
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height) {
@@ -175,13 +206,14 @@ void SdlRenderer::fit() {
         h = offscreen_ ? offscreen_->h : 1;
     }
     drawing_ = letterbox(w, h);
-    if (softwareWindow_) {
-        // SDL makes the window a new surface when it is resized.
-        window_ = SDL_GetWindowSurface(softwareWindow_);
-        shown_ = window_ ? letterbox(window_->w, window_->h) : drawing_;
-    } else {
-        shown_ = drawing_;
-    }
+    shown_ = drawing_;
+    if (!softwareWindow_) return;
+    // SDL makes the window a new surface when it is resized.
+    window_ = SDL_GetWindowSurface(softwareWindow_);
+    if (!window_) return;
+    shown_ = letterbox(window_->w, window_->h);
+    fitFrameToWindow();
+    drawing_ = letterbox(offscreen_->w, offscreen_->h);
 }
 
 SdlRenderer::Letterbox SdlRenderer::letterbox(int width, int height) const {

@@ -1,6 +1,7 @@
 // sdl_renderer.h — the one Renderer, on SDL_Renderer: the window backend gives it the GPU's
 // renderer of its window, or (where the GPU's would be a CPU rasterizer too) SDL's software
-// renderer of a design-size frame that each present scales into the window; the headless
+// renderer of a frame that each present copies into the window (drawn at the design size and
+// scaled, or at the window's resolution when the window is larger); the headless
 // backend a software renderer of an off-screen surface. Depends on renderer.h, texture.h and
 // SDL2 (in the .cpp only).
 //
@@ -68,7 +69,7 @@ public:
     int pixelWidth() const { return shown_.width; }
     int pixelHeight() const { return shown_.height; }
     // The pixels of the frame last ended (read before it was presented); nullopt on failure.
-    // A window drawn in software gives its design-size frame.
+    // A window drawn in software gives its frame as drawn (the design size, or the window's).
     // NOTE: a window frame is only kept when captureNextFrame() was asked before it ended.
     std::optional<Image> lastFrame() const;
     void captureNextFrame() { captureNext_ = true; }
@@ -82,6 +83,9 @@ private:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* offscreen);
     static std::unique_ptr<SdlRenderer> createSoftwareWindow(SDL_Window* window);
     void fit();
+    // Makes the frame drawn in software as large as the window shows it, when that is larger
+    // than the design size; the design size otherwise.
+    void fitFrameToWindow();
     Letterbox letterbox(int width, int height) const;
     // Scales the frame drawn in software into the window's surface and shows it.
     void showInWindow();
