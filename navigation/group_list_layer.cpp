@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "catalogue/stage_manager.h"
+#include "engine/core/director.h"
+#include "engine/core/log.h"
 #include "engine/events/touch.h"
+#include "engine/platform/file_utils.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/scroll_view.h"
@@ -30,6 +34,20 @@ constexpr float kNameShift = 150;
 
 std::string titleName(int groupIndex) {
     return "stage/title_" + std::to_string(groupIndex) + ".png";
+}
+
+// A group's title picture as a sprite. A group without one gets an empty sprite (no height),
+// and its missing picture is named in the log once a run, however often the list is built.
+std::shared_ptr<engine::Sprite> makeTitle(int groupIndex) {
+    const std::string path = Localize::getImagePath(titleName(groupIndex));
+    if (engine::Director::getInstance().getFileUtils().isFileExist(path)) {
+        return engine::Sprite::create(path);
+    }
+    static std::set<std::string> reported;
+    if (reported.insert(path).second) {
+        engine::log("image not found: %s", path.c_str());
+    }
+    return engine::Sprite::create();
 }
 
 // Where a block's parts go, from its top (distance from the content's top edge): the centre
@@ -84,28 +102,24 @@ void GroupListLayer::resetScroll() {
     openButtons.clear();
     titlePress.forget();
     blocks_.clear();
+    laidOut_ = 0;
 
     auto& stages = Singleton<StageManager>::getInstance();
     const int groups = stages.getGroupCount();
     const float titleHeight = StageCards::imageHeight("stage/title_0.png");
-    const float frameHeight = StageCards::imageHeight("stage/frame_open.png");
-    const float buttonHeight = StageCards::imageHeight("stage/btn_open.png");
+    frameHeight_ = StageCards::imageHeight("stage/frame_open.png");
+    buttonHeight_ = StageCards::imageHeight("stage/btn_open.png");
     const float blockHeight =
-        titleHeight + kGap + (frameHeight + kGap) * kPreviewCount + buttonHeight + kBlockGap;
+        titleHeight + kGap + (frameHeight_ + kGap) * kPreviewCount + buttonHeight_ + kBlockGap;
 
     const float contentHeight = blockHeight * float(groups);
     // Every group can be started: its first stage's first section is never left locked, made
-    // or not. A block's height follows its own title image, so the tops are laid out first.
+    // or not.
     int stagesBefore = 0;
-    float top = 0;
     std::vector<StageManager::StatusChange> toOpen;
+    blocks_.resize(size_t(groups));
     for (int g = 0; g < groups; ++g) {
-        Block block;
-        block.stagesBefore = stagesBefore;
-        block.top = top;
-        top = blockBottom(contentHeight, top, StageCards::imageHeight(titleName(g)), frameHeight, buttonHeight);
-        block.bottom = top;
-        blocks_.push_back(block);
+        blocks_[size_t(g)].stagesBefore = stagesBefore;
         const int inGroup = stages.getGroupStageCount(g);
         if (inGroup > 0 && stages.getSectionStatus(stagesBefore + 1, 1) == StageManager::Locked) {
             toOpen.push_back({stagesBefore + 1, 1, StageManager::Open});
@@ -129,6 +143,20 @@ void GroupListLayer::resetScroll() {
     makeBlocksNearView();
 }
 
+void GroupListLayer::layOutThrough(float distance, float contentHeight) {
+    // A block's height follows its own title picture, so a block's top is known once every
+    // block above it has had its title measured: only as many are measured as the view has
+    // reached, not a picture for every group of a long catalogue.
+    while (laidOut_ < blocks_.size() && (laidOut_ == 0 || blocks_[laidOut_ - 1].bottom <= distance)) {
+        Block& block = blocks_[laidOut_];
+        block.top = laidOut_ == 0 ? 0 : blocks_[laidOut_ - 1].bottom;
+        block.title = makeTitle(int(laidOut_));
+        block.bottom =
+            blockBottom(contentHeight, block.top, block.title->getContentSize().height, frameHeight_, buttonHeight_);
+        ++laidOut_;
+    }
+}
+
 void GroupListLayer::makeBlocksNearView() {
     auto content = content_.lock();
     if (!content) {
@@ -142,8 +170,9 @@ void GroupListLayer::makeBlocksNearView() {
     // Distances from the content's top edge of the band to make.
     const float nearTop = contentHeight - (shownBottom + viewHeight * 2);
     const float nearBottom = contentHeight - (shownBottom - viewHeight);
+    layOutThrough(nearBottom, contentHeight);
     bool madeAny = false;
-    for (size_t g = 0; g < blocks_.size(); ++g) {
+    for (size_t g = 0; g < laidOut_; ++g) {
         const Block& block = blocks_[g];
         if (!block.made && block.bottom >= nearTop && block.top <= nearBottom) {
             addGroupBlock(*content, int(g), block.top);
@@ -172,12 +201,11 @@ void GroupListLayer::addGroupBlock(engine::Node& content, int groupIndex, float 
     Block& block = blocks_[size_t(groupIndex)];
     block.made = true;
 
-    auto title = engine::Sprite::create(Localize::getImagePath(titleName(groupIndex)));
+    const auto& title = block.title;
     const engine::Size titleSize = title->getContentSize();
     title->setPosition(kListSize.width / 2, contentHeight - top - titleSize.height / 2);
     title->setTag(groupIndex);
     content.addChild(title);
-    block.title = title;
 
     auto count = Utility::createCustomLabel(std::to_string(stages.getGroupClearedSectionCount(groupIndex)) + "/" +
                                                 std::to_string(stages.getGroupSectionCount(groupIndex)),
@@ -191,7 +219,7 @@ void GroupListLayer::addGroupBlock(engine::Node& content, int groupIndex, float 
     // group of fewer than three stages leaves its later slots empty rather than showing the
     // next group's stages.
     const int shown = std::min(kPreviewCount, stages.getGroupStageCount(groupIndex));
-    const float frameHeight = StageCards::imageHeight("stage/frame_open.png");
+    const float frameHeight = frameHeight_;
     const float firstY = firstCardY(contentHeight, top, titleSize.height, frameHeight);
     for (int k = 0; k < shown; ++k) {
         block.cards.push_back(

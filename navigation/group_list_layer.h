@@ -2,8 +2,9 @@
 // its cleared/total count, preview cards of its first three stages, an open button), in one
 // vertical scroll area. A preview card chooses its stage; the open button or a tap on the
 // title opens the group popup (GroupPopup). Building the list opens section 1 of every
-// group's first stage, so every group can be started. A block is made when it comes within a
-// view's height of the view, so a list of a thousand stages opens as fast as one of ten.
+// group's first stage, so every group can be started. A block is placed (its title measured) and made
+// when it comes within a view's height of the view, so a list of fifty thousand stages opens
+// as fast as one of ten.
 // Depends on the catalogue, stage_cards.h, group_popup.h and the engine's widgets.
 #pragma once
 
@@ -50,13 +51,16 @@ private:
     struct Block {
         bool made = false;
         int stagesBefore = 0;
-        float top = 0, bottom = 0;  // distances from the content's top edge
-        std::shared_ptr<engine::Sprite> title;
+        float top = 0, bottom = 0;  // distances from the content's top edge, once placed
+        std::shared_ptr<engine::Sprite> title;  // made when the block is placed
         std::vector<std::shared_ptr<engine::Button>> cards;
         std::shared_ptr<engine::Button> open;
     };
 
     void build();
+    // Places the blocks not yet placed, in order, until one ends below `distance` (from the
+    // content's top edge), measuring their titles.
+    void layOutThrough(float distance, float contentHeight);
     // Makes the blocks not yet made that lie within a view's height of the view.
     void makeBlocksNearView();
     // Makes group g's block, its top at `top` (distance from the content's top edge).
@@ -67,5 +71,7 @@ private:
     void attachTitlePresses(const std::shared_ptr<engine::Node>& content);
 
     std::vector<Block> blocks_;
+    size_t laidOut_ = 0;  // blocks_[0, laidOut_) are placed
+    float frameHeight_ = 0, buttonHeight_ = 0;
     std::weak_ptr<engine::Node> content_;
 };

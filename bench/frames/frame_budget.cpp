@@ -1,12 +1,15 @@
 // Frame times of the game played headless on the desktop host, against the 16.7 ms budget of a
 // 60 Hz display. Each session is an input script played on a fresh writable directory holding
-// a generated catalogue of 1,000 stages in 100 groups (the sample stages repeated), with the
+// a generated catalogue of 1,000 stages (--stages N for another count), ten a group (the sample
+// stages repeated), with the
 // configuration host unreachable so the game reads that catalogue. The director reports the
 // wall time of every frame; the CPU time of the engine thread between two frame ends is
 // reported too, as it holds on a busy machine. The worst frames are named by the script
 // command they fell in. With --window KIND the sessions play in a window instead (DISPLAY set;
 // in real time), drawn as --renderer KIND says (auto, gpu or software), presents included.
-// Usage: build/bin/bench_frames [--repeat N] [--session NAME] [--window KIND]
+// The last line gives the worst frame of engine-thread CPU time over every session and how many
+// frames went over the budget.
+// Usage: build/bin/bench_frames [--repeat N] [--session NAME] [--window KIND] [--stages N]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,7 +37,6 @@
 
 namespace {
 
-constexpr int kStages = 1000;
 constexpr int kStagesPerGroup = 10;
 constexpr double kBudgetMs = 1000.0 / 60.0;
 
@@ -64,7 +66,7 @@ const Session kSessions[] = {
      "wait 2.5\n"
      "tap 320 619\n"              // See why: the explanation
      "wait 1.5\n"
-     "tap 115 188\n"              // List: the stage scene with its 1,000-stage list
+     "tap 115 188\n"              // List: the stage scene with its list of every group
      "wait 1.5\n"
      "drag 320 300 320 900 0.3\n" // scroll down the list
      "wait 1.5\n"
@@ -115,8 +117,8 @@ std::string readFile(const std::string& path) {
     return bytes.str();
 }
 
-// The sample document with its numbered stages repeated up to kStages, kStagesPerGroup a group.
-std::string generateCatalogue() {
+// The sample document with its numbered stages repeated up to stageCount, kStagesPerGroup a group.
+std::string generateCatalogue(int stageCount) {
     rapidjson::Document doc;
     const std::string sample = readFile(std::string(ENAZO_SOURCE_DIR) + "/content/enazo/enazo_riddles.json");
     doc.Parse(sample.data(), sample.size());
@@ -128,7 +130,7 @@ std::string generateCatalogue() {
         if (stage["stageId"].GetInt() == 0) data.PushBack(rapidjson::Value(stage, alloc), alloc);
         else samples.PushBack(rapidjson::Value(stage, alloc), alloc);
     }
-    for (int id = 1; id <= kStages; ++id) {
+    for (int id = 1; id <= stageCount; ++id) {
         rapidjson::Value stage(samples[rapidjson::SizeType((id - 1) % samples.Size())], alloc);
         stage["stageId"].SetInt(id);
         stage["group"].SetInt((id - 1) / kStagesPerGroup + 1);
@@ -226,8 +228,9 @@ std::vector<Frame> play(const Session& session, const std::string& catalogue, co
     return frames;
 }
 
-void summarise(const char* what, const std::vector<Frame>& frames, double Frame::*field,
-               const std::vector<std::string>& commands) {
+// Prints the figures of one field of the frames; returns the worst.
+double summarise(const char* what, const std::vector<Frame>& frames, double Frame::*field,
+                 const std::vector<std::string>& commands) {
     std::vector<double> all;
     for (const Frame& f : frames) all.push_back(f.*field);
     std::vector<Frame> worst = frames;
@@ -241,34 +244,46 @@ void summarise(const char* what, const std::vector<Frame>& frames, double Frame:
         const std::string command = f.index < commands.size() ? commands[f.index] : "(after the script)";
         std::printf("    %7.2f ms  frame %4zu  %s\n", f.*field, f.index, command.c_str());
     }
+    return worst[0].*field;
 }
 
-void report(const Session& session, const std::vector<std::vector<Frame>>& runs) {
+// Engine-thread CPU time over every session played.
+struct Overall {
+    double worstMs = 0;
+    size_t over = 0;
+};
+
+void report(const Session& session, const std::vector<std::vector<Frame>>& runs, Overall& overall) {
     const auto commands = commandOfFrames(session.script);
     std::vector<Frame> frames;
     for (const auto& run : runs) frames.insert(frames.end(), run.begin(), run.end());
     if (frames.empty()) return;
     std::printf("%s: %zu runs, %zu frames\n", session.name, runs.size(), frames.size());
     summarise("wall", frames, &Frame::ms, commands);
-    summarise("cpu ", frames, &Frame::cpuMs, commands);
+    overall.worstMs = std::max(overall.worstMs, summarise("cpu ", frames, &Frame::cpuMs, commands));
+    for (const Frame& f : frames) overall.over += f.cpuMs > kBudgetMs ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int repeat = 3;
+    int stageCount = 1000;
     std::string only, window;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--repeat") repeat = std::max(1, std::atoi(argv[i + 1]));
         else if (flag == "--session") only = argv[i + 1];
         else if (flag == "--window") window = argv[i + 1];
+        else if (flag == "--stages") stageCount = std::max(1, std::atoi(argv[i + 1]));
     }
-    const std::string catalogue = generateCatalogue();
+    const std::string catalogue = generateCatalogue(stageCount);
     if (catalogue.empty()) {
         std::fprintf(stderr, "the sample catalogue could not be read\n");
         return 1;
     }
+    std::printf("%d stages\n", stageCount);
+    Overall overall;
     for (const Session& session : kSessions) {
         if (!only.empty() && only != session.name) continue;
         std::vector<std::vector<Frame>> runs;
@@ -277,7 +292,8 @@ int main(int argc, char** argv) {
             if (frames.empty()) return 1;
             runs.push_back(std::move(frames));
         }
-        report(session, runs);
+        report(session, runs, overall);
     }
+    std::printf("worst frame %.2f ms, %zu frames over %.1f ms\n", overall.worstMs, overall.over, kBudgetMs);
     return 0;
 }

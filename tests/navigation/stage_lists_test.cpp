@@ -247,7 +247,12 @@ TEST_F(StageLists, ALongListMakesItsBlocksAsTheyComeNearAndOpensEveryGroup) {
     }
     stages().clearCatalogue();
     loadDocument(document + "]}");
+    // Only the first groups have title pictures: a missing one is named in the log when its
+    // block comes near, once however often the list is built, and not before.
+    testing::internal::CaptureStderr();
     showStage();
+    const std::string beforeScrolling = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(beforeScrolling.find("title_39.png"), std::string::npos) << beforeScrolling;
     const size_t madeAtFirst = list().titleSprites.size();
     EXPECT_GT(madeAtFirst, 0u);
     EXPECT_LT(madeAtFirst, size_t(kGroups));
@@ -258,13 +263,27 @@ TEST_F(StageLists, ALongListMakesItsBlocksAsTheyComeNearAndOpensEveryGroup) {
         const float y = centreOf(*list().previewCards.back()).y;
         return list().previewCards.back()->getTag() == kGroups && y > 300 && y < 800;
     };
-    for (int drag = 0; drag < 200 && !lastCardShows(); ++drag) {
-        harness->drag(engine::Vec2(320, 300), engine::Vec2(320, 700), 0.4);
-        harness->step(0.2);
-    }
+    const auto dragToTheEnd = [&] {
+        for (int drag = 0; drag < 200 && !lastCardShows(); ++drag) {
+            harness->drag(engine::Vec2(320, 300), engine::Vec2(320, 700), 0.4);
+            harness->step(0.2);
+        }
+    };
+    testing::internal::CaptureStderr();
+    dragToTheEnd();
+    list().resetScroll();
+    dragToTheEnd();
+    const std::string log = testing::internal::GetCapturedStderr();
+    const auto named = [&log](const std::string& name) {
+        size_t count = 0;
+        for (size_t at = log.find(name); at != std::string::npos; at = log.find(name, at + 1)) ++count;
+        return count;
+    };
+    EXPECT_LE(named("title_39.png"), 1u) << log;
+    EXPECT_EQ(named("title_0.png"), 0u) << "a group with its picture logs nothing";
     ASSERT_TRUE(lastCardShows());
     for (size_t g = 0; g < list().titleSprites.size(); ++g) {
-        EXPECT_EQ(list().titleSprites[g]->getTag(), int(g)) << "in group order";
+        EXPECT_EQ(list().titleSprites[g]->getTag(), list().titleSprites[0]->getTag() + int(g)) << "in group order";
     }
     tapNode(*list().previewCards.back());
     harness->step(0.6);
