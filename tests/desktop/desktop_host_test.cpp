@@ -497,6 +497,8 @@ TEST_F(LocaleTest, TheLanguageCodeComesFromTheLocaleUnlessLangIsGiven) {
         {"", nullptr, "ja", "jp"},                             // empty counts as unset
         {nullptr, nullptr, nullptr, "en"},
         {nullptr, nullptr, "C", "en"},
+        {nullptr, nullptr, "ja-JP", "jp"},
+        {nullptr, nullptr, "jp", "jp"},
     };
     for (const Case& c : cases) {
         const char* values[] = {c.lcAll, c.lcMessages, c.lang};
@@ -592,6 +594,27 @@ TEST(HostFlagsTest, FlagsSetTheOptionsAndLeaveTheRest) {
     EXPECT_EQ(defaults.language, "");
 }
 
+TEST(HostFlagsTest, LanguagesAreTakenAsPeopleNameThem) {
+    struct Case {
+        const char* given;
+        const char* code;
+    };
+    for (const Case& c : {Case{"ja", "jp"}, Case{"jp", "jp"}, Case{"JA", "jp"}, Case{"ja_JP.UTF-8", "jp"},
+                          Case{"ja-JP", "jp"}, Case{"en", "en"}, Case{"en-US", "en"}, Case{"en_GB.UTF-8", "en"},
+                          Case{"en_US@euro", "en"}}) {
+        desktop::HostOptions options;
+        const desktop::HostFlags flags = desktop::parseHostFlags({"--lang", c.given}, options);
+        ASSERT_TRUE(flags.ok) << c.given << ": " << flags.error;
+        EXPECT_EQ(options.language, c.code) << c.given;
+    }
+    // An edition the game lacks is refused, and the refusal names the ones it has.
+    desktop::HostOptions options;
+    const desktop::HostFlags refused = desktop::parseHostFlags({"--lang", "fr"}, options);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "--lang takes an edition: ja (or jp) Japanese, en English (a locale such as ja_JP.UTF-8 "
+                             "or en-US too), not \"fr\"");
+}
+
 TEST(HostFlagsTest, BadValuesAreErrors) {
     const std::vector<Names> bad = {
         {"--region"},
@@ -600,6 +623,9 @@ TEST(HostFlagsTest, BadValuesAreErrors) {
         {"--lang", ""},
         {"--lang", "../../etc"},
         {"--lang", "en US"},
+        {"--lang", "fr"},
+        {"--lang", "fr_FR.UTF-8"},
+        {"--lang", "japanese"},
         {"--config-host", "ftp://example.com"},
         {"--consent-host", "127.0.0.1:8443"},
         {"--config-host", "https://a b"},
