@@ -21,12 +21,6 @@ public:
     // Opens the consent popup over the splash layer.
     void openConsentPopup();
 
-    // The key that says the first consent has already led into the tutorial section.
-    static constexpr const char* kPlayedTutorialKey = "playedTutorial";
-    // Where the first consent leads: the tutorial stage's first section.
-    static constexpr int kTutorialStageId = 0;
-    static constexpr int kTutorialSectionId = 1;
-
 private:
     // Listeners, the splash picture and the configuration request (call once, held by a
     // shared_ptr).
@@ -35,6 +29,6 @@ private:
     // or the host's consent check.
     static void onConfigured(const std::weak_ptr<SplashScene>& weakSplash);
     // What the consent popup's "Consent" does: banner, store the consent, then the tutorial
-    // section on the first consent (when the catalogue has it), else the top screen.
+    // for a new player (first_tutorial.h), else the top screen.
     static void onConsent();
 };

@@ -4,6 +4,7 @@
 #include "engine/events/touch.h"
 #include "engine/platform/file_utils.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/color_layer.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
 #include "host/sound_manager.h"
@@ -18,7 +19,13 @@ namespace {
 
 const engine::Color4B kOverlayColor(0, 0, 0, 200);
 const engine::Color4B kConfirmColor(1, 0, 0, 255);
-constexpr float kMessageFontSize = 35;
+// The strip across the illustration that says where the hint picture is.
+const engine::Color4B kMessageStripColor(32, 23, 21, 210);
+constexpr float kMessageStripHeight = 170;
+constexpr float kMessageInset = 30;
+constexpr float kMessageFontSize = 30;
+constexpr int kMessageZ = 3;
+constexpr float kConfirmFontSize = 35;
 constexpr float kTitleFontSize = 70;
 // The illustration frame of the play scene is 600 wide; images are shown at that width.
 constexpr float kIllustWidth = 600;
@@ -54,7 +61,7 @@ void HintOfferPopup::build() {
     addChild(bg);
     const engine::Size bs = bg->getContentSize();
 
-    auto message = Utility::createCustomLabel(Localize::getString("hint_confirm"), kMessageFontSize, bs.width,
+    auto message = Utility::createCustomLabel(Localize::getString("hint_confirm"), kConfirmFontSize, bs.width,
                                               kConfirmColor);
     message->setHorizontalAlignment(engine::TextHAlignment::Center);
     message->setPosition(bs.width / 2, bs.height - message->getContentSize().height / 2 - 40);
@@ -95,6 +102,16 @@ bool HintPopup::isImageHint(const std::string& hint) {
     return hint.find("http") != std::string::npos;
 }
 
+std::string HintPopup::shippedHintPath(const std::string& hintUrl) {
+    const std::string address = hintUrl.substr(0, hintUrl.find_first_of("?#"));
+    const size_t slash = address.find_last_of('/');
+    if (slash == std::string::npos) return "";
+    const std::string name = address.substr(slash + 1);
+    // The name becomes a resource path: nothing that climbs or names a folder.
+    if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos) return "";
+    return Localize::getImagePath("hint/" + name);
+}
+
 std::shared_ptr<HintPopup> HintPopup::create(const StageManager::SectionData& section, int stageId,
                                              const std::string& fallbackIllust) {
     auto layer = std::make_shared<HintPopup>();
@@ -126,7 +143,7 @@ void HintPopup::buildText() {
     title->setPosition(bs.width / 2, bs.height - titleHeight / 2 - 20);
     bg->addChild(title);
 
-    auto body = Utility::createCustomLabel(sectionRecord.hint, kMessageFontSize, bs.width - 40,
+    auto body = Utility::createCustomLabel(sectionRecord.hint, kConfirmFontSize, bs.width - 40,
                                            engine::Color4B::BLACK);
     const float bodyHeight = body->getContentSize().height;
     body->setPosition(bs.width / 2, title->getPositionY() - titleHeight / 2 - 30 - bodyHeight / 2 - 10);
@@ -167,15 +184,25 @@ void HintPopup::buildImage(const std::string& fallbackIllust) {
     const int sectionId = sectionRecord.sectionId;
     const bool placedFromCache = files.hasHintFile(stageId, sectionId) &&
                                  placeHint(engine::Sprite::create(files.getHintFilePath(stageId, sectionId)));
+    // The pictures of the built-in catalogue's hints come with the game: no network needed.
+    const std::string shipped = shippedHintPath(sectionRecord.hint);
+    const bool placedFromShipped =
+        !placedFromCache && !shipped.empty() &&
+        !engine::Director::getInstance().getFileUtils().fullPathForFilename(shipped).empty() &&
+        placeHint(engine::Sprite::create(shipped));
     const std::weak_ptr<HintPopup> self = std::static_pointer_cast<HintPopup>(shared());
-    if (!placedFromCache) {
+    if (!placedFromCache && !placedFromShipped) {
+        showLoadingMessage();
         // A cached file that no longer decodes is fetched again and replaced.
-        files.download(sectionRecord.hint, hintFileName(stageId, sectionId),
-                       [self](std::shared_ptr<engine::Sprite> sprite) {
-                           if (auto layer = self.lock()) {
-                               layer->placeHint(sprite);
-                           }
-                       });
+        files.download(
+            sectionRecord.hint, hintFileName(stageId, sectionId),
+            [self](std::shared_ptr<engine::Sprite> sprite) {
+                auto layer = self.lock();
+                if (layer && !layer->placeHint(sprite)) layer->showUnavailable();
+            },
+            [self](const std::string&) {
+                if (auto layer = self.lock()) layer->showUnavailable();
+            });
         // A download that fails calls nothing; without this the modal layer would hold the
         // player for good.
         scheduleOnce(
@@ -210,11 +237,35 @@ bool HintPopup::placeHint(const std::shared_ptr<engine::Sprite>& sprite) {
     addChild(sprite, 1);
     hintSprite = sprite;
     shown = true;
+    if (messageStrip) messageStrip->setVisible(false);
     return true;
 }
 
+void HintPopup::showLoadingMessage() {
+    const engine::Size size = getContentSize();
+    auto strip = engine::LayerColor::create(kMessageStripColor, size.width, kMessageStripHeight);
+    strip->setName("hint_message");
+    strip->setPosition(0, IllustrationView::FRAME_BOTTOM + (IllustrationView::FRAME_HEIGHT - kMessageStripHeight) / 2);
+    const float width = size.width - 2 * kMessageInset;
+    messageLabel = Utility::createCustomLabel(Localize::getString("hint_loading"), kMessageFontSize, width,
+                                              engine::Color4B(255, 255, 255, 255));
+    messageLabel->setDimensions(width, kMessageStripHeight);
+    messageLabel->setHorizontalAlignment(engine::TextHAlignment::Center);
+    messageLabel->setVerticalAlignment(engine::TextVAlignment::Center);
+    messageLabel->setPosition(size.width / 2, kMessageStripHeight / 2);
+    strip->addChild(messageLabel);
+    addChild(strip, kMessageZ);
+    messageStrip = strip;
+}
+
+void HintPopup::showUnavailable() {
+    if (shown || unavailable) return;
+    unavailable = true;
+    if (messageLabel) messageLabel->setString(Localize::getString("hint_unavailable"));
+}
+
 void HintPopup::closeImage() {
-    if (!shown && !waitedLongEnough) {
+    if (!shown && !waitedLongEnough && !unavailable) {
         return;
     }
     playTapSound();
