@@ -5,10 +5,6 @@
 
 namespace FirstTutorial {
 
-// Where a new player starts: the tutorial stage's first section.
-constexpr int kStageId = 0;
-constexpr int kSectionId = 1;
-
 // True when this player is to be led into the tutorial now: never led there before, the
 // catalogue holds it, and nothing has been played yet (no section cleared, nothing opened but
 // where a first launch starts). A player who has played keeps going where they left off.

@@ -19,14 +19,14 @@ namespace {
 
 const engine::Color4B kOverlayColor(0, 0, 0, 200);
 const engine::Color4B kConfirmColor(1, 0, 0, 255);
-// The strip across the illustration that says where the hint picture is.
-const engine::Color4B kMessageStripColor(32, 23, 21, 210);
-constexpr float kMessageStripHeight = 170;
-constexpr float kMessageInset = 30;
-constexpr float kMessageFontSize = 30;
-constexpr int kMessageZ = 3;
-constexpr float kConfirmFontSize = 35;
+constexpr float kMessageFontSize = 35;
 constexpr float kTitleFontSize = 70;
+// The strip across the illustration that says where the hint picture is.
+const engine::Color4B kStatusStripColor(32, 23, 21, 210);
+constexpr float kStatusStripHeight = 170;
+constexpr float kStatusInset = 30;
+constexpr float kStatusFontSize = 30;
+constexpr int kStatusZ = 3;
 // The illustration frame of the play scene is 600 wide; images are shown at that width.
 constexpr float kIllustWidth = 600;
 
@@ -61,7 +61,7 @@ void HintOfferPopup::build() {
     addChild(bg);
     const engine::Size bs = bg->getContentSize();
 
-    auto message = Utility::createCustomLabel(Localize::getString("hint_confirm"), kConfirmFontSize, bs.width,
+    auto message = Utility::createCustomLabel(Localize::getString("hint_confirm"), kMessageFontSize, bs.width,
                                               kConfirmColor);
     message->setHorizontalAlignment(engine::TextHAlignment::Center);
     message->setPosition(bs.width / 2, bs.height - message->getContentSize().height / 2 - 40);
@@ -143,7 +143,7 @@ void HintPopup::buildText() {
     title->setPosition(bs.width / 2, bs.height - titleHeight / 2 - 20);
     bg->addChild(title);
 
-    auto body = Utility::createCustomLabel(sectionRecord.hint, kConfirmFontSize, bs.width - 40,
+    auto body = Utility::createCustomLabel(sectionRecord.hint, kMessageFontSize, bs.width - 40,
                                            engine::Color4B::BLACK);
     const float bodyHeight = body->getContentSize().height;
     body->setPosition(bs.width / 2, title->getPositionY() - titleHeight / 2 - 30 - bodyHeight / 2 - 10);
@@ -203,8 +203,8 @@ void HintPopup::buildImage(const std::string& fallbackIllust) {
             [self](const std::string&) {
                 if (auto layer = self.lock()) layer->showUnavailable();
             });
-        // A download that fails calls nothing; without this the modal layer would hold the
-        // player for good.
+        // A download that never ends (a stalled host) says nothing; without this the modal
+        // layer would hold the player for good.
         scheduleOnce(
             [self] {
                 if (auto layer = self.lock()) {
@@ -243,18 +243,18 @@ bool HintPopup::placeHint(const std::shared_ptr<engine::Sprite>& sprite) {
 
 void HintPopup::showLoadingMessage() {
     const engine::Size size = getContentSize();
-    auto strip = engine::LayerColor::create(kMessageStripColor, size.width, kMessageStripHeight);
+    auto strip = engine::LayerColor::create(kStatusStripColor, size.width, kStatusStripHeight);
     strip->setName("hint_message");
-    strip->setPosition(0, IllustrationView::FRAME_BOTTOM + (IllustrationView::FRAME_HEIGHT - kMessageStripHeight) / 2);
-    const float width = size.width - 2 * kMessageInset;
-    messageLabel = Utility::createCustomLabel(Localize::getString("hint_loading"), kMessageFontSize, width,
+    strip->setPosition(0, IllustrationView::FRAME_BOTTOM + (IllustrationView::FRAME_HEIGHT - kStatusStripHeight) / 2);
+    const float width = size.width - 2 * kStatusInset;
+    messageLabel = Utility::createCustomLabel(Localize::getString("hint_loading"), kStatusFontSize, width,
                                               engine::Color4B(255, 255, 255, 255));
-    messageLabel->setDimensions(width, kMessageStripHeight);
+    messageLabel->setDimensions(width, kStatusStripHeight);
     messageLabel->setHorizontalAlignment(engine::TextHAlignment::Center);
     messageLabel->setVerticalAlignment(engine::TextVAlignment::Center);
-    messageLabel->setPosition(size.width / 2, kMessageStripHeight / 2);
+    messageLabel->setPosition(size.width / 2, kStatusStripHeight / 2);
     strip->addChild(messageLabel);
-    addChild(strip, kMessageZ);
+    addChild(strip, kStatusZ);
     messageStrip = strip;
 }
 

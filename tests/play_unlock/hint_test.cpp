@@ -332,7 +332,8 @@ TEST_F(Hints, TheShippedPictureIsNamedByTheAddresssFileName) {
         EXPECT_EQ(HintPopup::shippedHintPath(c.url), c.path) << c.url;
     }
     Localize::setLanguage("en");
-    EXPECT_EQ(HintPopup::shippedHintPath("https://cdn.example.com/hint/en/s09_zoo_1.png"), "image_en/hint/s09_zoo_1.png");
+    EXPECT_EQ(HintPopup::shippedHintPath("https://cdn.example.com/hint/en/s09_zoo_1.png"),
+              "image_en/hint/s09_zoo_1.png");
 }
 
 // A saved hint that would have frozen the decoder is refused at once, fetched again and
