@@ -37,17 +37,22 @@ bool& detailLogging() {
 
 // One line on stderr: the prefix, the formatted text, a newline; folded when that is on.
 void writeLine(const char* prefix, const char* format, va_list args) {
-    va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
+    if (!format) format = "";
+    // Most lines fit the stack buffer; a longer one is formatted again at its full length.
+    char shortText[512];
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(shortText, sizeof shortText, format, args);
     std::string line(prefix);
-    if (length > 0) {
+    if (length > 0 && static_cast<size_t>(length) < sizeof shortText) {
+        line.append(shortText, static_cast<size_t>(length));
+    } else if (length > 0) {
         const size_t start = line.size();
         line.resize(start + static_cast<size_t>(length) + 1);
-        std::vsnprintf(&line[start], static_cast<size_t>(length) + 1, format, args);
+        std::vsnprintf(&line[start], static_cast<size_t>(length) + 1, format, again);
         line.resize(start + static_cast<size_t>(length));
     }
+    va_end(again);
     Folding& state = folding();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (state.on) {
