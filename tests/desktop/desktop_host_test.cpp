@@ -19,6 +19,7 @@
 #include "desktop/reward_video_layer.h"
 #include "desktop/url_opener.h"
 #include "engine/core/director.h"
+#include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/platform/host_channel.h"
@@ -461,6 +462,30 @@ TEST_F(DesktopHostTest, TheClipboardTextIsKeptWhenThereIsNoDisplay) {
     NativeManager::copyToClipBoard("ENAZO-KEY");
     EXPECT_EQ(host->clipboard(), "ENAZO-KEY");
     EXPECT_NO_THROW(ReachabilityManager::checkNetwork());
+}
+
+// What the stand-ins are asked is no player's business: without ENAZO_LOG=detail the desktop
+// host says nothing of the network check, the interstitial or the reward video it lacks.
+TEST_F(DesktopHostTest, StandInChatterIsADetailLine) {
+    desktop::HostOptions options;
+    options.videoReady = false;
+    start(options);
+    const auto chatter = [] {
+        testing::internal::CaptureStderr();
+        ReachabilityManager::checkNetwork();
+        NativeManager::showAdSilicon();
+        NativeManager::showVideoReward();
+        return testing::internal::GetCapturedStderr();
+    };
+    engine::setDetailLogging(false);
+    EXPECT_EQ(chatter(), "");
+    engine::setDetailLogging(true);
+    const std::string detail = chatter();
+    for (const char* line : {"checkNetwork", "showAdSilicon", "no reward video"}) {
+        EXPECT_NE(detail.find(line), std::string::npos) << line << " not in:\n" << detail;
+    }
+    const char* level = std::getenv("ENAZO_LOG");
+    engine::setDetailLogging(level && std::string(level) == "detail");
 }
 
 // Sets locale variables for one test and puts the old values back.

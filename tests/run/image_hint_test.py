@@ -6,7 +6,8 @@ clear brings), opens the fourth one's hint (an image hint in the sample document
 screenshots it. The hint picture darkens the illustration around its spotlight, so the frame
 must come out much darker than the same frame just before the hint was opened. Once per
 language, and once more per language with no server at all (the game alone, its hosts dead,
-on its built-in catalogue): the picture ships with the game, so it shows all the same.
+on its built-in catalogue): the picture ships with the game, so it shows all the same. With the
+server, the console must name the server's address and its stop, and hold no stand-in chatter.
 
 usage: image_hint_test.py BUILD_DIR [--offline PROGRAM]
   --offline PROGRAM: only the runs with no server, of PROGRAM (an installed game, say)
@@ -78,6 +79,16 @@ for server in [False] if OFFLINE_PROGRAM else [True, False]:
             if run.returncode != 0 or not os.path.exists(after):
                 failures.append("%s: the run failed (%d):\n%s%s" % (what, run.returncode, run.stdout, run.stderr))
                 continue
+            if server:
+                # The console a player reads: where the server is, that it stopped, and no
+                # stand-in chatter (that waits for ENAZO_LOG=detail).
+                console = run.stdout + run.stderr
+                for needed in ["Content server: https://127.0.0.1:", "Content server stopped."]:
+                    if needed not in run.stdout:
+                        failures.append("%s: make run's console lacks %r:\n%s" % (what, needed, console))
+                chatter = [line for line in console.splitlines() if "stand-in" in line or "desktop host:" in line]
+                if chatter and os.environ.get("ENAZO_LOG") != "detail":
+                    failures.append("%s: stand-in chatter on the console:\n%s" % (what, "\n".join(chatter)))
             shown, plain = brightness(after), brightness(before)
             print("%s: illustration brightness %.1f before the hint, %.1f with it" % (what, plain, shown))
             if not shown < 0.8 * plain:
