@@ -21,6 +21,10 @@ public:
     // Opens the consent popup over the splash layer.
     void openConsentPopup();
 
+    // A host that never answers the consent check would keep the splash up for ever: after
+    // this much game time the player plays on as if no consent were needed.
+    static constexpr float kConsentAnswerSeconds = 10.0f;
+
 private:
     // Listeners, the splash picture and the configuration request (call once, held by a
     // shared_ptr).
