@@ -9,17 +9,23 @@
 // in real time), drawn as --renderer KIND says (auto, gpu or software), presents included.
 // The last line gives the worst frame of engine-thread CPU time over every session and how many
 // frames went over the budget.
+// With --soak N it plays instead one long session, the stage list opened and left N times, and
+// prints how the process's memory grew between the first tenth of the cycles and the last.
 // Usage: build/bin/bench_frames [--repeat N] [--session NAME] [--window KIND] [--stages N]
+//                               [--soak N]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <time.h>
 
 #include <rapidjson/document.h>
@@ -184,15 +190,17 @@ double percentile(std::vector<double> sorted, double p) {
     return sorted[at];
 }
 
-// Plays one session; returns its frame times (empty when it could not run).
-std::vector<Frame> play(const Session& session, const std::string& catalogue, const std::string& window) {
+// Plays one script; returns its frame times (empty when it could not run). afterFrame, when
+// given, is called with each frame's index once the frame has ended.
+std::vector<Frame> play(const char* name, const std::string& script, const std::string& catalogue,
+                        const std::string& window, const std::function<void(size_t)>& afterFrame = {}) {
     char pattern[] = "/tmp/enazo-frames-XXXXXX";
     if (!mkdtemp(pattern)) return {};
     const std::string home = pattern;
     std::filesystem::create_directories(home + "/enazo");
     std::ofstream(home + "/enazo/data.json", std::ios::binary) << catalogue;
     const std::string scriptPath = home + "/session.script";
-    std::ofstream(scriptPath) << session.script;
+    std::ofstream(scriptPath) << script;
     setenv("XDG_DATA_HOME", home.c_str(), 1);
 
     Singleton<RemoteSettings>::getInstance().reset();
@@ -200,6 +208,7 @@ std::vector<Frame> play(const Session& session, const std::string& catalogue, co
     Localize::clearCache();
 
     std::vector<Frame> frames;
+    frames.reserve(commandOfFrames(script).size() + 64);  // a soak's own records do not grow as it plays
     std::vector<std::string> args = {"bench_frames", "--script",           scriptPath,       "--lang", "en",
                                      "--config-host", "http://127.0.0.1:1", "--consent-host", "http://127.0.0.1:1"};
     if (window.empty()) {
@@ -213,16 +222,17 @@ std::vector<Frame> play(const Session& session, const std::string& catalogue, co
     AppDelegate app;
     const int code = desktop::runWithDesktopHost(int(argv.size()), argv.data(), "bench", [&](desktop::DesktopHost&) {
         double lastCpu = threadCpuMs();
-        engine::Director::getInstance().setFrameTimeObserver([&frames, lastCpu](double seconds) mutable {
+        engine::Director::getInstance().setFrameTimeObserver([&frames, &afterFrame, lastCpu](double seconds) mutable {
             const double cpu = threadCpuMs();
             frames.push_back(Frame{seconds * 1000, cpu - lastCpu, frames.size()});
             lastCpu = cpu;
+            if (afterFrame) afterFrame(frames.size() - 1);
         });
         return app.applicationDidFinishLaunching();
     });
     std::filesystem::remove_all(home);
     if (code != 0) {
-        std::fprintf(stderr, "session %s ended with %d\n", session.name, code);
+        std::fprintf(stderr, "session %s ended with %d\n", name, code);
         return {};
     }
     return frames;
@@ -266,9 +276,76 @@ void report(const Session& session, const std::vector<std::vector<Frame>>& runs,
 
 }  // namespace
 
+// The soak: START and the question popup closed, then `cycles` times the stage list opened
+// from the play scene (Back), a stage's first section chosen and its question popup closed.
+const char* const kSoakStart =
+    "wait 1.5\n"
+    "tap 320 200\n"   // START
+    "wait 1\n"
+    "tap 320 139\n"   // question popup: Close
+    "wait 1\n";
+const char* const kSoakCycle =
+    "tap 54 1075\n"   // Back: the stage list, built anew
+    "wait 1\n"
+    "tap 320 756\n"   // the first stage: its section list
+    "wait 0.6\n"
+    "tap 320 866\n"   // its first section: the play scene
+    "wait 1\n"
+    "tap 320 139\n"   // question popup: Close
+    "wait 0.5\n";
+
+// A field of /proc/self/status in KiB ("VmHWM", "VmRSS"); 0 when it cannot be read.
+long statusKib(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, std::strlen(field), field) == 0 && line.size() > std::strlen(field) &&
+            line[std::strlen(field)] == ':') {
+            return std::atol(line.c_str() + std::strlen(field) + 1);
+        }
+    }
+    return 0;
+}
+
+// Plays the soak; prints the peak and current resident size and the heap in use after every
+// tenth of the cycles, and the last against the first. Returns the exit code.
+int soak(int cycles, const std::string& catalogue) {
+    std::string script = kSoakStart;
+    for (int c = 0; c < cycles; ++c) script += kSoakCycle;
+    const size_t startFrames = commandOfFrames(kSoakStart).size();
+    const size_t cycleFrames = commandOfFrames(kSoakCycle).size();
+    const int every = std::max(1, cycles / 10);
+    struct Sample {
+        int cycles;
+        long peakKib, residentKib;
+        size_t heapBytes;
+    };
+    std::vector<Sample> samples;
+    const auto afterFrame = [&](size_t frame) {
+        if (frame < startFrames || (frame + 1 - startFrames) % cycleFrames != 0) return;
+        const int done = int((frame + 1 - startFrames) / cycleFrames);
+        if (done % every != 0) return;
+        samples.push_back({done, statusKib("VmHWM"), statusKib("VmRSS"), mallinfo2().uordblks});
+    };
+    if (play("soak", script, catalogue, "", afterFrame).empty()) return 1;
+    std::printf("soak: %d stage-list cycles, %zu frames a cycle\n", cycles, cycleFrames);
+    for (const Sample& s : samples) {
+        std::printf("  after %5d cycles: peak resident %.2f MiB, resident %.2f MiB, heap in use %.1f KiB\n",
+                    s.cycles, s.peakKib / 1024.0, s.residentKib / 1024.0, double(s.heapBytes) / 1024);
+    }
+    if (samples.size() < 2) return 1;
+    const Sample& first = samples.front();
+    const Sample& last = samples.back();
+    std::printf("peak resident after %d cycles against after %d: %.4fx; heap in use %+.1f KiB (%.3f KiB a cycle)\n",
+                last.cycles, first.cycles, double(last.peakKib) / double(first.peakKib),
+                (double(last.heapBytes) - double(first.heapBytes)) / 1024,
+                (double(last.heapBytes) - double(first.heapBytes)) / 1024 / double(last.cycles - first.cycles));
+    return 0;
+}
+
 int main(int argc, char** argv) {
     int repeat = 3;
     int stageCount = 1000;
+    int soakCycles = 0;
     std::string only, window;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
@@ -276,19 +353,21 @@ int main(int argc, char** argv) {
         else if (flag == "--session") only = argv[i + 1];
         else if (flag == "--window") window = argv[i + 1];
         else if (flag == "--stages") stageCount = std::max(1, std::atoi(argv[i + 1]));
+        else if (flag == "--soak") soakCycles = std::max(2, std::atoi(argv[i + 1]));
     }
     const std::string catalogue = generateCatalogue(stageCount);
     if (catalogue.empty()) {
         std::fprintf(stderr, "the sample catalogue could not be read\n");
         return 1;
     }
+    if (soakCycles) return soak(soakCycles, catalogue);
     std::printf("%d stages\n", stageCount);
     Overall overall;
     for (const Session& session : kSessions) {
         if (!only.empty() && only != session.name) continue;
         std::vector<std::vector<Frame>> runs;
         for (int r = 0; r < repeat; ++r) {
-            auto frames = play(session, catalogue, window);
+            auto frames = play(session.name, session.script, catalogue, window);
             if (frames.empty()) return 1;
             runs.push_back(std::move(frames));
         }

@@ -208,6 +208,11 @@ void EventDispatcher::setTouchEnabled(bool enabled) {
 
 EventDispatcher::ListenerId EventDispatcher::addCustomEventListener(const std::string& name,
                                                                     std::function<void()> fn) {
+    // Listeners whose owner has gone are dropped here too, not only when their event comes: an
+    // event that never comes would otherwise keep one per screen built, for the whole run.
+    custom_.erase(std::remove_if(custom_.begin(), custom_.end(),
+                                 [](const auto& e) { return e->removed || (e->hasOwner && e->owner.expired()); }),
+                  custom_.end());
     auto entry = std::make_shared<CustomEntry>();
     entry->id = nextId_++;
     entry->name = name;
@@ -265,7 +270,12 @@ size_t EventDispatcher::customListenerCount(const std::string& name) const {
 }
 
 void EventDispatcher::addBackListener(const std::shared_ptr<Node>& node, std::function<bool()> onBack) {
-    if (node && onBack) back_.push_back(BackEntry{node, std::move(onBack)});
+    if (!node || !onBack) return;
+    // NOTE: a weak pointer keeps its object's memory (made by make_shared) until it goes, so the
+    // entries of nodes gone are dropped as each is added, not only when Back is pressed.
+    back_.erase(std::remove_if(back_.begin(), back_.end(), [](const BackEntry& e) { return e.node.expired(); }),
+                back_.end());
+    back_.push_back(BackEntry{node, std::move(onBack)});
 }
 
 bool EventDispatcher::dispatchBack() {

@@ -288,7 +288,7 @@ void AudioEngine::preloadBackgroundMusic(const std::string& path) {
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
-    history_.push_back({PlayRecord::Kind::Music, path, loop});
+    remember({PlayRecord::Kind::Music, path, loop});
     std::lock_guard<std::mutex> hold(impl_->lock);
     const std::string full = impl_->resolve(path);
     impl_->silentMusicPlaying = false;
@@ -324,6 +324,13 @@ bool AudioEngine::isBackgroundMusicPlaying() const {
     return playing;
 }
 
+void AudioEngine::remember(PlayRecord record) {
+    if (history_.size() >= 2 * kKeptPlays) {
+        history_.erase(history_.begin(), history_.begin() + std::ptrdiff_t(history_.size() - kKeptPlays));
+    }
+    history_.push_back(std::move(record));
+}
+
 void AudioEngine::preloadEffect(const std::string& path) {
     preloaded_.push_back(path);
     std::lock_guard<std::mutex> hold(impl_->lock);
@@ -332,7 +339,7 @@ void AudioEngine::preloadEffect(const std::string& path) {
 
 unsigned AudioEngine::playEffect(const std::string& path, bool loop, float /*pitch*/, float pan,
                                  float gain) {
-    history_.push_back({PlayRecord::Kind::Effect, path, loop});
+    remember({PlayRecord::Kind::Effect, path, loop});
     std::lock_guard<std::mutex> hold(impl_->lock);
     const std::string full = impl_->resolve(path);
     if (full.empty()) return 0;

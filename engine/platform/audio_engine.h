@@ -80,6 +80,8 @@ public:
     // Stops every effect that is playing.
     void stopAllEffects();
 
+    // The latest kKeptPlays at least, oldest first; older ones are let go in a long session.
+    static constexpr size_t kKeptPlays = 512;
     const std::vector<PlayRecord>& history() const { return history_; }
     void clearHistory() { history_.clear(); }
     // Paths preloaded so far (music and effects).
@@ -89,6 +91,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<PlayRecord> history_;
+    void remember(PlayRecord record);
     std::vector<std::string> preloaded_;
 };
 

@@ -103,7 +103,14 @@ std::optional<HostValue> HostChannel::call(const std::string& className,
                                            const std::string& method,
                                            const std::string& signature,
                                            const std::vector<HostArg>& args) {
-    const size_t index = calls_.size();
+    if (calls_.size() >= 2 * kKeptCalls) {
+        const size_t old = calls_.size() - kKeptCalls;
+        calls_.erase(calls_.begin(), calls_.begin() + std::ptrdiff_t(old));
+        dropped_ += old;
+    }
+    // Numbered from the first call ever: a call the handler makes may let this record's
+    // earlier neighbours go.
+    const size_t number = dropped_ + calls_.size();
     calls_.push_back({className, method, signature, args, false});
 
     // A copy: the backend or the handler may rebind, register or remove methods (or call
@@ -142,7 +149,7 @@ std::optional<HostValue> HostChannel::call(const std::string& className,
             method.c_str(), signature.c_str());
         return std::nullopt;
     }
-    if (index < calls_.size()) calls_[index].found = true;
+    if (number >= dropped_ && number - dropped_ < calls_.size()) calls_[number - dropped_].found = true;
     return value;
 }
 

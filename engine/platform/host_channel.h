@@ -67,7 +67,9 @@ public:
                                   const std::string& signature,
                                   const std::vector<HostArg>& args = {});
 
-    // Every call made, found or not, oldest first (for tests and the desktop log).
+    // The calls made, found or not, oldest first (for tests and the desktop log): the latest
+    // kKeptCalls at least; older ones are let go so that a long session does not keep them all.
+    static constexpr size_t kKeptCalls = 512;
     struct CallRecord {
         std::string className, method, signature;
         std::vector<HostArg> args;
@@ -75,11 +77,15 @@ public:
     };
     const std::vector<CallRecord>& calls() const { return calls_; }
     // Forgets the recorded calls.
-    void clearCalls() { calls_.clear(); }
+    void clearCalls() {
+        dropped_ += calls_.size();
+        calls_.clear();
+    }
 
 private:
     std::map<std::tuple<std::string, std::string, std::string>, Handler> handlers_;
     std::vector<CallRecord> calls_;
+    size_t dropped_ = 0;  // calls recorded and let go: calls_[i] is call number dropped_ + i
 };
 
 }  // namespace engine

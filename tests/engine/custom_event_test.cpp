@@ -79,4 +79,25 @@ TEST(CustomEvent, AListenerWhoseOwnerIsGoneIsSkippedAndDropped) {
     EXPECT_EQ(dead, 0);
 }
 
+// A screen built again and again registers its listeners each time; those of the screens gone
+// must go (and what their handlers hold with them) even when their event never comes, as must
+// the Back handlers of nodes gone.
+TEST(CustomEvent, ListenersOfOwnersGoneAreDroppedAsOthersAreAddedEvenWithoutTheirEvent) {
+    Harness h;
+    auto& events = Director::getInstance().getEventDispatcher();
+    auto held = std::make_shared<int>(0);
+    auto screen = std::make_shared<int>(0);
+    auto node = Node::create();
+    events.addCustomEventListener("never", screen, [held] {});
+    events.addBackListener(node, [held] { return true; });
+    EXPECT_EQ(held.use_count(), 3);
+
+    screen.reset();
+    node.reset();
+    events.addCustomEventListener("other", std::make_shared<int>(0), [] {});
+    events.addBackListener(Node::create(), [] { return true; });
+    EXPECT_EQ(held.use_count(), 1) << "the handlers of owners gone were let go";
+    EXPECT_EQ(events.customListenerCount("never"), 0u);
+}
+
 }  // namespace

@@ -105,6 +105,12 @@ TEST_F(AudioEngineTest, WithoutADeviceEveryCallWorksAndIsRecorded) {
                                         "effect missing.mp3", "effect "}));
     audio.clearHistory();
     EXPECT_TRUE(audio.history().empty());
+
+    // A long session keeps the latest plays, not every one.
+    for (size_t i = 0; i < 3 * AudioEngine::kKeptPlays; ++i) audio.playEffect(i % 2 ? "tap.mp3" : "missing.mp3");
+    EXPECT_GE(audio.history().size(), AudioEngine::kKeptPlays);
+    EXPECT_LE(audio.history().size(), 2 * AudioEngine::kKeptPlays);
+    EXPECT_EQ(audio.history().back().path, "tap.mp3");
 }
 
 // A machine without a sound card: ALSA finds no device, and all the player reads is one line.

@@ -44,6 +44,25 @@ TEST(HostChannelTest, AMissingMethodOrAMistypedSignatureIsNotFound) {
     EXPECT_TRUE(channel.calls().empty());
 }
 
+TEST(HostChannelTest, ALongSessionKeepsOnlyTheLatestCalls) {
+    HostChannel channel;
+    channel.registerMethod(kActivity, "again", "()V", [&](const std::vector<HostArg>&) {
+        channel.call(kActivity, "missing", "()V");  // a call made inside a call
+        return HostValue{};
+    });
+    for (size_t i = 0; i < 3 * HostChannel::kKeptCalls; ++i) channel.call(kActivity, "again", "()V");
+    const auto& calls = channel.calls();
+    EXPECT_GE(calls.size(), HostChannel::kKeptCalls);
+    EXPECT_LE(calls.size(), 2 * HostChannel::kKeptCalls);
+    // Oldest first, each marked found or not though older ones went while it ran.
+    for (size_t i = 0; i + 1 < calls.size(); i += 2) {
+        const size_t outer = calls[i].method == "again" ? i : i + 1;
+        EXPECT_EQ(calls[outer].method, "again");
+        EXPECT_TRUE(calls[outer].found);
+        EXPECT_FALSE(calls[outer == i ? i + 1 : i].found);
+    }
+}
+
 TEST(HostChannelTest, ArgumentsMustFitTheSignature) {
     const struct {
         const char* signature;
