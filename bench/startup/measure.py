@@ -142,7 +142,8 @@ def main():
         xvfb, display = start_xvfb()
     server, address = start_server(args.build)
     data = tempfile.mkdtemp(prefix="enazo-startup-")
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", XDG_DATA_HOME=data)
+    # The game says "first frame presented" in its detail log.
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", XDG_DATA_HOME=data, ENAZO_LOG="detail")
     analytics = os.path.join(data, "enazo", "analytics.log")
     flags = ["--config-host", address, "--consent-host", address, "--lang", "jp",
              "--ca-file", os.path.join(ROOT, "tools/content_server/dev-tls/ca.pem")]

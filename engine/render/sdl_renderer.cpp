@@ -121,53 +121,21 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, Wi
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createSoftwareWindow(SDL_Window* window) {
-    // The window's own surface, not a texture of yet another renderer (which SDL would otherwise
-    // put under it); the environment's SDL_FRAMEBUFFER_ACCELERATION wins.
+    // SDL's software renderer draws straight into the window's own surface (not a texture of
+    // yet another renderer, which SDL would otherwise put under it; the environment's
+    // SDL_FRAMEBUFFER_ACCELERATION wins), at the window's resolution: text and edges are as
+    // sharp as the window allows, no frame of the design size is kept beside the window's, and
+    // the pictures' copies stay when the window is resized.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!SDL_GetWindowSurface(window)) {
-        log("no surface to draw the window into: %s", SDL_GetError());
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        log("no software renderer for the window: %s", SDL_GetError());
         return nullptr;
     }
-    // The frame is drawn as the headless backend draws, in the pictures' own format (whose
-    // blending SDL does fastest), at the design size (where the pictures need no scaling) or,
-    // in a window larger than that, at the size it is shown (see fitFrameToWindow).
-    const Size design = Director::getInstance().getDesignResolutionSize();
-    auto frame = createOffscreen(int(std::lround(design.width)), int(std::lround(design.height)));
-    if (!frame) return nullptr;
-    SDL_SetSurfaceBlendMode(frame->offscreen_, SDL_BLENDMODE_NONE);  // copied into the window as it is
-    frame->softwareWindow_ = window;
-    frame->fit();
-    return frame;
-}
-
-void SdlRenderer::fitFrameToWindow() {
-    // Text and edges drawn at the design size and then stretched would be soft in a window
-    // larger than that; such a frame is drawn at the window's own resolution instead. In a
-    // smaller window the design size stays: scaling the frame down costs less than drawing
-    // every picture scaled down.
-    const int designW = int(std::lround(design_.width)), designH = int(std::lround(design_.height));
-    int w = designW, h = designH;
-    if (shown_.scale > 1) {
-        // The same rectangle as showInWindow copies the frame into, so that copy scales nothing.
-        w = std::min(shown_.width - int(std::lround(shown_.offsetX)), int(std::lround(design_.width * shown_.scale)));
-        h = std::min(shown_.height - int(std::lround(shown_.offsetY)), int(std::lround(design_.height * shown_.scale)));
-    }
-    if (w == offscreen_->w && h == offscreen_->h) return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!renderer) {
-        // The frame drawn so far stays, stretched as before.
-        log("no frame of %d x %d for the window (%s); the frame is scaled instead", w, h, SDL_GetError());
-        if (surface) SDL_FreeSurface(surface);
-        return;
-    }
-    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
-    // The pictures' copies belong to the renderer going; each is made again at its next draw.
-    Texture::releaseHandlesOf(renderer_);
-    SDL_DestroyRenderer(renderer_);
-    SDL_FreeSurface(offscreen_);
-    renderer_ = renderer;
-    offscreen_ = surface;
+    auto renderer = std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr));
+    renderer->softwareWindow_ = window;
+    renderer->fit();
+    return renderer;
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height) {
@@ -195,7 +163,6 @@ SdlRenderer::~SdlRenderer() {
     Texture::releaseHandlesOf(renderer_);
     SDL_DestroyRenderer(renderer_);
     if (offscreen_) SDL_FreeSurface(offscreen_);
-    if (scaled_) SDL_FreeSurface(scaled_);
 }
 
 void SdlRenderer::fit() {
@@ -206,14 +173,8 @@ void SdlRenderer::fit() {
         h = offscreen_ ? offscreen_->h : 1;
     }
     drawing_ = letterbox(w, h);
-    shown_ = drawing_;
-    if (!softwareWindow_) return;
     // SDL makes the window a new surface when it is resized.
-    window_ = SDL_GetWindowSurface(softwareWindow_);
-    if (!window_) return;
-    shown_ = letterbox(window_->w, window_->h);
-    fitFrameToWindow();
-    drawing_ = letterbox(offscreen_->w, offscreen_->h);
+    surface_ = softwareWindow_ ? SDL_GetWindowSurface(softwareWindow_) : offscreen_;
 }
 
 SdlRenderer::Letterbox SdlRenderer::letterbox(int width, int height) const {
@@ -234,7 +195,8 @@ void SdlRenderer::toPixels(const Rect& r, float out[4]) const {
 }
 
 Vec2 SdlRenderer::pixelToDesign(const Vec2& pixel) const {
-    return Vec2((pixel.x - shown_.offsetX) / shown_.scale, design_.height - (pixel.y - shown_.offsetY) / shown_.scale);
+    return Vec2((pixel.x - drawing_.offsetX) / drawing_.scale,
+                design_.height - (pixel.y - drawing_.offsetY) / drawing_.scale);
 }
 
 void SdlRenderer::beginFrame() {
@@ -254,34 +216,6 @@ void SdlRenderer::endFrame() {
         captureNext_ = false;
     }
     SDL_RenderPresent(renderer_);
-    if (softwareWindow_) showInWindow();
-}
-
-void SdlRenderer::showInWindow() {
-    if (!window_) return;
-    const int w = window_->w, h = window_->h;
-    SDL_Rect frame{int(std::lround(shown_.offsetX)), int(std::lround(shown_.offsetY)), 0, 0};
-    frame.w = std::min(w - frame.x, int(std::lround(design_.width * shown_.scale)));
-    frame.h = std::min(h - frame.y, int(std::lround(design_.height * shown_.scale)));
-    if (frame.w <= 0 || frame.h <= 0) return;
-    const SDL_Rect bars[4] = {{0, 0, w, frame.y},
-                              {0, frame.y + frame.h, w, h - frame.y - frame.h},
-                              {0, frame.y, frame.x, frame.h},
-                              {frame.x + frame.w, frame.y, w - frame.x - frame.w, frame.h}};
-    SDL_FillRects(window_, bars, 4, SDL_MapRGB(window_->format, 0, 0, 0));
-    // Scaled (bilinear) in the frame's format, then converted to the window's as it is copied.
-    SDL_Surface* shown = offscreen_;
-    if (frame.w != offscreen_->w || frame.h != offscreen_->h) {
-        if (!scaled_ || scaled_->w != frame.w || scaled_->h != frame.h) {
-            if (scaled_) SDL_FreeSurface(scaled_);
-            scaled_ = SDL_CreateRGBSurfaceWithFormat(0, frame.w, frame.h, 32, offscreen_->format->format);
-            if (scaled_) SDL_SetSurfaceBlendMode(scaled_, SDL_BLENDMODE_NONE);
-        }
-        shown = scaled_ && SDL_SoftStretchLinear(offscreen_, nullptr, scaled_, nullptr) == 0 ? scaled_ : nullptr;
-    }
-    if (!shown || SDL_BlitSurface(shown, nullptr, window_, &frame) != 0 || SDL_UpdateWindowSurface(softwareWindow_) != 0) {
-        log("frame not shown: %s", SDL_GetError());
-    }
 }
 
 void SdlRenderer::applyClip() {
@@ -332,7 +266,7 @@ void SdlRenderer::reclaimDestroyedTextures() {
     // NOTE: an OpenGL driver (Mesa's at least) frees a deleted texture only when it next draws,
     // whatever is presented in between. A point of alpha 0 is such a draw, and changes no pixel;
     // the software renderer frees its textures at once.
-    if (offscreen_) return;
+    if (surface_) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderDrawPoint(renderer_, 0, 0);
@@ -375,26 +309,37 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& src, const Rec
 
 bool SdlRenderer::blendIntoSurface(const float p[4], const Color4B& color) {
     // Only whole-pixel rectangles: which pixels a fractional one covers is SDL's to decide.
-    if (!offscreen_ || SDL_MUSTLOCK(offscreen_) || offscreen_->format->format != SDL_PIXELFORMAT_RGBA32 ||
-        !isWhole(p[0]) || !isWhole(p[1]) || !isWhole(p[2]) || !isWhole(p[3])) {
+    SDL_Surface* const target = surface_;
+    if (!target || SDL_MUSTLOCK(target) || target->format->BytesPerPixel != 4 || !isWhole(p[0]) || !isWhole(p[1]) ||
+        !isWhole(p[2]) || !isWhole(p[3])) {
         return false;
     }
+    // Which of a pixel's four bytes holds each channel; a pixel without alpha has a padding
+    // byte there, which nothing reads.
+    const SDL_PixelFormat& format = *target->format;
+    if (format.Rloss || format.Gloss || format.Bloss || SDL_BYTEORDER != SDL_LIL_ENDIAN) return false;
+    const unsigned r = format.Rshift / 8, g = format.Gshift / 8, b = format.Bshift / 8;
+    if (r > 3 || g > 3 || b > 3 || r == g || g == b || r == b) return false;
+    const unsigned alpha = 6 - r - g - b;
     const Rect& clip = clips_.back();
     const long x0 = std::max({0L, long(p[0]), std::lround(clip.getMinX())});
     const long y0 = std::max({0L, long(p[1]), std::lround(clip.getMinY())});
-    const long x1 = std::min({long(offscreen_->w), long(p[0] + p[2]), std::lround(clip.getMaxX())});
-    const long y1 = std::min({long(offscreen_->h), long(p[1] + p[3]), std::lround(clip.getMaxY())});
+    const long x1 = std::min({long(target->w), long(p[0] + p[2]), std::lround(clip.getMaxX())});
+    const long y1 = std::min({long(target->h), long(p[1] + p[3]), std::lround(clip.getMaxY())});
     if (x1 <= x0 || y1 <= y0) return true;
     // What SDL has queued lands first, so the fill goes over it as it would in SDL's own order.
     SDL_RenderFlush(renderer_);
     const unsigned a = color.a;
-    const uint8_t premultiplied[4] = {uint8_t(color.r * a / 255), uint8_t(color.g * a / 255),
-                                      uint8_t(color.b * a / 255), uint8_t(a)};
+    uint8_t premultiplied[4];
+    premultiplied[r] = uint8_t(color.r * a / 255);
+    premultiplied[g] = uint8_t(color.g * a / 255);
+    premultiplied[b] = uint8_t(color.b * a / 255);
+    premultiplied[alpha] = uint8_t(a);
     uint8_t addend[16];
     for (size_t j = 0; j < 16; ++j) addend[j] = premultiplied[j % 4];
-    auto* pixels = static_cast<uint8_t*>(offscreen_->pixels);
+    auto* pixels = static_cast<uint8_t*>(target->pixels);
     for (long y = y0; y < y1; ++y) {
-        blendRow(pixels + size_t(y) * size_t(offscreen_->pitch) + size_t(x0) * 4, size_t(x1 - x0) * 4, addend,
+        blendRow(pixels + size_t(y) * size_t(target->pitch) + size_t(x0) * 4, size_t(x1 - x0) * 4, addend,
                  uint16_t(255 - a));
     }
     return true;
@@ -427,7 +372,7 @@ std::optional<Image> SdlRenderer::readPixels() const {
 }
 
 std::optional<Image> SdlRenderer::lastFrame() const {
-    if (offscreen_ && !softwareWindow_) return readPixels();
+    if (offscreen_) return readPixels();
     return captured_;
 }
 

@@ -1,7 +1,6 @@
 // sdl_renderer.h — the one Renderer, on SDL_Renderer: the window backend gives it the GPU's
 // renderer of its window, or (where the GPU's would be a CPU rasterizer too) SDL's software
-// renderer of a frame that each present copies into the window (drawn at the design size and
-// scaled, or at the window's resolution when the window is larger); the headless
+// renderer drawing into the window's own surface, at the window's resolution; the headless
 // backend a software renderer of an off-screen surface. Depends on renderer.h, texture.h and
 // SDL2 (in the .cpp only).
 //
@@ -66,10 +65,9 @@ public:
     // Window (or surface) pixel → design point, through the letterbox.
     Vec2 pixelToDesign(const Vec2& pixel) const;
     // Size in pixels of what is shown (the window, or the surface), as of the last frame begun.
-    int pixelWidth() const { return shown_.width; }
-    int pixelHeight() const { return shown_.height; }
+    int pixelWidth() const { return drawing_.width; }
+    int pixelHeight() const { return drawing_.height; }
     // The pixels of the frame last ended (read before it was presented); nullopt on failure.
-    // A window drawn in software gives its frame as drawn (the design size, or the window's).
     // NOTE: a window frame is only kept when captureNextFrame() was asked before it ended.
     std::optional<Image> lastFrame() const;
     void captureNextFrame() { captureNext_ = true; }
@@ -83,31 +81,26 @@ private:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* offscreen);
     static std::unique_ptr<SdlRenderer> createSoftwareWindow(SDL_Window* window);
     void fit();
-    // Makes the frame drawn in software as large as the window shows it, when that is larger
-    // than the design size; the design size otherwise.
-    void fitFrameToWindow();
     Letterbox letterbox(int width, int height) const;
-    // Scales the frame drawn in software into the window's surface and shows it.
-    void showInWindow();
     // Design rectangle → pixel rectangle (x, y, w, h; y down).
     void toPixels(const Rect& r, float out[4]) const;
     void applyClip();
     // Blends a semi-transparent fill of the pixel rectangle p (x, y, w, h) straight into the
     // surface drawn in software, with SDL's arithmetic; false when SDL must draw it (the GPU
-    // draws, or the rectangle does not fall on whole pixels).
+    // draws, the surface's pixels are not four 8-bit channels, or the rectangle does not fall
+    // on whole pixels).
     bool blendIntoSurface(const float p[4], const Color4B& color);
     std::optional<Image> readPixels() const;
 
     SDL_Renderer* renderer_ = nullptr;
-    // Owned: what SDL's software renderer draws into (the headless target, or the frame of a
-    // window drawn in software); null when the GPU draws.
+    // Owned: what SDL's software renderer draws into off-screen (the headless target).
     SDL_Surface* offscreen_ = nullptr;
-    SDL_Window* softwareWindow_ = nullptr;  // the window a frame drawn in software is shown in
-    SDL_Surface* window_ = nullptr;         // its surface as of the last frame begun
-    SDL_Surface* scaled_ = nullptr;         // owned: that frame at the size it is shown
+    SDL_Window* softwareWindow_ = nullptr;  // the window SDL's software renderer draws into
+    // What is drawn in software as of the last frame begun: offscreen_ or the window's surface;
+    // null when the GPU draws.
+    SDL_Surface* surface_ = nullptr;
     Size design_;
     Letterbox drawing_;  // into the pixels drawn
-    Letterbox shown_;    // into the pixels shown: the same but for a window drawn in software
     std::vector<Rect> clips_;  // pixel-space rectangles (x, y, w, h; y down)
     bool clippedOut_ = false;
     bool captureNext_ = false;

@@ -388,10 +388,11 @@ TEST(Application, EscapeAndTheMouseBackButtonAreBackPresses) {
     EXPECT_TRUE(log.empty());  // the back button is no touch
 }
 
-// Where OpenGL would itself rasterize on the CPU the window is drawn by SDL's software renderer:
-// the frame is drawn as the headless backend draws it and copied into the window's own surface
-// (here the dummy display's, which has no alpha), letterboxed. The window shows exactly the
-// pixels of a headless screenshot, the fills the engine blends itself included.
+// Where OpenGL would itself rasterize on the CPU the window is drawn by SDL's software renderer,
+// straight into the window's own surface (here the dummy display's, which has no alpha),
+// letterboxed. At the design size the window shows the pixels of a headless screenshot, the
+// fills the engine blends itself included, but for SDL's rounding of translucent pictures
+// blended into the window's format (a level or two).
 TEST(Application, AWindowDrawnInSoftwareShowsTheHeadlessFrameInItsLetterbox) {
     ScopedEnv video("SDL_VIDEODRIVER", "dummy");
     ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
@@ -462,7 +463,7 @@ TEST(Application, AWindowDrawnInSoftwareShowsTheHeadlessFrameInItsLetterbox) {
                     continue;
                 }
                 const uint8_t* want = &frame->rgba[(size_t(y) * 640 + size_t(x - bar)) * 4];
-                differing += std::memcmp(got, want, 3) != 0 ? 1 : 0;
+                for (int c = 0; c < 3; ++c) differing += std::abs(int(got[c]) - int(want[c])) > 2 ? 1 : 0;
             }
         }
         EXPECT_EQ(differing, 0);
