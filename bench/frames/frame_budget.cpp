@@ -317,20 +317,22 @@ int soak(int cycles, const std::string& catalogue) {
     struct Sample {
         int cycles;
         long peakKib, residentKib;
-        size_t heapBytes;
+        size_t heapBytes, heapHeldBytes;  // in use; taken from the system (the main heap)
     };
     std::vector<Sample> samples;
     const auto afterFrame = [&](size_t frame) {
         if (frame < startFrames || (frame + 1 - startFrames) % cycleFrames != 0) return;
         const int done = int((frame + 1 - startFrames) / cycleFrames);
         if (done % every != 0) return;
-        samples.push_back({done, statusKib("VmHWM"), statusKib("VmRSS"), mallinfo2().uordblks});
+        const struct mallinfo2 heap = mallinfo2();
+        samples.push_back({done, statusKib("VmHWM"), statusKib("VmRSS"), heap.uordblks, heap.arena + heap.hblkhd});
     };
     if (play("soak", script, catalogue, "", afterFrame).empty()) return 1;
     std::printf("soak: %d stage-list cycles, %zu frames a cycle\n", cycles, cycleFrames);
     for (const Sample& s : samples) {
-        std::printf("  after %5d cycles: peak resident %.2f MiB, resident %.2f MiB, heap in use %.1f KiB\n",
-                    s.cycles, s.peakKib / 1024.0, s.residentKib / 1024.0, double(s.heapBytes) / 1024);
+        std::printf("  after %5d cycles: peak resident %.2f MiB, resident %.2f MiB, heap in use %.1f KiB (held %.1f KiB)\n",
+                    s.cycles, s.peakKib / 1024.0, s.residentKib / 1024.0, double(s.heapBytes) / 1024,
+                    double(s.heapHeldBytes) / 1024);
     }
     if (samples.size() < 2) return 1;
     const Sample& first = samples.front();

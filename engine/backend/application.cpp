@@ -1,6 +1,9 @@
 #include "engine/backend/application.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -47,6 +50,14 @@ void Application::setOverlayDrawer(OverlayDrawer drawer) {
 }
 
 bool bootEngine(const std::string& resourceRoot, const std::string& writablePath) {
+#ifdef __GLIBC__
+    // NOTE: glibc raises the size from which it maps an allocation of its own each time such a
+    // mapping is freed; the pictures of later screens (megabytes each) then come from the heap,
+    // whose freed room between longer-lived allocations stays resident, so a long session grew
+    // with the screens it built. Fixed at glibc's first threshold, pictures stay mapped and go
+    // back to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     Director& d = Director::getInstance();
     d.reset();
     d.setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);
