@@ -35,6 +35,7 @@
 #include "app/app_delegate.h"
 #include "catalogue/stage_manager.h"
 #include "desktop/desktop_host.h"
+#include "player/player_flags.h"
 #include "engine/backend/input_script.h"
 #include "engine/core/director.h"
 #include "remote/remote_settings.h"
@@ -221,6 +222,9 @@ std::vector<Frame> play(const char* name, const std::string& script, const std::
     for (auto& a : args) argv.push_back(a.data());
     AppDelegate app;
     const int code = desktop::runWithDesktopHost(int(argv.size()), argv.data(), "bench", [&](desktop::DesktopHost&) {
+        // The sessions play as a returning player, whom START takes to the stage last played
+        // rather than into the tutorial.
+        Singleton<PlayerFlags>::getInstance().markTutorialPlayed();
         double lastCpu = threadCpuMs();
         engine::Director::getInstance().setFrameTimeObserver([&frames, &afterFrame, lastCpu](double seconds) mutable {
             const double cpu = threadCpuMs();
