@@ -16,6 +16,7 @@
 #include <httplib.h>
 
 #include "document_watch.h"
+#include "web_edition.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     server->set_file_extension_and_mimetype_mapping("json", "application/json");
+    serveWebEdition(*server, CONTENT_SERVER_WEB_EDITION);
     server->set_logger([](const httplib::Request& request, const httplib::Response& response) {
         std::printf("%s %s %d %zu\n", printable(request.method).c_str(),
                     printable(request.path).c_str(), response.status, response.body.size());

@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""The browser edition (build-web/) played in Debian's headless Chromium against the content
+server, as a player would: the page reaches the top screen, which looks like the desktop's
+headless frame; Start, the question panel closed, a tap on the wall clock: "Correct!" and the
+explanation, each frame compared with the desktop's frame of the same steps; the browser closed
+and opened again on the same profile: the cleared section is still cleared, as read from the
+tab's own storage; and with the document missing on the server, the built-in catalogue plays.
+
+Frames are compared by what they show, not pixel for pixel: each is shrunk to a coarse grid of
+grey levels that must stay close to the desktop's (the browser rasterises text and scales
+pictures a little differently). The ad stand-ins are the page's, not the game's: the footer strip
+is left out of the comparison.
+
+usage: web_edition_test.py BUILD_DIR       exit 77 (skipped) when build-web/ is not built
+"""
+import base64
+import os
+import shutil
+import socket
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image, ImageChops, ImageStat
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, BrowserError  # noqa: E402
+
+BUILD = os.path.abspath(sys.argv[1])
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SITE = os.path.join(ROOT, "build-web")
+SERVER = os.path.join(BUILD, "bin", "enazo-content-server")
+GAME = os.path.join(BUILD, "bin", "enazo")
+CA = os.path.join(ROOT, "tools", "content_server", "dev-tls", "ca.pem")
+
+# Design coordinates, y up from the bottom: Start, the question panel's Close, the wall clock in
+# the living room, the result's "see why".
+START, CLOSE, CLOCK, SEE_WHY = (320, 200), (320, 139), (375, 825), (320, 619)
+TOP_SCREEN = "トップ"
+# The game's own pixels: the page at the design size, so a frame lines up with the desktop's.
+WIDTH, HEIGHT = 640, 1136
+FOOTER = 100  # the footer banner's strip, the page's stand-in
+GRID = 8
+TOLERANCE = 6.0  # largest mean grey-level difference (0-255) of the coarse grids
+# The steps both editions play, and how long each waits before its frame.
+STEPS = [("top", None, 3.0), ("stage", START, 2.0), ("question closed", CLOSE, 1.0),
+         ("correct", CLOCK, 3.0), ("explanation", SEE_WHY, 2.0)]
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_server(root, port):
+    server = subprocess.Popen([SERVER, "--http", "--port", str(port), "--root", root,
+                               "--origin", "https://127.0.0.1:8443"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
+            return server
+        except OSError:
+            time.sleep(0.05)
+    server.kill()
+    raise RuntimeError("the content server did not start")
+
+
+def desktop_frames(work, port):
+    """The desktop's headless frames of the same steps against the same server."""
+    lines = []
+    for name, tap, wait in STEPS:
+        if tap:
+            lines.append("tap %d %d" % tap)
+        lines += ["wait %g" % wait, "screenshot %s" % os.path.join(work, "desktop-%s.png" % name.replace(" ", "-"))]
+    script = os.path.join(work, "desktop.script")
+    with open(script, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    address = "http://127.0.0.1:%d" % port
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "desktop-data"), SDL_AUDIODRIVER="dummy")
+    subprocess.run([GAME, "--headless", "--lang", "en", "--config-host", address, "--consent-host", address,
+                    "--script", script], env=env, check=True, capture_output=True, timeout=120)
+    return {name: os.path.join(work, "desktop-%s.png" % name.replace(" ", "-")) for name, _, _ in STEPS}
+
+
+def difference(web_path, desktop_path):
+    box = (0, 0, WIDTH, HEIGHT - FOOTER)
+    grids = []
+    for path in (web_path, desktop_path):
+        image = Image.open(path).convert("L").resize((WIDTH, HEIGHT), Image.BILINEAR).crop(box)
+        grids.append(image.resize((image.width // GRID, image.height // GRID), Image.BOX))
+    return ImageStat.Stat(ImageChops.difference(*grids)).mean[0]
+
+
+def stored_status(browser, work):
+    """Stage 1, section 1's status in the tab's store (the game's SQLite file in its storage)."""
+    folder = tempfile.mkdtemp(dir=work)
+    for suffix in ("", "-wal"):
+        data = browser.evaluate(
+            "(() => { try { const b = enazo.module.FS.readFile('/enazo/settings.sqlite%s');"
+            " let s = ''; for (const c of b) s += String.fromCharCode(c); return btoa(s); }"
+            " catch (e) { return null; } })()" % suffix)
+        if data is not None:
+            with open(os.path.join(folder, "settings.sqlite" + suffix), "wb") as f:
+                f.write(base64.b64decode(data))
+    store = sqlite3.connect(os.path.join(folder, "settings.sqlite"))
+    row = store.execute("select value from kv where key = 'StageStatus1-1'").fetchone()
+    store.close()
+    return row[0] if row else None
+
+
+def open_game(browser, url):
+    browser.open(url)
+    browser.wait_for("window.enazo && enazo.host.screens.includes('%s')" % TOP_SCREEN, timeout=30,
+                     what="the top screen")
+
+
+def play(browser, work, url, desktop, failures, label):
+    """Plays the steps in the page, comparing each frame with the desktop's."""
+    open_game(browser, url)
+    for name, tap, wait in STEPS:
+        if tap:
+            browser.tap(*tap)
+        browser.pump(wait)
+        shot = os.path.join(work, "%s-%s.png" % (label, name.replace(" ", "-")))
+        browser.screenshot(shot)
+        if desktop:
+            seen = difference(shot, desktop[name])
+            print("%s, %s: mean difference %.1f from the desktop's frame" % (label, name, seen))
+            if seen > TOLERANCE:
+                failures.append("%s: the %s frame differs from the desktop's by %.1f (more than %.1f); see %s"
+                                % (label, name, seen, TOLERANCE, shot))
+
+
+def main():
+    if not os.path.exists(os.path.join(SITE, "enazo.wasm")):
+        print("SKIP: build-web/ is not built (make web)")
+        return 77
+    failures = []
+    work = tempfile.mkdtemp(prefix="enazo-web-test-")
+    port = free_port()
+    server = start_server(os.path.join(ROOT, "content"), port)
+    url = "http://127.0.0.1:%d/play/?lang=en" % port
+    profile = os.path.join(work, "profile")
+    try:
+        desktop = desktop_frames(work, port)
+        with Browser(WIDTH, HEIGHT, profile=profile) as browser:
+            play(browser, work, url, desktop, failures, "web")
+            status = stored_status(browser, work)
+            if status != 2:
+                failures.append("after the answer, stage 1, section 1 is stored as %r, not cleared (2)" % (status,))
+            browser.wait_for("true")
+            browser.pump(0.5)  # the tab's storage takes the last write
+        # The browser closed and started again on the same profile: what the tab stored is back.
+        with Browser(WIDTH, HEIGHT, profile=profile) as browser:
+            open_game(browser, url)
+            status = stored_status(browser, work)
+            print("after the browser was closed and opened again: stage 1, section 1 is stored as %r" % (status,))
+            if status != 2:
+                failures.append("after the browser was closed and opened again, stage 1, section 1 is stored "
+                                "as %r, not cleared (2)" % (status,))
+        # No document on the server: the built-in catalogue plays the same first riddle.
+        empty = os.path.join(work, "empty-content")
+        os.makedirs(empty)
+        bare_port = free_port()
+        bare = start_server(empty, bare_port)
+        try:
+            with Browser(WIDTH, HEIGHT) as browser:
+                play(browser, work, "http://127.0.0.1:%d/play/?lang=en" % bare_port, None, failures, "built-in")
+                status = stored_status(browser, work)
+                print("document missing: stage 1, section 1 is stored as %r" % (status,))
+                if status != 2:
+                    failures.append("with the document missing, stage 1, section 1 is stored as %r, not cleared (2)"
+                                    % (status,))
+                errors = [text for kind, text in browser.console if kind == "exception"]
+                if errors:
+                    failures.append("the page threw: %s" % errors[0])
+        finally:
+            bare.terminate()
+            bare.wait()
+    except (BrowserError, subprocess.SubprocessError, RuntimeError) as error:
+        failures.append(str(error))
+    finally:
+        server.terminate()
+        server.wait()
+    for failure in failures:
+        print("FAIL:", failure)
+    if failures:
+        print("frames kept in", work)
+    else:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
