@@ -15,11 +15,11 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # the machine's node does not 
 
 started=$SECONDS
 prefixes=$(bash scripts/web/build-deps.sh "$JOBS" | paste -sd ';')
-mkdir -p "$SITE"
+mkdir -p "$SITE" "$OBJECTS"
 cmake --build "$DESKTOP_BUILD" -j "$JOBS" --target enazo-js-host -- --no-print-directory >/dev/null
 "$DESKTOP_BUILD/bin/enazo-js-host" "$SITE/host_table.js"
 emcmake cmake -S . -B "$OBJECTS" -DCMAKE_BUILD_TYPE=Release -DENAZO_WEB_DEPS="$prefixes" \
-  -DENAZO_WEB_SITE="$SITE" >"$OBJECTS.configure.log" 2>&1 \
-  || { tail -30 "$OBJECTS.configure.log" >&2; exit 1; }
+  -DENAZO_WEB_SITE="$SITE" >"$OBJECTS/configure.log" 2>&1 \
+  || { tail -30 "$OBJECTS/configure.log" >&2; exit 1; }
 cmake --build "$OBJECTS" -j "$JOBS" -- --no-print-directory
 echo "web: build-web/ is ready ($((SECONDS - started)) s); make run-web serves it at /play/"

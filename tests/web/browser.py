@@ -144,10 +144,13 @@ class Browser:
     def tap(self, x, y):
         """A mouse click at a design point."""
         px, py = self.page_point(x, y)
-        for kind in ("mousePressed", "mouseReleased"):
+        # As a hand does it: the pointer comes, the button goes down for a frame or more and up.
+        self.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": px, "y": py})
+        self.pump(0.05)
+        for kind, buttons in (("mousePressed", 1), ("mouseReleased", 0)):
             self.call("Input.dispatchMouseEvent", {"type": kind, "x": px, "y": py, "button": "left",
-                                                   "clickCount": 1})
-            self.pump(0.05)
+                                                   "buttons": buttons, "clickCount": 1})
+            self.pump(0.1)
 
     def touch_tap(self, x, y):
         """A finger's tap at a design point."""

@@ -137,7 +137,7 @@ def play(browser, work, url, desktop, failures, label):
 
 def main():
     if not os.path.exists(os.path.join(SITE, "enazo.wasm")):
-        print("SKIP: build-web/ is not built (make web)")
+        print("SKIPPED: build-web/ is not built (make web)")
         return 77
     failures = []
     work = tempfile.mkdtemp(prefix="enazo-web-test-")
