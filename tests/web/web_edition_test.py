@@ -118,12 +118,13 @@ def open_game(browser, url):
                      what="the top screen")
 
 
-def play(browser, work, url, desktop, failures, label):
-    """Plays the steps in the page, comparing each frame with the desktop's."""
+def play(browser, work, url, desktop, failures, label, tap_with=None):
+    """Plays the steps in the page (tapping with the mouse, or tap_with), comparing each frame
+    with the desktop's."""
     open_game(browser, url)
     for name, tap, wait in STEPS:
         if tap:
-            browser.tap(*tap)
+            (tap_with or browser.tap)(*tap)
         browser.pump(wait)
         shot = os.path.join(work, "%s-%s.png" % (label, name.replace(" ", "-")))
         browser.screenshot(shot)
@@ -152,8 +153,14 @@ def main():
             status = stored_status(browser, work)
             if status != 2:
                 failures.append("after the answer, stage 1, section 1 is stored as %r, not cleared (2)" % (status,))
-            browser.wait_for("true")
-            browser.pump(0.5)  # the tab's storage takes the last write
+            # A reload starts the game again from the tab's storage.
+            browser.call("Page.reload")
+            browser.wait_for("window.enazo && enazo.host.screens.length === 1 && enazo.host.screens[0] === '%s'"
+                             % TOP_SCREEN, timeout=30, what="the top screen after a reload")
+            status = stored_status(browser, work)
+            print("after a reload: stage 1, section 1 is stored as %r" % (status,))
+            if status != 2:
+                failures.append("after a reload, stage 1, section 1 is stored as %r, not cleared (2)" % (status,))
         # The browser closed and started again on the same profile: what the tab stored is back.
         with Browser(WIDTH, HEIGHT, profile=profile) as browser:
             open_game(browser, url)
@@ -162,14 +169,20 @@ def main():
             if status != 2:
                 failures.append("after the browser was closed and opened again, stage 1, section 1 is stored "
                                 "as %r, not cleared (2)" % (status,))
-        # No document on the server: the built-in catalogue plays the same first riddle.
+        # No document on the server: the built-in catalogue plays the same first riddle, here
+        # with a finger on a screen of twice the pixel density.
         empty = os.path.join(work, "empty-content")
         os.makedirs(empty)
         bare_port = free_port()
         bare = start_server(empty, bare_port)
         try:
-            with Browser(WIDTH, HEIGHT) as browser:
-                play(browser, work, "http://127.0.0.1:%d/play/?lang=en" % bare_port, None, failures, "built-in")
+            with Browser(WIDTH, HEIGHT, scale=2) as browser:
+                play(browser, work, "http://127.0.0.1:%d/play/?lang=en" % bare_port, desktop, failures, "built-in",
+                     browser.touch_tap)
+                pixels = browser.evaluate("[canvas.width, canvas.height]")
+                if pixels != [WIDTH * 2, HEIGHT * 2]:
+                    failures.append("on a screen of density 2 the canvas has %r pixels, not %dx%d"
+                                    % (pixels, WIDTH * 2, HEIGHT * 2))
                 status = stored_status(browser, work)
                 print("document missing: stage 1, section 1 is stored as %r" % (status,))
                 if status != 2:

@@ -47,6 +47,7 @@ class PageHost extends EnazoHostBase {
     this.video = null;
     this.dialog = null;
     this.screens = [];  // the analytics screen names reported, oldest first
+    this.screenTimes = [];  // when each was reported (ms since the page's navigation began)
     this.clipboard = '';
     window.addEventListener('resize', () => this.layout());
     this.layout();
@@ -211,6 +212,7 @@ class PageHost extends EnazoHostBase {
 
   sendScreen(name) {
     this.screens.push(name);
+    this.screenTimes.push(performance.now());
     console.info('[analytics] screen', name);
   }
 

@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""The browser edition's goals, measured in headless Chromium (450 x 800, a fresh profile each
+run, so nothing is cached) against the content server on 127.0.0.1 over plain HTTP:
+
+- page load -> top screen: from the start of the navigation to the top screen's "screen"
+  analytics call, made when its scene is built (the fade to it lasts 0.5 s more on any
+  machine); goal <= 3 s;
+- bytes transferred: everything that came over the wire for the load (the page, its scripts,
+  the module, the packed resources, the documents and pictures) as the server sent it;
+  goal <= 16 MB;
+- steady frames: on the top screen once it has settled, the time each of the game's frames
+  takes on the browser's main thread (the animation-frame callback that runs it, timed in the
+  page) and the interval between animation frames; goal <= 16.7 ms.
+
+usage: measure.py [--build BUILD_DIR] [--runs N] [--settle S] [--sample S]
+"""
+import argparse
+import os
+import statistics
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+
+from browser import Browser  # noqa: E402
+
+TOP_SCREEN = "トップ"
+# Before the page's own scripts: every animation-frame callback (the game's frame is one) timed.
+FRAME_PROBE = """(() => {
+  window.enazoFrames = { busy: [], gaps: [], on: false, last: 0 };
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => request((time) => {
+    const frames = window.enazoFrames, started = performance.now();
+    callback(time);
+    if (frames.on) {
+      frames.busy.push(performance.now() - started);
+      if (frames.last) frames.gaps.push(time - frames.last);
+    }
+    frames.last = time;
+  });
+})();"""
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))]
+
+
+def one_run(url, settle, sample):
+    with Browser(450, 800) as browser:
+        browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": FRAME_PROBE})
+        browser.open(url)
+        browser.wait_for("window.enazo && enazo.host.screens.includes('%s')" % TOP_SCREEN, timeout=30,
+                         what="the top screen")
+        top = browser.evaluate("enazo.host.screenTimes[enazo.host.screens.indexOf('%s')]" % TOP_SCREEN) / 1000
+        browser.pump(settle)
+        browser.evaluate("enazoFrames.on = true; enazoFrames.last = 0")
+        browser.pump(sample)
+        frames = browser.evaluate("enazoFrames")
+        wire = sum(e["params"]["encodedDataLength"] for e in browser.events
+                   if e.get("method") == "Network.loadingFinished")
+        return top, wire, frames["busy"], frames["gaps"]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--settle", type=float, default=3.0)
+    parser.add_argument("--sample", type=float, default=5.0)
+    args = parser.parse_args()
+    sys.argv = [sys.argv[0], args.build]
+    from web_edition_test import free_port, start_server  # noqa: E402
+    port = free_port()
+    server = start_server(os.path.join(ROOT, "content"), port)
+    url = "http://127.0.0.1:%d/play/?lang=en" % port
+    tops, wires, busy, gaps = [], [], [], []
+    try:
+        for _ in range(args.runs):
+            top, wire, frame_busy, frame_gaps = one_run(url, args.settle, args.sample)
+            tops.append(top)
+            wires.append(wire)
+            busy += frame_busy
+            gaps += frame_gaps
+    finally:
+        server.terminate()
+        server.wait()
+    print("runs: %d, each in a fresh profile" % args.runs)
+    print("page load -> top screen: median %.2f s, worst %.2f s (goal <= 3 s)" % (statistics.median(tops), max(tops)))
+    print("bytes transferred: median %.2f MB, most %.2f MB (goal <= 16 MB)"
+          % (statistics.median(wires) / 1e6, max(wires) / 1e6))
+    for what, values in (("game frame on the main thread", busy), ("animation frame interval", gaps)):
+        if values:
+            print("%s: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms over %d frames (goal <= 16.7 ms)"
+                  % (what, statistics.median(values), percentile(values, 0.99), max(values), len(values)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""The page's host in headless Chromium, against the content server: the browser's back button
+and Escape are the game's back key (the question panel closes, then the stage goes back to the
+stage list, then to the top screen); the host methods answer as the page says (the language
+from the URL or the browser, a method or signature the table lacks answers "not found", only
+http, https and mailto links open, a new tab each); a confirmation dialog drawn in the page
+answers through the native callbacks (its buttons, Escape); and the page reaches the game
+through the callbacks' entry, which refuses a name the table lacks.
+Exits 77 (skipped) when build-web/ is not built.
+
+usage: page_host_test.py BUILD_DIR
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, BrowserError  # noqa: E402
+from web_edition_test import CLOSE, ROOT, SITE, START, TOP_SCREEN, free_port, start_server  # noqa: E402
+
+STRING = "()Ljava/lang/String;"
+
+
+def check(failures, what, seen, expected):
+    if seen != expected:
+        failures.append("%s: %r, not %r" % (what, seen, expected))
+
+
+def back_key(browser, failures):
+    screens = lambda: browser.evaluate("enazo.host.screens")  # noqa: E731
+    browser.tap(*START)
+    browser.wait_for("enazo.host.screens.length === 2", what="the stage screen")
+    browser.pump(2)
+    browser.evaluate("history.back()")  # closes the question panel: the stage stays
+    browser.pump(1)
+    check(failures, "screens after the browser's back on the question panel", screens()[1:], ["ステージ1_1"])
+    browser.tap(*CLOSE)  # nothing there now: the panel is gone
+    browser.evaluate("history.back()")
+    try:
+        browser.wait_for("enazo.host.screens.length === 3", what="the stage list after the browser's back")
+    except BrowserError as error:
+        failures.append(str(error))
+    browser.pump(1)
+    browser.key("Escape", "Escape", 27)
+    try:
+        browser.wait_for("enazo.host.screens.length === 4", what="the top screen after Escape")
+    except BrowserError as error:
+        failures.append(str(error))
+    check(failures, "screens after back, back and Escape", screens(), [TOP_SCREEN, "ステージ1_1", "ステージ選択", TOP_SCREEN])
+
+
+def host_methods(browser, failures):
+    call = lambda name, signature, *args: browser.evaluate(  # noqa: E731
+        "(() => { const a = enazo.host.call(%r, %r, %r); return a === undefined ? 'not found' : a; })()"
+        % (name, signature, list(args)))
+    check(failures, "getLanguageCode with lang=jp", call("getLanguageCode", STRING), "jp")
+    check(failures, "isReadyVideo", call("isReadyVideo", "()Z"), True)
+    check(failures, "a method the table lacks", call("openURI", "(Ljava/lang/String;)V", "x"), "not found")
+    check(failures, "openURL with another signature", call("openURL", "(I)V", 1), "not found")
+    browser.evaluate("window.opened = []; window.open = (url, target) => { opened.push([url, target]); return {}; }")
+    for url in ("https://example.com/a", "mailto:team@example.com", "javascript:alert(1)", "file:///etc/passwd"):
+        check(failures, "openURL(%s)" % url, call("openURL", "(Ljava/lang/String;)V", url), None)
+    check(failures, "the tabs opened", browser.evaluate("opened"),
+          [["https://example.com/a", "_blank"], ["mailto:team@example.com", "_blank"]])
+    check(failures, "a callback the table lacks",
+          browser.evaluate("enazo.module.ccall('enazo_native_callback', 'number', ['string'], ['nope'])"), -1)
+
+
+def dialog(browser, failures):
+    # The callbacks the dialog makes, recorded on their way to the game.
+    browser.evaluate("""window.answers = [];
+        for (const name of ['confirmPositive', 'confirmNegative']) {
+          const real = enazo.host.callbacks[name];
+          enazo.host.callbacks[name] = () => { answers.push(name); return real(); };
+        }""")
+    ask = "enazo.host.call('confirmMessage', '(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V'," \
+          " ['Start again?', 'Yes', 'No'])"
+    browser.evaluate(ask)
+    check(failures, "the dialog's text and buttons",
+          browser.evaluate("[...document.querySelectorAll('.dialog p, .dialog button')].map(e => e.textContent)"),
+          ["Start again?", "No", "Yes"])
+    browser.evaluate("document.querySelector('.dialog .positive').click()")
+    browser.evaluate(ask)
+    browser.key("Escape", "Escape", 27)
+    browser.wait_for("answers.length === 2", what="the dialog's two answers")
+    check(failures, "the answers", browser.evaluate("answers"), ["confirmPositive", "confirmNegative"])
+    check(failures, "dialogs left open", browser.evaluate("document.querySelectorAll('.dialog').length"), 0)
+    check(failures, "screens after Escape answered the dialog", browser.evaluate("enazo.host.screens.length"), 4)
+
+
+def main():
+    if not os.path.exists(os.path.join(SITE, "enazo.wasm")):
+        print("SKIPPED: build-web/ is not built (make web)")
+        return 77
+    failures = []
+    port = free_port()
+    server = start_server(os.path.join(ROOT, "content"), port)
+    try:
+        with Browser(640, 1136) as browser:
+            browser.open("http://127.0.0.1:%d/play/?lang=jp" % port)
+            browser.wait_for("window.enazo && enazo.host.screens.includes('%s')" % TOP_SCREEN, timeout=30,
+                             what="the top screen")
+            browser.pump(2)
+            back_key(browser, failures)
+            host_methods(browser, failures)
+            dialog(browser, failures)
+            browser.open("http://127.0.0.1:%d/play/" % port)
+            browser.wait_for("window.enazo && enazo.host", what="the page")
+            check(failures, "getLanguageCode from an English browser",
+                  browser.evaluate("enazo.host.getLanguageCode()"), "en")
+    except BrowserError as error:
+        failures.append(str(error))
+    finally:
+        server.terminate()
+        server.wait()
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
