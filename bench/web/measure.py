@@ -8,9 +8,11 @@ run, so nothing is cached) against the content server on 127.0.0.1 over plain HT
 - bytes transferred: everything that came over the wire for the load (the page, its scripts,
   the module, the packed resources, the documents and pictures) as the server sent it;
   goal <= 16 MB;
-- steady frames: on the top screen once it has settled, the time each of the game's frames
-  takes on the browser's main thread (the animation-frame callback that runs it, timed in the
-  page) and the interval between animation frames; goal <= 16.7 ms.
+- steady frames: the time each of the game's frames takes on the browser's main thread (the
+  animation-frame callback that runs it, timed in the page) and the interval between animation
+  frames, on the top screen once it has settled ("idle") and while playing the first riddle
+  (Start, the scene change, the question panel closed, the answer tapped and its result
+  popping up: "playing"); goal <= 16.7 ms.
 
 usage: measure.py [--build BUILD_DIR] [--runs N] [--settle S] [--sample S]
 """
@@ -46,6 +48,19 @@ def percentile(values, fraction):
     return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))]
 
 
+# Design coordinates: Start, the question panel's Close, the answer (the wall clock).
+START, CLOSE, CLOCK = (320, 200), (320, 139), (375, 825)
+
+
+def sampled(browser, action, seconds):
+    """The frames (busy times, intervals) while the action plays out for that long."""
+    browser.evaluate("enazoFrames.busy = []; enazoFrames.gaps = []; enazoFrames.on = true; enazoFrames.last = 0")
+    action()
+    browser.pump(seconds)
+    frames = browser.evaluate("enazoFrames.on = false; enazoFrames")
+    return frames["busy"], frames["gaps"]
+
+
 def one_run(url, settle, sample):
     with Browser(450, 800) as browser:
         browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": FRAME_PROBE})
@@ -54,12 +69,13 @@ def one_run(url, settle, sample):
                          what="the top screen")
         top = browser.evaluate("enazo.host.screenTimes[enazo.host.screens.indexOf('%s')]" % TOP_SCREEN) / 1000
         browser.pump(settle)
-        browser.evaluate("enazoFrames.on = true; enazoFrames.last = 0")
-        browser.pump(sample)
-        frames = browser.evaluate("enazoFrames")
         wire = sum(e["params"]["encodedDataLength"] for e in browser.events
                    if e.get("method") == "Network.loadingFinished")
-        return top, wire, frames["busy"], frames["gaps"]
+        idle = sampled(browser, lambda: None, sample)
+        playing = [sampled(browser, lambda: browser.tap(*START), 2.5),
+                   sampled(browser, lambda: browser.tap(*CLOSE), 1.0),
+                   sampled(browser, lambda: browser.tap(*CLOCK), 2.5)]
+        return top, wire, idle, (sum((p[0] for p in playing), []), sum((p[1] for p in playing), []))
 
 
 def main():
@@ -74,14 +90,16 @@ def main():
     port = free_port()
     server = start_server(os.path.join(ROOT, "content"), port)
     url = "http://127.0.0.1:%d/play/?lang=en" % port
-    tops, wires, busy, gaps = [], [], [], []
+    tops, wires = [], []
+    frames = {"idle": ([], []), "playing": ([], [])}
     try:
         for _ in range(args.runs):
-            top, wire, frame_busy, frame_gaps = one_run(url, args.settle, args.sample)
+            top, wire, idle, playing = one_run(url, args.settle, args.sample)
             tops.append(top)
             wires.append(wire)
-            busy += frame_busy
-            gaps += frame_gaps
+            for name, (busy, gaps) in (("idle", idle), ("playing", playing)):
+                frames[name][0].extend(busy)
+                frames[name][1].extend(gaps)
     finally:
         server.terminate()
         server.wait()
@@ -89,10 +107,12 @@ def main():
     print("page load -> top screen: median %.2f s, worst %.2f s (goal <= 3 s)" % (statistics.median(tops), max(tops)))
     print("bytes transferred: median %.2f MB, most %.2f MB (goal <= 16 MB)"
           % (statistics.median(wires) / 1e6, max(wires) / 1e6))
-    for what, values in (("game frame on the main thread", busy), ("animation frame interval", gaps)):
-        if values:
-            print("%s: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms over %d frames (goal <= 16.7 ms)"
-                  % (what, statistics.median(values), percentile(values, 0.99), max(values), len(values)))
+    for name, (busy, gaps) in frames.items():
+        for what, values in (("game frame on the main thread", busy), ("animation frame interval", gaps)):
+            if values:
+                print("%s, %s: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms over %d frames "
+                      "(goal <= 16.7 ms)" % (name, what, statistics.median(values), percentile(values, 0.99),
+                                             max(values), len(values)))
     return 0
 
 

@@ -6,13 +6,14 @@
 # version and its recipe's number (raised when the recipe changes), so a second run reuses it
 # and a new version or recipe builds afresh.
 #   usage: build-deps.sh [JOBS]      prints the cache's install prefixes, one a line, on stdout
+# The cache is ENAZO_WEB_DEPS_CACHE, else ~/.cache/enazo/web-deps.
 # Depends on: emscripten, dpkg-dev (dpkg-source), tcl (SQLite's amalgamation), cmake, make.
 set -euo pipefail
 
 JOBS=${1:-$(nproc)}
-CACHE=${ENAZO_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/enazo/web-deps}
+CACHE=${ENAZO_WEB_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/enazo/web-deps}
 APT_DIR=$CACHE/apt
-mkdir -p "$CACHE" "$APT_DIR/parts" "$APT_DIR/lists/partial" "$CACHE/src"
+mkdir -p "$CACHE" "$APT_DIR/parts" "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial" "$CACHE/src"
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # the machine's node does not find Debian's acorn
 
 # The browser build threads like the desktop one, so every library is compiled with atomics.
@@ -28,10 +29,11 @@ Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 LIST
-APT=(apt-get -q -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$APT_DIR/parts"
-     -o "Dir::State::Lists=$APT_DIR/lists" -o APT::Sandbox::User=root)
-APT_CACHE=(apt-cache -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$APT_DIR/parts"
-           -o "Dir::State::Lists=$APT_DIR/lists")
+# Lists and caches of our own too, so that no run needs root or touches the machine's.
+APT_OPTIONS=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$APT_DIR/parts"
+             -o "Dir::State::Lists=$APT_DIR/lists" -o "Dir::Cache=$APT_DIR/cache")
+APT=(apt-get -q "${APT_OPTIONS[@]}" -o APT::Sandbox::User="$(id -un)")
+APT_CACHE=(apt-cache "${APT_OPTIONS[@]}")
 if ! "${APT[@]}" update >"$APT_DIR/update.log" 2>&1; then
   note "could not refresh Debian's source lists (see $APT_DIR/update.log); using what is cached"
 fi

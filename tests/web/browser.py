@@ -160,6 +160,21 @@ class Browser:
         self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
         self.pump(0.05)
 
+    def pinch(self, x, y, spread_from, spread_to, steps=8):
+        """Two fingers about a design point moving from spread_from to spread_to apart (design
+        units), a frame or so per step."""
+        def points(spread):
+            return [dict(zip(("x", "y"), self.page_point(x + dx, y)), id=i)
+                    for i, dx in enumerate((-spread / 2, spread / 2))]
+        self.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": points(spread_from)})
+        for step in range(1, steps + 1):
+            self.pump(0.03)
+            spread = spread_from + (spread_to - spread_from) * step / steps
+            self.call("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": points(spread)})
+        self.pump(0.05)
+        self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        self.pump(0.05)
+
     def key(self, key, code, key_code):
         for kind in ("keyDown", "keyUp"):
             self.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code,

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The page's host in headless Chromium, against the content server: the browser's back button
 and Escape are the game's back key (the question panel closes, then the stage goes back to the
-stage list, then to the top screen); the host methods answer as the page says (the language
+stage list, then to the top screen); two fingers and the wheel zoom the stage's picture; the host methods answer as the page says (the language
 from the URL or the browser, a method or signature the table lacks answers "not found", only
 http, https and mailto links open, a new tab each); a confirmation dialog drawn in the page
 answers through the native callbacks (its buttons, Escape); and the page reaches the game
@@ -12,10 +12,13 @@ usage: page_host_test.py BUILD_DIR
 """
 import os
 import sys
+import tempfile
+
+from PIL import Image, ImageChops, ImageStat
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, BrowserError  # noqa: E402
-from web_edition_test import CLOSE, ROOT, SITE, START, TOP_SCREEN, free_port, start_server  # noqa: E402
+from web_edition_test import ROOT, SITE, START, TOP_SCREEN, free_port, start_server  # noqa: E402
 
 STRING = "()Ljava/lang/String;"
 
@@ -25,7 +28,42 @@ def check(failures, what, seen, expected):
         failures.append("%s: %r, not %r" % (what, seen, expected))
 
 
-def back_key(browser, failures):
+def picture_change(browser, work, gesture):
+    """How much the stage's picture (grey levels, 0-255) changes with a gesture."""
+    shots = []
+    for when in ("before", "after"):
+        if when == "after":
+            gesture()
+            browser.pump(1.0)
+        shots.append(os.path.join(work, "picture-%s-%d.png" % (when, len(os.listdir(work)))))
+        browser.screenshot(shots[-1])
+    box = (30, 180, 610, 980)  # the picture's frame, in page pixels
+    before, after = (Image.open(p).convert("L").crop(box) for p in shots)
+    return ImageStat.Stat(ImageChops.difference(before, after)).mean[0]
+
+
+def zoom(browser, failures, work):
+    pinched = picture_change(browser, work, lambda: browser.pinch(320, 600, 100, 300))
+    print("two fingers spread: the picture changes by %.1f" % pinched)
+    if pinched < 10:
+        failures.append("two fingers spreading did not zoom the picture (change %.1f)" % pinched)
+    # Back to its own size, then the wheel: a notch is a pinch about the pointer.
+    browser.pinch(320, 600, 300, 100)
+    browser.pump(1.0)
+    px, py = browser.page_point(320, 600)
+
+    def wheel():
+        for _ in range(6):
+            browser.call("Input.dispatchMouseEvent", {"type": "mouseWheel", "x": px, "y": py, "deltaX": 0,
+                                                      "deltaY": -100})
+            browser.pump(0.03)
+    wheeled = picture_change(browser, work, wheel)
+    print("the wheel turned: the picture changes by %.1f" % wheeled)
+    if wheeled < 10:
+        failures.append("the wheel did not zoom the picture (change %.1f)" % wheeled)
+
+
+def back_key(browser, failures, work):
     screens = lambda: browser.evaluate("enazo.host.screens")  # noqa: E731
     browser.tap(*START)
     browser.wait_for("enazo.host.screens.length === 2", what="the stage screen")
@@ -33,7 +71,7 @@ def back_key(browser, failures):
     browser.evaluate("history.back()")  # closes the question panel: the stage stays
     browser.pump(1)
     check(failures, "screens after the browser's back on the question panel", screens()[1:], ["ステージ1_1"])
-    browser.tap(*CLOSE)  # nothing there now: the panel is gone
+    zoom(browser, failures, work)
     browser.evaluate("history.back()")
     try:
         browser.wait_for("enazo.host.screens.length === 3", what="the stage list after the browser's back")
@@ -84,7 +122,7 @@ def dialog(browser, failures):
     browser.wait_for("answers.length === 2", what="the dialog's two answers")
     check(failures, "the answers", browser.evaluate("answers"), ["confirmPositive", "confirmNegative"])
     check(failures, "dialogs left open", browser.evaluate("document.querySelectorAll('.dialog').length"), 0)
-    check(failures, "screens after Escape answered the dialog", browser.evaluate("enazo.host.screens.length"), 4)
+    check(failures, "screens after Escape answered the dialog", browser.evaluate("enazo.host.screens"), [TOP_SCREEN])
 
 
 def main():
@@ -100,9 +138,10 @@ def main():
             browser.wait_for("window.enazo && enazo.host.screens.includes('%s')" % TOP_SCREEN, timeout=30,
                              what="the top screen")
             browser.pump(2)
-            back_key(browser, failures)
             host_methods(browser, failures)
             dialog(browser, failures)
+            with tempfile.TemporaryDirectory() as work:
+                back_key(browser, failures, work)
             browser.open("http://127.0.0.1:%d/play/" % port)
             browser.wait_for("window.enazo && enazo.host", what="the page")
             check(failures, "getLanguageCode from an English browser",
