@@ -24,7 +24,7 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 
-from browser import Browser  # noqa: E402
+from browser import Browser, free_port  # noqa: E402
 
 TOP_SCREEN = "トップ"
 # Before the page's own scripts: every animation-frame callback (the game's frame is one) timed.
@@ -86,13 +86,12 @@ def main():
     parser.add_argument("--sample", type=float, default=5.0)
     args = parser.parse_args()
     sys.argv = [sys.argv[0], args.build]
-    from web_edition_test import free_port, start_server  # noqa: E402
+    from web_edition_test import content_server  # noqa: E402
     port = free_port()
-    server = start_server(os.path.join(ROOT, "content"), port)
     url = "http://127.0.0.1:%d/play/?lang=en" % port
     tops, wires = [], []
     frames = {"idle": ([], []), "playing": ([], [])}
-    try:
+    with content_server(os.path.join(ROOT, "content"), port):
         for _ in range(args.runs):
             top, wire, idle, playing = one_run(url, args.settle, args.sample)
             tops.append(top)
@@ -100,9 +99,6 @@ def main():
             for name, (busy, gaps) in (("idle", idle), ("playing", playing)):
                 frames[name][0].extend(busy)
                 frames[name][1].extend(gaps)
-    finally:
-        server.terminate()
-        server.wait()
     print("runs: %d, each in a fresh profile" % args.runs)
     print("page load -> top screen: median %.2f s, worst %.2f s (goal <= 3 s)" % (statistics.median(tops), max(tops)))
     print("bytes transferred: median %.2f MB, most %.2f MB (goal <= 16 MB)"

@@ -3,10 +3,12 @@ one page, its console, taps at the game's design coordinates, screenshots, and w
 script evaluates to. Used by the browser tests and the benchmark of the web edition.
 """
 import base64
+import contextlib
 import json
 import os
 import select
 import shutil
+import socket
 import subprocess
 import tempfile
 import time
@@ -17,6 +19,40 @@ DESIGN_WIDTH, DESIGN_HEIGHT = 640, 1136
 
 class BrowserError(Exception):
     pass
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+@contextlib.contextmanager
+def running(command, port):
+    """A server (command) for the block, once it listens on 127.0.0.1:port; ended after it."""
+    server = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    try:
+        for _ in range(200):
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
+                break
+            except OSError:
+                if server.poll() is not None:
+                    raise BrowserError("%s did not start: %s" % (command[0], server.stderr.read()))
+                time.sleep(0.05)
+        else:
+            raise BrowserError("%s did not listen on port %d" % (command[0], port))
+        yield server
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def verdict(failures):
+    """Prints the failures; the exit code."""
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
 
 
 class Browser:

@@ -10,14 +10,11 @@ usage: nginx_web_test.py BUILD_DIR
 import os
 import re
 import shutil
-import socket
-import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, BrowserError  # noqa: E402
+from browser import Browser, BrowserError, free_port, running, verdict  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SITE = os.path.join(ROOT, "build-web")
@@ -64,24 +61,12 @@ def main():
         return 77
     failures = []
     with tempfile.TemporaryDirectory() as work:
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            port = s.getsockname()[1]
+        port = free_port()
         with open(os.path.join(work, "nginx.conf"), "w") as f:
             f.write(config(work, port))
-        server = subprocess.Popen([nginx, "-c", os.path.join(work, "nginx.conf"), "-p", work, "-g", "daemon off;"],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         try:
-            for _ in range(100):
-                try:
-                    socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-                    break
-                except OSError:
-                    if server.poll() is not None:
-                        print("FAIL: nginx did not start:", server.stderr.read())
-                        return 1
-                    time.sleep(0.05)
-            with Browser() as browser:
+            with running([nginx, "-c", os.path.join(work, "nginx.conf"), "-p", work, "-g", "daemon off;"], port), \
+                    Browser() as browser:
                 browser.open("http://127.0.0.1:%d/play/?lang=en" % port)
                 browser.wait_for("window.enazo && enazo.host.screens.includes('%s')" % TOP_SCREEN, timeout=30,
                                  what="the top screen")
@@ -100,12 +85,7 @@ def main():
                             failures.append("%s came uncompressed (%d bytes for %d)" % (name, sent, size))
         except BrowserError as error:
             failures.append(str(error))
-        finally:
-            server.terminate()
-            server.wait()
-    for failure in failures:
-        print("FAIL:", failure)
-    return 1 if failures else 0
+    return verdict(failures)
 
 
 if __name__ == "__main__":

@@ -17,8 +17,8 @@ import tempfile
 from PIL import Image, ImageChops, ImageStat
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, BrowserError  # noqa: E402
-from web_edition_test import ROOT, SITE, START, TOP_SCREEN, free_port, start_server  # noqa: E402
+from browser import Browser, BrowserError, free_port, verdict  # noqa: E402
+from web_edition_test import ROOT, SITE, START, TOP_SCREEN, content_server  # noqa: E402
 
 STRING = "()Ljava/lang/String;"
 
@@ -131,9 +131,8 @@ def main():
         return 77
     failures = []
     port = free_port()
-    server = start_server(os.path.join(ROOT, "content"), port)
     try:
-        with Browser(640, 1136) as browser:
+        with content_server(os.path.join(ROOT, "content"), port), Browser(640, 1136) as browser:
             browser.open("http://127.0.0.1:%d/play/?lang=jp" % port)
             browser.wait_for("window.enazo && enazo.host.screens.includes('%s')" % TOP_SCREEN, timeout=30,
                              what="the top screen")
@@ -148,12 +147,7 @@ def main():
                   browser.evaluate("enazo.host.getLanguageCode()"), "en")
     except BrowserError as error:
         failures.append(str(error))
-    finally:
-        server.terminate()
-        server.wait()
-    for failure in failures:
-        print("FAIL:", failure)
-    return 1 if failures else 0
+    return verdict(failures)
 
 
 if __name__ == "__main__":

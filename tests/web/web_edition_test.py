@@ -16,17 +16,15 @@ usage: web_edition_test.py BUILD_DIR       exit 77 (skipped) when build-web/ is 
 import base64
 import os
 import shutil
-import socket
 import sqlite3
 import subprocess
 import sys
 import tempfile
-import time
 
 from PIL import Image, ImageChops, ImageStat
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, BrowserError  # noqa: E402
+from browser import Browser, BrowserError, free_port, running, verdict  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1])
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -49,24 +47,10 @@ STEPS = [("top", None, 3.0), ("stage", START, 2.0), ("question closed", CLOSE, 1
          ("correct", CLOCK, 3.0), ("explanation", SEE_WHY, 2.0)]
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def start_server(root, port):
-    server = subprocess.Popen([SERVER, "--http", "--port", str(port), "--root", root,
-                               "--origin", "https://127.0.0.1:8443"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(100):
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-            return server
-        except OSError:
-            time.sleep(0.05)
-    server.kill()
-    raise RuntimeError("the content server did not start")
+def content_server(root, port):
+    """The content server on plain HTTP serving root, the edition at /play/ (a with-block)."""
+    return running([SERVER, "--http", "--port", str(port), "--root", root, "--origin", "https://127.0.0.1:8443"],
+                   port)
 
 
 def desktop_frames(work, port):
@@ -143,69 +127,59 @@ def main():
     failures = []
     work = tempfile.mkdtemp(prefix="enazo-web-test-")
     port = free_port()
-    server = start_server(os.path.join(ROOT, "content"), port)
     url = "http://127.0.0.1:%d/play/?lang=en" % port
     profile = os.path.join(work, "profile")
     try:
-        desktop = desktop_frames(work, port)
-        with Browser(WIDTH, HEIGHT, profile=profile) as browser:
-            play(browser, work, url, desktop, failures, "web")
-            status = stored_status(browser, work)
-            if status != 2:
-                failures.append("after the answer, stage 1, section 1 is stored as %r, not cleared (2)" % (status,))
-            # A reload starts the game again from the tab's storage.
-            browser.call("Page.reload")
-            browser.wait_for("window.enazo && enazo.host.screens.length === 1 && enazo.host.screens[0] === '%s'"
-                             % TOP_SCREEN, timeout=30, what="the top screen after a reload")
-            status = stored_status(browser, work)
-            print("after a reload: stage 1, section 1 is stored as %r" % (status,))
-            if status != 2:
-                failures.append("after a reload, stage 1, section 1 is stored as %r, not cleared (2)" % (status,))
-        # The browser closed and started again on the same profile: what the tab stored is back.
-        with Browser(WIDTH, HEIGHT, profile=profile) as browser:
-            open_game(browser, url)
-            status = stored_status(browser, work)
-            print("after the browser was closed and opened again: stage 1, section 1 is stored as %r" % (status,))
-            if status != 2:
-                failures.append("after the browser was closed and opened again, stage 1, section 1 is stored "
-                                "as %r, not cleared (2)" % (status,))
+        with content_server(os.path.join(ROOT, "content"), port):
+            desktop = desktop_frames(work, port)
+            with Browser(WIDTH, HEIGHT, profile=profile) as browser:
+                play(browser, work, url, desktop, failures, "web")
+                status = stored_status(browser, work)
+                if status != 2:
+                    failures.append("after the answer, stage 1, section 1 is stored as %r, not cleared (2)" % (status,))
+                # A reload starts the game again from the tab's storage.
+                browser.call("Page.reload")
+                browser.wait_for("window.enazo && enazo.host.screens.length === 1 && enazo.host.screens[0] === '%s'"
+                                 % TOP_SCREEN, timeout=30, what="the top screen after a reload")
+                status = stored_status(browser, work)
+                print("after a reload: stage 1, section 1 is stored as %r" % (status,))
+                if status != 2:
+                    failures.append("after a reload, stage 1, section 1 is stored as %r, not cleared (2)" % (status,))
+            # The browser closed and started again on the same profile: what the tab stored is back.
+            with Browser(WIDTH, HEIGHT, profile=profile) as browser:
+                open_game(browser, url)
+                status = stored_status(browser, work)
+                print("after the browser was closed and opened again: stage 1, section 1 is stored as %r" % (status,))
+                if status != 2:
+                    failures.append("after the browser was closed and opened again, stage 1, section 1 is stored "
+                                    "as %r, not cleared (2)" % (status,))
         # No document on the server: the built-in catalogue plays the same first riddle, here
         # with a finger on a screen of twice the pixel density.
         empty = os.path.join(work, "empty-content")
         os.makedirs(empty)
         bare_port = free_port()
-        bare = start_server(empty, bare_port)
-        try:
-            with Browser(WIDTH, HEIGHT, scale=2) as browser:
-                play(browser, work, "http://127.0.0.1:%d/play/?lang=en" % bare_port, desktop, failures, "built-in",
-                     browser.touch_tap)
-                pixels = browser.evaluate("[canvas.width, canvas.height]")
-                if pixels != [WIDTH * 2, HEIGHT * 2]:
-                    failures.append("on a screen of density 2 the canvas has %r pixels, not %dx%d"
-                                    % (pixels, WIDTH * 2, HEIGHT * 2))
-                status = stored_status(browser, work)
-                print("document missing: stage 1, section 1 is stored as %r" % (status,))
-                if status != 2:
-                    failures.append("with the document missing, stage 1, section 1 is stored as %r, not cleared (2)"
-                                    % (status,))
-                errors = [text for kind, text in browser.console if kind == "exception"]
-                if errors:
-                    failures.append("the page threw: %s" % errors[0])
-        finally:
-            bare.terminate()
-            bare.wait()
-    except (BrowserError, subprocess.SubprocessError, RuntimeError) as error:
+        with content_server(empty, bare_port), Browser(WIDTH, HEIGHT, scale=2) as browser:
+            play(browser, work, "http://127.0.0.1:%d/play/?lang=en" % bare_port, desktop, failures, "built-in",
+                 browser.touch_tap)
+            pixels = browser.evaluate("[canvas.width, canvas.height]")
+            if pixels != [WIDTH * 2, HEIGHT * 2]:
+                failures.append("on a screen of density 2 the canvas has %r pixels, not %dx%d"
+                                % (pixels, WIDTH * 2, HEIGHT * 2))
+            status = stored_status(browser, work)
+            print("document missing: stage 1, section 1 is stored as %r" % (status,))
+            if status != 2:
+                failures.append("with the document missing, stage 1, section 1 is stored as %r, not cleared (2)"
+                                % (status,))
+            errors = [text for kind, text in browser.console if kind == "exception"]
+            if errors:
+                failures.append("the page threw: %s" % errors[0])
+    except (BrowserError, subprocess.SubprocessError) as error:
         failures.append(str(error))
-    finally:
-        server.terminate()
-        server.wait()
-    for failure in failures:
-        print("FAIL:", failure)
     if failures:
         print("frames kept in", work)
     else:
         shutil.rmtree(work, ignore_errors=True)
-    return 1 if failures else 0
+    return verdict(failures)
 
 
 if __name__ == "__main__":
