@@ -4,8 +4,10 @@ and Escape are the game's back key (the question panel closes, then the stage go
 stage list, then to the top screen); two fingers and the wheel zoom the stage's picture; the host methods answer as the page says (the language
 from the URL or the browser, a method or signature the table lacks answers "not found", only
 http, https and mailto links open, a new tab each); a confirmation dialog drawn in the page
-answers through the native callbacks (its buttons, Escape); and the page reaches the game
-through the callbacks' entry, which refuses a name the table lacks.
+answers through the native callbacks (its buttons, Escape); the page reaches the game
+through the callbacks' entry, which refuses a name the table lacks; and region=eea in the
+address puts the player in the consent region: the consent popup waits on the splash, and its
+"Consent" leads into the tutorial section.
 Exits 77 (skipped) when build-web/ is not built.
 
 usage: page_host_test.py BUILD_DIR
@@ -21,6 +23,7 @@ from browser import Browser, BrowserError, free_port, verdict  # noqa: E402
 from web_edition_test import ROOT, SITE, START, TOP_SCREEN, content_server  # noqa: E402
 
 STRING = "()Ljava/lang/String;"
+CONSENT = (320, 355)  # the consent popup's "Consent", design coordinates
 
 
 def check(failures, what, seen, expected):
@@ -125,6 +128,19 @@ def dialog(browser, failures):
     check(failures, "screens after Escape answered the dialog", browser.evaluate("enazo.host.screens"), [TOP_SCREEN])
 
 
+def consent_region(browser, failures, port):
+    browser.open("http://127.0.0.1:%d/play/?lang=en&region=eea" % port)
+    browser.wait_for("window.enazo && enazo.host", what="the page")
+    browser.pump(4)
+    check(failures, "screens while the consent popup waits", browser.evaluate("enazo.host.screens"), [])
+    browser.tap(*CONSENT)
+    try:
+        browser.wait_for("enazo.host.screens.length > 0", what="a screen after Consent")
+    except BrowserError as error:
+        failures.append(str(error))
+    check(failures, "the screen after Consent", browser.evaluate("enazo.host.screens"), ["ステージ0_1"])
+
+
 def main():
     if not os.path.exists(os.path.join(SITE, "enazo.wasm")):
         print("SKIPPED: build-web/ is not built (make web)")
@@ -145,6 +161,7 @@ def main():
             browser.wait_for("window.enazo && enazo.host", what="the page")
             check(failures, "getLanguageCode from an English browser",
                   browser.evaluate("enazo.host.getLanguageCode()"), "en")
+            consent_region(browser, failures, port)
     except BrowserError as error:
         failures.append(str(error))
     return verdict(failures)

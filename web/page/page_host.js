@@ -43,7 +43,6 @@ class PageHost extends EnazoHostBase {
     this.rectangle = this.standIn('Rectangle ad (web stand-in)', 'rectangle');
     this.bannerShown = true;  // a phone shows its footer banner from launch
     this.rectangleShown = false;
-    this.launchHideSeen = false;
     this.video = null;
     this.dialog = null;
     this.screens = [];  // the analytics screen names reported, oldest first
@@ -105,11 +104,11 @@ class PageHost extends EnazoHostBase {
   setupAdgRectangle(count) { console.info('[host] setupAdgRectangle(' + count + ')'); }
 
   hideFooterBanner() {
-    // Once rectangles are set up, the banner makes way for the rectangle slot; but the launch
-    // screen hides it while it sets up, which makes way for nothing.
+    // Once rectangles are set up, the banner makes way for the rectangle slot of the screen
+    // showing; but the launch screen (the splash, which reports no screen) hides it while it
+    // sets up, which makes way for nothing.
     this.bannerShown = false;
-    if (this.launchHideSeen) this.rectangleShown = this.preparedRectangles > 0;
-    this.launchHideSeen = true;
+    this.rectangleShown = this.preparedRectangles > 0 && this.screens.length > 0;
     this.layout();
   }
 
@@ -213,6 +212,9 @@ class PageHost extends EnazoHostBase {
   sendScreen(name) {
     this.screens.push(name);
     this.screenTimes.push(performance.now());
+    // A rectangle slot belongs to the screen that made way for it.
+    this.rectangleShown = false;
+    this.layout();
     console.info('[analytics] screen', name);
   }
 
