@@ -4,7 +4,8 @@ and Escape are the game's back key (the question panel closes, then the stage go
 stage list, then to the top screen); two fingers and the wheel zoom the stage's picture; the host methods answer as the page says (the language
 from the URL or the browser, a method or signature the table lacks answers "not found", only
 http, https and mailto links open, a new tab each); a confirmation dialog drawn in the page
-answers through the native callbacks (its buttons, Escape); the page reaches the game
+answers through the native callbacks (its buttons, Escape), and so does the reward video's
+stand-in; the clipboard and sharing keep the text; the page reaches the game
 through the callbacks' entry, which refuses a name the table lacks; and region=eea in the
 address puts the player in the consent region: the consent popup waits on the splash, and its
 "Consent" leads into the tutorial section.
@@ -106,6 +107,29 @@ def host_methods(browser, failures):
           browser.evaluate("enazo.module.ccall('enazo_native_callback', 'number', ['string'], ['nope'])"), -1)
 
 
+def video_and_sharing(browser, failures):
+    """The reward video stand-in answers through the callbacks: closed early it failed; the
+    clipboard and sharing (without the Web Share API, through the clipboard) keep the text."""
+    browser.evaluate("""window.videoAnswers = [];
+        for (const name of ['adstirSuccess', 'adstirFailed']) {
+          const real = enazo.host.callbacks[name];
+          enazo.host.callbacks[name] = () => { videoAnswers.push(name); return real(); };
+        }""")
+    browser.evaluate("enazo.host.call('showVideoReward', '()V', [])")
+    check(failures, "the video stand-in's title",
+          browser.evaluate("document.querySelector('.stand-in.video .title').textContent"),
+          "Reward video (web stand-in)")
+    browser.evaluate("document.querySelector('.stand-in.video .close').click()")
+    browser.wait_for("videoAnswers.length === 1", what="the video's answer")
+    check(failures, "the video closed early", browser.evaluate("videoAnswers"), ["adstirFailed"])
+    check(failures, "video stand-ins left", browser.evaluate("document.querySelectorAll('.stand-in.video').length"), 0)
+    browser.evaluate("enazo.host.call('copyToClipBoard', '(Ljava/lang/String;)V', ['ENAZO-1234'])")
+    check(failures, "the clipboard", browser.evaluate("enazo.host.clipboard"), "ENAZO-1234")
+    browser.evaluate("navigator.share = undefined; enazo.host.call('shareTwitter', "
+                     "'(Ljava/lang/String;Ljava/lang/String;)V', ['I solved it!', '/enazo/shot.png'])")
+    check(failures, "the clipboard after sharing", browser.evaluate("enazo.host.clipboard"), "I solved it!")
+
+
 def dialog(browser, failures):
     # The callbacks the dialog makes, recorded on their way to the game.
     browser.evaluate("""window.answers = [];
@@ -155,6 +179,7 @@ def main():
             browser.pump(2)
             host_methods(browser, failures)
             dialog(browser, failures)
+            video_and_sharing(browser, failures)
             with tempfile.TemporaryDirectory() as work:
                 back_key(browser, failures, work)
             browser.open("http://127.0.0.1:%d/play/" % port)
