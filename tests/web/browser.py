@@ -164,7 +164,13 @@ class Browser:
         """Waits until the expression is truthy; returns its value and the seconds it took."""
         started = time.time()
         while time.time() - started < timeout:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except BrowserError as error:
+                # The page between two documents (a reload) has nothing to evaluate in yet.
+                if "navigated" not in str(error) and "context" not in str(error):
+                    raise
+                value = None
             if value:
                 return value, time.time() - started
             self.pump(0.05)
