@@ -1,8 +1,8 @@
 // page_host_backend.h — the game's host calls answered by the page's JavaScript: the channel's
-// backend hands each call (method name, signature, arguments) to Module.enazoHost.call in the
-// page (web/host/), and the answer back. Also the functions the page calls into the game: the
-// native callbacks (handed to the engine thread), the back key, and where the documents come
-// from. Depends on the engine's host channel and Emscripten.
+// backend hands each call (method name, signature, arguments) to Module.enazoHost.call, the
+// page's host (web/page/page_host.js over the generated host_table.js), and its answer back.
+// The .cpp also holds what the page calls in the game: the native callbacks (handed to the
+// engine thread) and the back key. Depends on the engine's host channel and Emscripten.
 #pragma once
 
 #include <optional>

@@ -82,6 +82,16 @@ struct HttpClient::Impl {
         if (holding) held.push_back(std::move(answer));
         else queue.post(std::move(answer));
     }
+
+    // A request that never reaches the browser fails with `error`, on the engine thread too.
+    void refuse(std::function<void(const HttpResponse&)> handler, const std::string& error) {
+        HttpResponse refused;
+        refused.error = error;
+        deliver([counter = inFlight, handler = std::move(handler), refused] {
+            counter->fetch_sub(1);
+            if (handler) handler(refused);
+        });
+    }
 };
 
 namespace {
@@ -136,12 +146,7 @@ HttpClient::~HttpClient() { inFlight_->fetch_sub(impl_->held.size()); }
 void HttpClient::send(HttpRequest request) {
     inFlight_->fetch_add(1);
     if (!isFetchedScheme(request.url)) {
-        HttpResponse refused;
-        refused.error = "only http and https addresses are fetched: " + request.url;
-        impl_->deliver([counter = inFlight_, handler = std::move(request.onResponse), refused] {
-            counter->fetch_sub(1);
-            if (handler) handler(refused);
-        });
+        impl_->refuse(std::move(request.onResponse), "only http and https addresses are fetched: " + request.url);
         return;
     }
     auto transfer = std::make_unique<Transfer>();
@@ -172,12 +177,7 @@ void HttpClient::send(HttpRequest request) {
     if (!emscripten_fetch(&attr, url.c_str())) {
         log("the browser refused to fetch %s", url.c_str());
         transfer.reset(handed);
-        HttpResponse refused;
-        refused.error = "the browser refused the request";
-        impl_->deliver([counter = inFlight_, handler = std::move(transfer->request.onResponse), refused] {
-            counter->fetch_sub(1);
-            if (handler) handler(refused);
-        });
+        impl_->refuse(std::move(transfer->request.onResponse), "the browser refused the request");
     }
 }
 
