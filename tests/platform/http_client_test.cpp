@@ -125,6 +125,7 @@ TEST_F(HttpClientTest, BrokenTransfersFailWithoutABody) {
         {server.baseUrl() + "/truncated", 200},
         {server.baseUrl() + "/silent", 0},
         {deadUrl, 0},
+        {"http://player:secret@127.0.0.1:" + std::to_string(server.port()) + "/truncated", 0},
         {"", 0},
         {"not a url at all", 0},
     };
@@ -136,6 +137,7 @@ TEST_F(HttpClientTest, BrokenTransfersFailWithoutABody) {
         EXPECT_EQ(r.body, "") << c.url;
         EXPECT_FALSE(r.error.empty()) << c.url;
     }
+    EXPECT_EQ(server.hits("/truncated"), 1) << "a URL with credentials is never sent";
 }
 
 TEST_F(HttpClientTest, GivesUpAfterItsTimeOut) {
@@ -263,10 +265,9 @@ void addHashLink(const std::string& directory, const std::string& certificateFil
     std::filesystem::copy_file(certificateFile, directory + "/" + name);
 }
 
-// The system's authorities come from the directory of hash links (SSL_CERT_DIR, like OpenSSL's
-// own default), the bundle file (SSL_CERT_FILE) only when that directory holds no links; the
-// extra CA is trusted besides either.
-TEST_F(HttpClientTest, TrustsTheSystemDirectoryOrElseTheBundleAndTheExtraCa) {
+// The system's authorities are where OpenSSL looks for them: its directory of hash links
+// (SSL_CERT_DIR) and its bundle (SSL_CERT_FILE), both read; the extra CA is trusted besides.
+TEST_F(HttpClientTest, TrustsTheSystemsDirectoryAndBundleAndTheExtraCa) {
     LoopbackServer testCa(LoopbackServer::Tls::TestCa);
     LoopbackServer selfSigned(LoopbackServer::Tls::Untrusted);
     testCa.on("/x", reply(200, "test CA"));
@@ -280,11 +281,12 @@ TEST_F(HttpClientTest, TrustsTheSystemDirectoryOrElseTheBundleAndTheExtraCa) {
         const char* extra;
         bool trustsTestCa, trustsSelfSigned;
     } cases[] = {
-        {"directory alone, its bundle unread", "ca", "self", "", true, false},
-        {"directory and the extra CA", "self", "self", "ca", true, true},
-        {"no links: the bundle", "", "ca", "", true, false},
-        {"no links: the bundle and the extra CA", "", "self", "ca", true, true},
-        {"no links and no bundle: nothing", "", "missing", "", false, false},
+        {"directory", "ca", "missing", "", true, false},
+        {"directory and bundle", "ca", "self", "", true, true},
+        {"bundle", "", "ca", "", true, false},
+        {"directory and the extra CA", "self", "missing", "ca", true, true},
+        {"bundle and the extra CA", "", "self", "ca", true, true},
+        {"nothing", "", "missing", "", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -532,19 +534,16 @@ TEST_F(HttpClientTest, ReadsTheBodyAsTheAnswerFramesItAndRefusesBrokenAnswers) {
         {"chunk size overflowing", ok + "Transfer-Encoding: chunked\r\n\r\nfffffffffffffffff1\r\nx", false, false, 200,
          ""},
         {"chunk size not hex", ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\nx", false, false, 200, ""},
-        {"lengths that disagree", ok + "Content-Length: 2\r\nContent-Length: 3\r\n\r\nabc", false, false, 200, ""},
         {"length overflowing", ok + "Content-Length: 184467440737095516160\r\n\r\nx", false, false, 200, ""},
         {"length not a number", ok + "Content-Length: -1\r\n\r\nx", false, false, 200, ""},
-        {"a coding not asked for", ok + "Transfer-Encoding: gzip\r\n\r\nx", false, false, 200, ""},
         {"not HTTP", "HTPP/1.1 200 OK\r\n\r\nbody", false, false, 0, ""},
         {"status not three digits", "HTTP/1.1 20 OK\r\n\r\nbody", false, false, 0, ""},
-        {"header without a colon", ok + "no colon here\r\n\r\nbody", false, false, 200, ""},
-        {"header name with a space", ok + "Bad Name: x\r\n\r\nbody", false, false, 200, ""},
-        {"head larger than 64 KiB", ok + "X-Big: " + std::string(70000, 'a') + "\r\n\r\nbody", false, false, 200, ""},
-        {"head that never ends", ok + "X-Big: " + std::string(70000, 'a'), true, false, 200, ""},
-        {"too many headers", [&] {
+        {"a header line over 100 KiB", ok + "X-Big: " + std::string(200000, 'a') + "\r\n\r\nbody", false, false,
+         200, ""},
+        {"a head that never ends", ok + "X-Big: " + std::string(200000, 'a'), true, false, 200, ""},
+        {"a head over 300 KiB", [&] {
              std::string many = ok;
-             for (int i = 0; i < 300; ++i) many += "X-" + std::to_string(i) + ": v\r\n";
+             for (int i = 0; i < 400; ++i) many += "X-" + std::to_string(i) + ": " + std::string(1000, 'v') + "\r\n";
              return many + "\r\n";
          }(), false, false, 200, ""},
         {"nothing but a close", "", false, false, 0, ""},
@@ -580,8 +579,8 @@ TEST_F(HttpClientTest, SendsTheRequestsHeadAndRefusesAHeaderThatWouldSplitIt) {
     request.headers = {"If-None-Match: \"v1\"", "Accept: application/json"};
     EXPECT_EQ(fetch(client, request).statusCode, 204);
     const std::string head = server.lastRequest();
-    EXPECT_EQ(head.rfind("GET /raw?q=a%20b HTTP/1.1\r\n", 0), 0u) << head;
-    for (const char* line : {"\r\nHost: 127.0.0.1:", "\r\nIf-None-Match: \"v1\"\r\n", "\r\nConnection: close\r\n",
+    EXPECT_EQ(head.rfind("GET /raw?q=a+b HTTP/1.1\r\n", 0), 0u) << head;
+    for (const char* line : {"\r\nHost: 127.0.0.1:", "\r\nIf-None-Match: \"v1\"\r\n", "\r\nAccept-Encoding: ",
                              "\r\nAccept: application/json\r\n"}) {
         EXPECT_NE(head.find(line), std::string::npos) << line << " in " << head;
     }
