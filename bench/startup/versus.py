@@ -3,8 +3,8 @@
 
 Each figure is a whole process timed from outside, the two games run in turn, A B then B A, so a
 drifting machine weighs on both; medians with their min..max spread, and the ratio B/A pair by
-pair. Both play the sample content from one content server over HTTPS (build A's server), each on
-a writable directory of its own seeded by a warm-up run.
+pair. Both play the sample content from one content server over HTTPS (this tree's build/ one,
+or --server BUILD's), each on a writable directory of its own seeded by a warm-up run.
 
   window, launch -> first frame     --frames 1 in a window, until "first frame presented" on stderr
   headless, launch -> first frame   --headless --frames 1, the same
@@ -14,6 +14,7 @@ a writable directory of its own seeded by a warm-up run.
                                     long the splash holds (with --stalled-runs N, default 3)
 
 Usage: python3 bench/startup/versus.py BUILD_A BUILD_B [--runs N] [--display :N] [--stalled-runs N]
+                                      [--server BUILD]
 """
 import argparse
 import os
@@ -51,6 +52,7 @@ def main():
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--stalled-runs", type=int, default=3)
     parser.add_argument("--display")
+    parser.add_argument("--server", default=os.path.join(ROOT, "build"), help="build folder of the content server")
     args = parser.parse_args()
     games = [os.path.join(b, "bin/enazo") for b in args.builds]
     for game in games:
@@ -61,7 +63,7 @@ def main():
     display = args.display
     if not display:
         xvfb, display = start_xvfb()
-    server, address = start_server(args.builds[0])
+    server, address = start_server(args.server)
     stall, stalled_address = stalled_server()
     datas = [tempfile.mkdtemp(prefix="enazo-versus-") for _ in games]
     envs = [dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", XDG_DATA_HOME=d) for d in datas]

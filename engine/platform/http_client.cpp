@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <deque>
 #include <list>
 #include <map>
@@ -45,9 +46,10 @@ constexpr long kMaxConnectionsPerHost = 6;
     X(curl_slist_append) X(curl_slist_free_all) X(curl_url) X(curl_url_set) X(curl_url_get) X(curl_url_cleanup)  \
     X(curl_free)
 #define ENAZO_TLS_CALLS(X)                                                                                      \
-    X(X509_STORE_new) X(X509_STORE_free) X(X509_STORE_up_ref) X(X509_STORE_set_default_paths)                 \
+    X(X509_STORE_new) X(X509_STORE_up_ref)                                                           \
     X(X509_STORE_add_cert) X(X509_free) X(PEM_read_bio_X509) X(BIO_new_mem_buf) X(BIO_free) X(ERR_clear_error) \
-    X(X509_STORE_load_locations) X(SSL_CTX_set_cert_store)
+    X(X509_STORE_load_file) X(X509_STORE_load_path) X(X509_get_default_cert_file) X(X509_get_default_cert_dir) \
+    X(SSL_CTX_set_cert_store)
 
 struct CurlLibrary {
 #define ENAZO_DECLARE_CALL(name) decltype(&::name) name = nullptr;
@@ -96,24 +98,55 @@ std::string envOrEmpty(const char* name) {
     return value ? value : "";
 }
 
-// The authorities TLS connections trust: the system's, where OpenSSL looks for them (its
-// bundle and its directory of hash links, or SSL_CERT_FILE and SSL_CERT_DIR), and the extra CA.
-// NOTE: reading the system's bundle is the dearest part of a first handshake, so each store is
-// made once per process and kept; a client made anew (the director's reset) takes the same one.
-// Returns nullptr when no store can be made.
+// True when one of the directories (a list like PATH's) holds a link named by a subject hash, as
+// OpenSSL names them: eight hex digits, a dot, a number ("5ed36f99.0").
+bool holdsHashLinks(const std::string& directories) {
+    size_t start = 0;
+    while (start <= directories.size()) {
+        const size_t end = std::min(directories.find(':', start), directories.size());
+        if (DIR* dir = opendir(directories.substr(start, end - start).c_str())) {
+            bool found = false;
+            while (const dirent* entry = found ? nullptr : readdir(dir)) {
+                const std::string name = entry->d_name;
+                found = name.size() >= 10 && name[8] == '.' &&
+                        name.find_first_not_of("0123456789abcdef") == 8 &&
+                        name.find_first_not_of("0123456789", 9) == std::string::npos;
+            }
+            closedir(dir);
+            if (found) return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// The authorities TLS connections trust: the system's and the extra CA. The system's are the
+// directory of hash links (SSL_CERT_DIR, else OpenSSL's own), whose certificates are read one by
+// one as a chain needs them; only where it holds no links, the whole bundle (SSL_CERT_FILE, else
+// OpenSSL's own), which costs some 15 ms to read.
+// NOTE: each store is made once per process and kept; a client made anew (the director's reset)
+// takes the same one. Returns nullptr when no store can be made.
 X509_STORE* trustStore(const CurlLibrary& l, const std::string& extraPem) {
     static std::mutex mutex;
     static std::map<std::string, X509_STORE*> stores;
-    const std::string key = envOrEmpty("SSL_CERT_FILE") + '\n' + envOrEmpty("SSL_CERT_DIR") + '\n' + extraPem;
+    std::string directory = envOrEmpty("SSL_CERT_DIR");
+    std::string bundle = envOrEmpty("SSL_CERT_FILE");
+    const std::string key = directory + '\n' + bundle + '\n' + extraPem;
     std::lock_guard<std::mutex> lock(mutex);
     X509_STORE*& store = stores[key];
     if (store) return store;
     store = l.X509_STORE_new();
     if (!store) return nullptr;
-    l.X509_STORE_set_default_paths(store);
 #ifdef __ANDROID__
-    l.X509_STORE_load_locations(store, nullptr, "/system/etc/security/cacerts");
+    if (directory.empty()) directory = "/system/etc/security/cacerts";
 #endif
+    if (directory.empty()) directory = l.X509_get_default_cert_dir();
+    if (bundle.empty()) bundle = l.X509_get_default_cert_file();
+    if (holdsHashLinks(directory)) {
+        l.X509_STORE_load_path(store, directory.c_str());
+    } else {
+        l.X509_STORE_load_file(store, bundle.c_str());
+    }
     if (!extraPem.empty()) {
         BIO* bio = l.BIO_new_mem_buf(extraPem.data(), static_cast<int>(extraPem.size()));
         while (X509* certificate = bio ? l.PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr) {

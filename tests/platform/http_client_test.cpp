@@ -265,9 +265,10 @@ void addHashLink(const std::string& directory, const std::string& certificateFil
     std::filesystem::copy_file(certificateFile, directory + "/" + name);
 }
 
-// The system's authorities are where OpenSSL looks for them: its directory of hash links
-// (SSL_CERT_DIR) and its bundle (SSL_CERT_FILE), both read; the extra CA is trusted besides.
-TEST_F(HttpClientTest, TrustsTheSystemsDirectoryAndBundleAndTheExtraCa) {
+// The system's authorities come from the directory of hash links (SSL_CERT_DIR, else OpenSSL's
+// own), read as a chain needs them; the bundle file (SSL_CERT_FILE) is read whole only when that
+// directory holds no links; the extra CA is trusted besides either.
+TEST_F(HttpClientTest, TrustsTheSystemDirectoryOrElseTheBundleAndTheExtraCa) {
     LoopbackServer testCa(LoopbackServer::Tls::TestCa);
     LoopbackServer selfSigned(LoopbackServer::Tls::Untrusted);
     testCa.on("/x", reply(200, "test CA"));
@@ -281,12 +282,11 @@ TEST_F(HttpClientTest, TrustsTheSystemsDirectoryAndBundleAndTheExtraCa) {
         const char* extra;
         bool trustsTestCa, trustsSelfSigned;
     } cases[] = {
-        {"directory", "ca", "missing", "", true, false},
-        {"directory and bundle", "ca", "self", "", true, true},
-        {"bundle", "", "ca", "", true, false},
-        {"directory and the extra CA", "self", "missing", "ca", true, true},
-        {"bundle and the extra CA", "", "self", "ca", true, true},
-        {"nothing", "", "missing", "", false, false},
+        {"directory alone, its bundle unread", "ca", "self", "", true, false},
+        {"directory and the extra CA", "self", "self", "ca", true, true},
+        {"no links: the bundle", "", "ca", "", true, false},
+        {"no links: the bundle and the extra CA", "", "self", "ca", true, true},
+        {"no links and no bundle: nothing", "", "missing", "", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
