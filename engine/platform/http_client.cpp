@@ -35,6 +35,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kMaxRedirects = 5;
 // Browsers open about six connections to a host; more only repeats handshakes.
+// NOTE: requests to a host never wait for another's connection to learn whether it speaks HTTP/2
+// (CURLOPT_PIPEWAIT): behind a stalled handshake each would wait out a connect time-out in turn.
 constexpr long kMaxConnectionsPerHost = 6;
 
 // The libcurl and OpenSSL calls the client makes, through one table.
@@ -394,9 +396,6 @@ struct HttpClient::Impl {
         t.errorText[0] = '\0';
         curl->curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
         curl->curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
-        // Over TLS, a second request to a host waits for the first one's handshake to learn
-        // whether HTTP/2 lets both share its connection; plain HTTP cannot tell, so never waits.
-        curl->curl_easy_setopt(t.easy, CURLOPT_PIPEWAIT, t.secure ? 1L : 0L);
         if (curl->curl_multi_add_handle(multi, t.easy) != CURLM_OK) {
             fail(t, "the request cannot be started");
             return false;

@@ -1,18 +1,13 @@
 #include "engine/platform/http_client.h"
 
-#include <netinet/in.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -28,6 +23,7 @@ using engine::HttpClient;
 using engine::HttpRequest;
 using engine::HttpResponse;
 using test_support::LoopbackServer;
+using test_support::RawServer;
 using Reply = LoopbackServer::Reply;
 using Clock = std::chrono::steady_clock;
 
@@ -180,6 +176,20 @@ TEST_F(HttpClientTest, BodyLargerThanTheCapFailsTheRequest) {
         EXPECT_EQ(r.succeed, c.succeed) << c.path << " cap " << c.cap;
         if (!c.succeed) {
             EXPECT_TRUE(r.body.empty()) << r.body.size() << " bytes";
+            EXPECT_NE(r.error.find("larger"), std::string::npos) << r.error;
+        }
+    }
+    // Neither a length nor chunks: the body runs to the close and arrives in pieces far below the
+    // cap, which holds over the whole of it.
+    RawServer untilClose("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(100000, 'c'));
+    for (const size_t cap : {size_t{100000}, size_t{50000}}) {
+        HttpRequest request;
+        request.url = untilClose.url();
+        request.maxBodyBytes = cap;
+        const HttpResponse r = fetch(client, request);
+        EXPECT_EQ(r.succeed, cap == 100000) << cap << ": " << r.error;
+        EXPECT_EQ(r.body.size(), cap == 100000 ? 100000u : 0u);
+        if (cap < 100000) {
             EXPECT_NE(r.error.find("larger"), std::string::npos) << r.error;
         }
     }
@@ -418,93 +428,6 @@ TEST_F(HttpClientTest, AResponseAlreadyQueuedStillRunsAfterTheClientIsGone) {
     queue.drain();
     EXPECT_EQ(body, "done");
 }
-
-// A TCP server on 127.0.0.1 that answers every connection with the same raw bytes once it has
-// read the request's head, then closes it; with `hold`, it keeps it open until the server goes.
-class RawServer {
-public:
-    explicit RawServer(std::string answer, bool hold = false) : answer_(std::move(answer)), hold_(hold) {
-        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(listen_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listen_, 16) != 0 ||
-            getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            ADD_FAILURE() << "raw server cannot listen";
-        }
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~RawServer() {
-        stop_ = true;
-        thread_.join();
-        for (int fd : held_) close(fd);
-        close(listen_);
-    }
-    RawServer(const RawServer&) = delete;
-    RawServer& operator=(const RawServer&) = delete;
-
-    std::string url(const std::string& scheme = "http") const {
-        return scheme + "://127.0.0.1:" + std::to_string(port_) + "/raw";
-    }
-    // The head of the latest request.
-    std::string lastRequest() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lastRequest_;
-    }
-    int connections() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return connections_;
-    }
-
-private:
-    bool readable(int fd) {
-        pollfd p{fd, POLLIN, 0};
-        return poll(&p, 1, 20) > 0;
-    }
-
-    void serve() {
-        while (!stop_) {
-            if (!readable(listen_)) continue;
-            const int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) continue;
-            std::string head;
-            char buffer[4096];
-            while (!stop_ && head.find("\r\n\r\n") == std::string::npos) {
-                if (!readable(fd)) continue;
-                const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-                if (n <= 0) break;
-                head.append(buffer, static_cast<size_t>(n));
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                lastRequest_ = head;
-                ++connections_;
-            }
-            if (head.find("\r\n\r\n") != std::string::npos) {
-                send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
-            }
-            if (hold_) {
-                held_.push_back(fd);
-            } else {
-                shutdown(fd, SHUT_WR);
-                close(fd);
-            }
-        }
-    }
-
-    const std::string answer_;
-    const bool hold_;
-    int listen_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    std::vector<int> held_;
-    std::mutex mutex_;
-    std::string lastRequest_;
-    int connections_ = 0;
-};
 
 TEST_F(HttpClientTest, ReadsTheBodyAsTheAnswerFramesItAndRefusesBrokenAnswers) {
     const std::string ok = "HTTP/1.1 200 OK\r\n";
