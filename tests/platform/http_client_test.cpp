@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/scheduler.h"
+#include "tests/platform/http_test_client.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/loopback_server.h"
 
@@ -26,45 +27,10 @@ using test_support::LoopbackServer;
 using test_support::RawServer;
 using Reply = LoopbackServer::Reply;
 using Clock = std::chrono::steady_clock;
+using platform_test::pump;
+using platform_test::ScopedEnv;
 
-// Stands in for the director: drains the queue on this (the engine) thread until `done`.
-template <typename Done>
-void pump(EngineQueue& queue, Done done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = Clock::now() + limit;
-    while (!done() && Clock::now() < deadline) {
-        queue.drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
-class HttpClientTest : public ::testing::Test {
-protected:
-    // Sends one GET and returns its response, checking it came once and on this thread.
-    HttpResponse fetch(HttpClient& client, HttpRequest request) {
-        int calls = 0;
-        HttpResponse got;
-        const auto engineThread = std::this_thread::get_id();
-        request.onResponse = [&](const HttpResponse& r) {
-            ++calls;
-            got = r;
-            EXPECT_EQ(std::this_thread::get_id(), engineThread);
-        };
-        client.send(std::move(request));
-        pump(queue, [&] { return calls > 0; });
-        pump(queue, [] { return false; }, std::chrono::milliseconds(20));  // a second call?
-        EXPECT_EQ(calls, 1);
-        EXPECT_EQ(client.inFlight(), 0u);
-        return got;
-    }
-
-    HttpResponse fetch(HttpClient& client, const std::string& url) {
-        HttpRequest request;
-        request.url = url;
-        return fetch(client, std::move(request));
-    }
-
-    EngineQueue queue;
-};
+class HttpClientTest : public platform_test::HttpClientFixture {};
 
 Reply reply(int status, std::string body, Reply::Ending ending = Reply::Ending::Complete) {
     Reply r;
@@ -241,26 +207,6 @@ TEST_F(HttpClientTest, ChecksAHostNameAgainstTheCertificatesNames) {
     EXPECT_EQ(misnamed.statusCode, 0);
     EXPECT_EQ(otherName.hits("/x"), 0);
 }
-
-// Sets an environment variable, or removes it (nullptr), for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        if (old) old_ = old;
-        had_ = old != nullptr;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_) setenv(name_.c_str(), old_.c_str(), 1);
-        else unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_, old_;
-    bool had_ = false;
-};
 
 // A directory of authorities as OpenSSL looks them up: each certificate under "<subject hash>.0".
 void addHashLink(const std::string& directory, const std::string& certificateFile) {
