@@ -47,11 +47,10 @@ constexpr long kMaxConnectionsPerHost = 6;
     X(curl_multi_info_read) X(curl_multi_cleanup) X(curl_share_init) X(curl_share_setopt) X(curl_share_cleanup) \
     X(curl_slist_append) X(curl_slist_free_all) X(curl_url) X(curl_url_set) X(curl_url_get) X(curl_url_cleanup)  \
     X(curl_free)
-#define ENAZO_TLS_CALLS(X)                                                                                      \
-    X(X509_STORE_new) X(X509_STORE_up_ref)                                                           \
-    X(X509_STORE_add_cert) X(X509_free) X(PEM_read_bio_X509) X(BIO_new_mem_buf) X(BIO_free) X(ERR_clear_error) \
-    X(X509_STORE_load_file) X(X509_STORE_load_path) X(X509_get_default_cert_file) X(X509_get_default_cert_dir) \
-    X(SSL_CTX_set_cert_store)
+#define ENAZO_TLS_CALLS(X)                                                                                 \
+    X(X509_STORE_new) X(X509_STORE_up_ref) X(X509_STORE_add_cert) X(X509_STORE_load_file) X(X509_STORE_load_path) \
+    X(X509_get_default_cert_file) X(X509_get_default_cert_dir) X(X509_free) X(PEM_read_bio_X509)               \
+    X(BIO_new_mem_buf) X(BIO_free) X(ERR_clear_error) X(SSL_CTX_set_cert_store)
 
 struct CurlLibrary {
 #define ENAZO_DECLARE_CALL(name) decltype(&::name) name = nullptr;
@@ -162,7 +161,8 @@ X509_STORE* trustStore(const CurlLibrary& l, const std::string& extraPem) {
 }
 
 // Why a URL is not fetched, or empty: only http and https, no user name or password in it, and
-// never from https down to http. `url` comes back in the form libcurl sends (spaces escaped).
+// never from https down to http. `url` comes back in the form libcurl sends (spaces and letters
+// beyond ASCII escaped). NOTE: the reason goes to the log, so it never repeats a password.
 std::string urlFault(const CurlLibrary& l, std::string& url, bool fromSecure, bool& secure) {
     CURLU* parsed = l.curl_url();
     if (!parsed) return "out of memory";
@@ -171,6 +171,7 @@ std::string urlFault(const CurlLibrary& l, std::string& url, bool fromSecure, bo
     char* user = nullptr;
     char* password = nullptr;
     char* normal = nullptr;
+    char* host = nullptr;
     if (l.curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_URLENCODE | CURLU_NON_SUPPORT_SCHEME) !=
             CURLUE_OK ||
         l.curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
@@ -180,13 +181,15 @@ std::string urlFault(const CurlLibrary& l, std::string& url, bool fromSecure, bo
         fault = "not an http or https URL";
     } else if (l.curl_url_get(parsed, CURLUPART_USER, &user, 0) == CURLUE_OK ||
                l.curl_url_get(parsed, CURLUPART_PASSWORD, &password, 0) == CURLUE_OK) {
+        l.curl_url_get(parsed, CURLUPART_HOST, &host, 0);
         fault = "a URL holding a user name or password is not fetched";
+        url = host ? host : "";
     } else {
         secure = std::strcmp(scheme, "https") == 0;
         if (fromSecure && !secure) fault = "redirected from https to http";
         url = normal;
     }
-    for (char* part : {scheme, user, password, normal}) {
+    for (char* part : {scheme, user, password, normal, host}) {
         if (part) l.curl_free(part);
     }
     l.curl_url_cleanup(parsed);
@@ -350,14 +353,15 @@ struct HttpClient::Impl {
     void configure(Transfer& t, const std::string& proxySetting) {
         const CurlLibrary& l = *curl;
         CURL* e = t.easy;
-        l.curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
         l.curl_easy_setopt(e, CURLOPT_SHARE, share);
         l.curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         // A host name still being looked up is left to its thread when the client goes.
         l.curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
         l.curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         l.curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // followed here, each hop checked
-        l.curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // every coding libcurl can undo
+        // gzip alone: every server speaks it and makes it on the fly in well under a millisecond for
+        // a document; brotli, which some servers then prefer, took 18 ms to make for a 25 KB one.
+        l.curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip");
         l.curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
         l.curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         l.curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -98,6 +98,7 @@ TEST_F(HttpClientTest, BrokenTransfersFailWithoutABody) {
         EXPECT_EQ(r.statusCode, c.status) << c.url;
         EXPECT_EQ(r.body, "") << c.url;
         EXPECT_FALSE(r.error.empty()) << c.url;
+        EXPECT_EQ(r.error.find("secret"), std::string::npos) << "a password is never logged: " << r.error;
     }
     EXPECT_EQ(server.hits("/truncated"), 1) << "a URL with credentials is never sent";
 }
