@@ -90,6 +90,9 @@ TEST_F(HttpClientTest, BrokenTransfersFailWithoutABody) {
         {"http://player:secret@127.0.0.1:" + std::to_string(server.port()) + "/truncated", 0},
         {"", 0},
         {"not a url at all", 0},
+        {"http://127.0.0.1:65536/x", 0},
+        {"http://bad host/x", 0},
+        {"//127.0.0.1/x", 0},
     };
     HttpClient client(queue);
     for (const auto& c : cases) {
@@ -445,11 +448,11 @@ TEST_F(HttpClientTest, SendsTheRequestsHeadAndRefusesAHeaderThatWouldSplitIt) {
     RawServer server("HTTP/1.1 204 No Content\r\n\r\n");
     HttpClient client(queue);
     HttpRequest request;
-    request.url = server.url() + "?q=a b";
+    request.url = server.url() + "/画像 1.png?q=a b";
     request.headers = {"If-None-Match: \"v1\"", "Accept: application/json"};
     EXPECT_EQ(fetch(client, request).statusCode, 204);
     const std::string head = server.lastRequest();
-    EXPECT_EQ(head.rfind("GET /raw?q=a+b HTTP/1.1\r\n", 0), 0u) << head;
+    EXPECT_EQ(head.rfind("GET /raw/%e7%94%bb%e5%83%8f%201.png?q=a+b HTTP/1.1\r\n", 0), 0u) << head;
     for (const char* line : {"\r\nHost: 127.0.0.1:", "\r\nIf-None-Match: \"v1\"\r\n", "\r\nAccept-Encoding: ",
                              "\r\nAccept: application/json\r\n"}) {
         EXPECT_NE(head.find(line), std::string::npos) << line << " in " << head;
