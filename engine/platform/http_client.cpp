@@ -129,7 +129,8 @@ bool holdsHashLinks(const std::string& directories) {
 // takes the same one. Returns nullptr when no store can be made.
 X509_STORE* trustStore(const CurlLibrary& l, const std::string& extraPem) {
     static std::mutex mutex;
-    static std::map<std::string, X509_STORE*> stores;
+    // Never destroyed: the stores live as long as the process, and connections may hold them.
+    static auto& stores = *new std::map<std::string, X509_STORE*>;
     std::string directory = envOrEmpty("SSL_CERT_DIR");
     std::string bundle = envOrEmpty("SSL_CERT_FILE");
     const std::string key = directory + '\n' + bundle + '\n' + extraPem;
