@@ -28,17 +28,10 @@ using test_support::RawServer;
 using Reply = LoopbackServer::Reply;
 using Clock = std::chrono::steady_clock;
 using platform_test::pump;
+using platform_test::reply;
 using platform_test::ScopedEnv;
 
 class HttpClientTest : public platform_test::HttpClientFixture {};
-
-Reply reply(int status, std::string body, Reply::Ending ending = Reply::Ending::Complete) {
-    Reply r;
-    r.status = status;
-    r.body = std::move(body);
-    r.ending = ending;
-    return r;
-}
 
 TEST_F(HttpClientTest, ReportsStatusAndBodyOfEveryAnswer) {
     LoopbackServer server;

@@ -23,6 +23,7 @@ namespace {
 using engine::HttpClient;
 using engine::HttpRequest;
 using engine::HttpResponse;
+using platform_test::reply;
 using platform_test::ScopedEnv;
 using test_support::LoggingProxy;
 using test_support::LoopbackServer;
@@ -30,14 +31,6 @@ using test_support::RawServer;
 using Reply = LoopbackServer::Reply;
 using Tls = LoopbackServer::Tls;
 using TlsVersions = LoopbackServer::TlsVersions;
-
-Reply reply(int status, std::string body, Reply::Ending ending = Reply::Ending::Complete) {
-    Reply r;
-    r.status = status;
-    r.body = std::move(body);
-    r.ending = ending;
-    return r;
-}
 
 Reply redirectTo(const std::string& location) {
     Reply r = reply(302, "");

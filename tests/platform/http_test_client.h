@@ -1,6 +1,7 @@
 // http_test_client.h — what the HTTP client's tests share: a fixture that stands in for the
-// director (drains the engine queue on the test's thread) and fetches one URL at a time, and an
-// environment variable set for a scope. Depends on the HTTP client, the engine queue, GoogleTest.
+// director (drains the engine queue on the test's thread) and fetches one URL at a time, a
+// loopback server's reply in one call, and an environment variable set for a scope.
+// Depends on the HTTP client, the engine queue, the loopback server and GoogleTest.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "engine/core/scheduler.h"
 #include "engine/platform/http_client.h"
+#include "tests/support/loopback_server.h"
 
 namespace platform_test {
 
@@ -54,6 +56,17 @@ protected:
 
     engine::EngineQueue queue;
 };
+
+// A reply of `status` and `body`, sent whole unless `ending` says otherwise.
+inline test_support::LoopbackServer::Reply reply(
+    int status, std::string body,
+    test_support::LoopbackServer::Reply::Ending ending = test_support::LoopbackServer::Reply::Ending::Complete) {
+    test_support::LoopbackServer::Reply r;
+    r.status = status;
+    r.body = std::move(body);
+    r.ending = ending;
+    return r;
+}
 
 // Sets an environment variable, or removes it (nullptr), for the life of the object.
 class ScopedEnv {
