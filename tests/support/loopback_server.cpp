@@ -67,7 +67,6 @@ LoopbackServer::LoopbackServer(Tls tls, TlsVersions versions) : tls_(tls != Tls:
             SSL_CTX_set_min_proto_version(context, version);
             SSL_CTX_set_max_proto_version(context, version);
         }
-        sslContext_ = context;
         server_ = std::move(secure);
     }
     if (!server_->is_valid()) throw std::runtime_error("loopback server: certificate not usable");
@@ -179,14 +178,6 @@ std::string LoopbackServer::caFile() { return tlsFixture("ca.crt"); }
 
 std::string LoopbackServer::secondCaFile() { return tlsFixture("second-ca.crt"); }
 
-int LoopbackServer::handshakes() const {
-    return sslContext_ ? static_cast<int>(SSL_CTX_sess_accept(static_cast<SSL_CTX*>(sslContext_))) : 0;
-}
-
-void LoopbackServer::keepConnectionsAlive(int idleSeconds) {
-    server_->set_keep_alive_max_count(100);
-    server_->set_keep_alive_timeout(idleSeconds);
-}
 
 std::string LoopbackServer::lastRequestHeader(const std::string& path, const std::string& name) const {
     std::lock_guard<std::mutex> lock(mutex_);

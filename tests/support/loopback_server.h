@@ -72,11 +72,6 @@ public:
     // "http://127.0.0.1:<port>" or "https://127.0.0.1:<port>", without a trailing '/'.
     std::string baseUrl() const;
     int port() const { return port_; }
-    // TLS handshakes the server has begun (0 for plain HTTP): one per connection.
-    int handshakes() const;
-    // Lets each connection serve requests until it is idle this long (by default, one request a
-    // connection, so no idle connection holds one of the server's few threads).
-    void keepConnectionsAlive(int idleSeconds);
     // The CA file that makes a client trust a Tls::TestCa server.
     static std::string caFile();
     // The CA that signed the Expired and Wildcard certificates.
@@ -88,7 +83,6 @@ private:
     bool stopping() const;
 
     std::unique_ptr<httplib::Server> server_;
-    void* sslContext_ = nullptr;  // the HTTPS server's SSL_CTX, for counting its handshakes
     std::thread thread_;
     int port_ = -1;
     bool tls_ = false;
