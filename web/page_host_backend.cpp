@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "engine/backend/input_script.h"
-#include "engine/core/director.h"
+#include "engine/core/host_handover.h"
 #include "engine/core/log.h"
 #include "host/host_methods.h"
 #include "host/native_callbacks.h"
@@ -50,9 +50,9 @@ EM_JS(char*, enazo_page_setting, (const char* name), {
 });
 // clang-format on
 
-// A callback that posts an event goes to the engine thread; a query answers now.
-int handOver(void (*callback)()) {
-    engine::Director::getInstance().runOnEngineThread(callback);
+// A callback that posts an event is handed to the engine thread by its entry; a query answers now.
+int handOver(void (*entry)()) {
+    entry();
     return 1;
 }
 
@@ -107,7 +107,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int enazo_native_callback(const char* name) {
     const std::string wanted = name ? name : "";
 #define ENAZO_WEB_CALLBACK(callback, returnType, signature, event, comment) \
-    if (wanted == #callback) return handOver(&NativeCallbacks::callback);
+    if (wanted == #callback) return handOver(&NativeCallbackEntries::callback);
     ENAZO_NATIVE_CALLBACKS(ENAZO_WEB_CALLBACK)
 #undef ENAZO_WEB_CALLBACK
     engine::log("the page called an unknown native callback %s", wanted.c_str());
@@ -116,7 +116,7 @@ EMSCRIPTEN_KEEPALIVE int enazo_native_callback(const char* name) {
 
 // The phone's back key (the browser's back, Escape handled by the window already).
 EMSCRIPTEN_KEEPALIVE void enazo_back() {
-    engine::Director::getInstance().runOnEngineThread(engine::deliverBack);
+    engine::HostHandover::post("back", engine::deliverBack);
 }
 
 }  // extern "C"

@@ -1,9 +1,7 @@
 #include "engine/platform/audio_engine.h"
 
 #include <SDL.h>
-// Only a desktop Linux has ALSA (not Android, not the browser).
-#if defined(__linux__) && !defined(__ANDROID__)
-#define ENAZO_HAS_ALSA 1
+#ifdef ENAZO_HAVE_ALSA
 #include <alsa/asoundlib.h>
 #endif
 #include <algorithm>
@@ -29,10 +27,18 @@ float clampOr(float v, float lo, float hi, float fallback) {
     return v == v ? std::clamp(v, lo, hi) : fallback;
 }
 
-#ifdef ENAZO_HAS_ALSA
+#ifdef ENAZO_HAVE_ALSA
 // ALSA prints its own lines on stderr for every device it fails to find while SDL looks for
-// one; the engine says once, below, that sound stays silent.
+// one; the engine says once, below, that sound stays silent. Where there is no ALSA (a phone)
+// SDL's own driver says nothing of the kind.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+void silenceAlsa(bool silent) {
+    snd_lib_error_set_handler(silent ? ignoreAlsaError : nullptr);
+}
+#else
+void silenceAlsa(bool) {}
 #endif
 
 // SDL keeps state of its own (its error text) for every thread that calls it, and frees it by
@@ -93,9 +99,7 @@ struct AudioEngine::Impl {
     // search; 0 (said in the log) when there is none. Touches nothing of the engine's.
     SDL_AudioDeviceID openPaused() {
         SDL_AudioDeviceID opened = 0;
-#ifdef ENAZO_HAS_ALSA
-        snd_lib_error_set_handler(ignoreAlsaError);
-#endif
+        silenceAlsa(true);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             SDL_AudioSpec want{};
             want.freq = kMp3OutputRate;
@@ -108,9 +112,7 @@ struct AudioEngine::Impl {
             opened = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
             if (!opened) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
-#ifdef ENAZO_HAS_ALSA
-        snd_lib_error_set_handler(nullptr);
-#endif
+        silenceAlsa(false);
         if (!opened) log("no sound device (%s); the game goes on silent", SDL_GetError());
         return opened;
     }
