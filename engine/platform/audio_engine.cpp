@@ -32,7 +32,6 @@ float clampOr(float v, float lo, float hi, float fallback) {
 // one; the engine says once, below, that sound stays silent. Where there is no ALSA (a phone)
 // SDL's own driver says nothing of the kind.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-#endif
 
 void silenceAlsa(bool silent) {
     snd_lib_error_set_handler(silent ? ignoreAlsaError : nullptr);
