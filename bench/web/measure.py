@@ -11,8 +11,8 @@ run, so nothing is cached) against the content server on 127.0.0.1 over plain HT
 - steady frames: the time each of the game's frames takes on the browser's main thread (the
   animation-frame callback that runs it, timed in the page) and the interval between animation
   frames, on the top screen once it has settled ("idle") and while playing the first riddle
-  (Start, the scene change, the question panel closed, the answer tapped and its result
-  popping up: "playing"); goal <= 16.7 ms.
+  (Start, the scene change into the tutorial, the question panel closed, the answer tapped and
+  its result popping up: "playing"); goal <= 16.7 ms.
 
 usage: measure.py [--build BUILD_DIR] [--runs N] [--settle S] [--sample S]
 """
@@ -48,8 +48,8 @@ def percentile(values, fraction):
     return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))]
 
 
-# Design coordinates: Start, the question panel's Close, the answer (the wall clock).
-START, CLOSE, CLOCK = (320, 200), (320, 139), (375, 825)
+# Design coordinates: Start, the question panel's Close, the answer (the tutorial's red apple).
+START, CLOSE, ANSWER = (320, 200), (320, 139), (235, 717)
 
 
 def sampled(browser, action, seconds):
@@ -74,7 +74,7 @@ def one_run(url, settle, sample):
         idle = sampled(browser, lambda: None, sample)
         playing = [sampled(browser, lambda: browser.tap(*START), 2.5),
                    sampled(browser, lambda: browser.tap(*CLOSE), 1.0),
-                   sampled(browser, lambda: browser.tap(*CLOCK), 2.5)]
+                   sampled(browser, lambda: browser.tap(*ANSWER), 2.5)]
         return top, wire, idle, (sum((p[0] for p in playing), []), sum((p[1] for p in playing), []))
 
 

@@ -7,8 +7,8 @@ http, https and mailto links open, a new tab each); a confirmation dialog drawn 
 answers through the native callbacks (its buttons, Escape), and so does the reward video's
 stand-in; the clipboard and sharing keep the text; the page reaches the game
 through the callbacks' entry, which refuses a name the table lacks; and region=eea in the
-address puts the player in the consent region: the consent popup waits on the splash, and its
-"Consent" leads into the tutorial section.
+address puts the player in the consent region: the consent popup waits on the splash, and a new
+player's "Consent" leads into the tutorial section.
 Exits 77 (skipped) when build-web/ is not built.
 
 usage: page_host_test.py BUILD_DIR
@@ -74,7 +74,7 @@ def back_key(browser, failures, work):
     browser.pump(2)
     browser.evaluate("history.back()")  # closes the question panel: the stage stays
     browser.pump(1)
-    check(failures, "screens after the browser's back on the question panel", screens()[1:], ["ステージ1_1"])
+    check(failures, "screens after the browser's back on the question panel", screens()[1:], ["ステージ0_1"])
     zoom(browser, failures, work)
     browser.evaluate("history.back()")
     try:
@@ -87,7 +87,7 @@ def back_key(browser, failures, work):
         browser.wait_for("enazo.host.screens.length === 4", what="the top screen after Escape")
     except BrowserError as error:
         failures.append(str(error))
-    check(failures, "screens after back, back and Escape", screens(), [TOP_SCREEN, "ステージ1_1", "ステージ選択", TOP_SCREEN])
+    check(failures, "screens after back, back and Escape", screens(), [TOP_SCREEN, "ステージ0_1", "ステージ選択", TOP_SCREEN])
 
 
 def host_methods(browser, failures):
@@ -152,7 +152,12 @@ def dialog(browser, failures):
     check(failures, "screens after Escape answered the dialog", browser.evaluate("enazo.host.screens"), [TOP_SCREEN])
 
 
-def consent_region(browser, failures, port):
+def consent_region(failures, port):
+    with Browser(640, 1136) as browser:  # a new player's
+        consent_with(browser, failures, port)
+
+
+def consent_with(browser, failures, port):
     browser.open("http://127.0.0.1:%d/play/?lang=en&region=eea" % port)
     browser.wait_for("window.enazo && enazo.host", what="the page")
     browser.pump(4)
@@ -172,21 +177,22 @@ def main():
     failures = []
     port = free_port()
     try:
-        with content_server(os.path.join(ROOT, "content"), port), Browser(640, 1136) as browser:
-            browser.open("http://127.0.0.1:%d/play/?lang=jp" % port)
-            browser.wait_for("window.enazo && enazo.host.screens.includes('%s')" % TOP_SCREEN, timeout=30,
-                             what="the top screen")
-            browser.pump(2)
-            host_methods(browser, failures)
-            dialog(browser, failures)
-            video_and_sharing(browser, failures)
-            with tempfile.TemporaryDirectory() as work:
-                back_key(browser, failures, work)
-            browser.open("http://127.0.0.1:%d/play/" % port)
-            browser.wait_for("window.enazo && enazo.host", what="the page")
-            check(failures, "getLanguageCode from an English browser",
-                  browser.evaluate("enazo.host.getLanguageCode()"), "en")
-            consent_region(browser, failures, port)
+        with content_server(os.path.join(ROOT, "content"), port):
+            with Browser(640, 1136) as browser:
+                browser.open("http://127.0.0.1:%d/play/?lang=jp" % port)
+                browser.wait_for("window.enazo && enazo.host.screens.includes('%s')" % TOP_SCREEN, timeout=30,
+                                 what="the top screen")
+                browser.pump(2)
+                host_methods(browser, failures)
+                dialog(browser, failures)
+                video_and_sharing(browser, failures)
+                with tempfile.TemporaryDirectory() as work:
+                    back_key(browser, failures, work)
+                browser.open("http://127.0.0.1:%d/play/" % port)
+                browser.wait_for("window.enazo && enazo.host", what="the page")
+                check(failures, "getLanguageCode from an English browser",
+                      browser.evaluate("enazo.host.getLanguageCode()"), "en")
+            consent_region(failures, port)
     except BrowserError as error:
         failures.append(str(error))
     return verdict(failures)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The browser edition (build-web/) played in Debian's headless Chromium against the content
 server, as a player would: the page reaches the top screen, which looks like the desktop's
-headless frame; Start, the question panel closed, a tap on the wall clock: "Correct!" and the
-explanation, each frame compared with the desktop's frame of the same steps; the browser closed
+headless frame; Start (a new player's first riddle, the tutorial's), the question panel closed,
+a tap on the red apple: "Correct!" and the explanation, each frame compared with the desktop's
+frame of the same steps; the browser closed
 and opened again on the same profile: the cleared section is still cleared, as read from the
 tab's own storage; and with the document missing on the server, the built-in catalogue plays.
 
@@ -33,9 +34,11 @@ SERVER = os.path.join(BUILD, "bin", "enazo-content-server")
 GAME = os.path.join(BUILD, "bin", "enazo")
 CA = os.path.join(ROOT, "tools", "content_server", "dev-tls", "ca.pem")
 
-# Design coordinates, y up from the bottom: Start, the question panel's Close, the wall clock in
-# the living room, the result's "see why".
-START, CLOSE, CLOCK, SEE_WHY = (320, 200), (320, 139), (375, 825), (320, 619)
+# Design coordinates, y up from the bottom: Start, the question panel's Close, the tutorial's red
+# apple, the result's "see why".
+START, CLOSE, APPLE, SEE_WHY = (320, 200), (320, 139), (235, 717), (320, 619)
+# The riddle's progress in the store: the tutorial is stage 0.
+STATUS_KEY = "StageStatus0-1"
 TOP_SCREEN = "トップ"
 # The game's own pixels: the page at the design size, so a frame lines up with the desktop's.
 WIDTH, HEIGHT = 640, 1136
@@ -44,7 +47,7 @@ GRID = 8
 TOLERANCE = 6.0  # largest mean grey-level difference (0-255) of the coarse grids
 # The steps both editions play, and how long each waits before its frame.
 STEPS = [("top", None, 3.0), ("stage", START, 2.0), ("question closed", CLOSE, 1.0),
-         ("correct", CLOCK, 3.0), ("explanation", SEE_WHY, 2.0)]
+         ("correct", APPLE, 3.0), ("explanation", SEE_WHY, 2.0)]
 
 
 def content_server(root, port):
@@ -80,7 +83,7 @@ def difference(web_path, desktop_path):
 
 
 def stored_status(browser, work):
-    """Stage 1, section 1's status in the tab's store (the game's SQLite file in its storage)."""
+    """The riddle's status in the tab's store (the game's SQLite file in its storage)."""
     folder = tempfile.mkdtemp(dir=work)
     for suffix in ("", "-wal"):
         data = browser.evaluate(
@@ -91,7 +94,7 @@ def stored_status(browser, work):
             with open(os.path.join(folder, "settings.sqlite" + suffix), "wb") as f:
                 f.write(base64.b64decode(data))
     store = sqlite3.connect(os.path.join(folder, "settings.sqlite"))
-    row = store.execute("select value from kv where key = 'StageStatus1-1'").fetchone()
+    row = store.execute("select value from kv where key = ?", (STATUS_KEY,)).fetchone()
     store.close()
     return row[0] if row else None
 
@@ -136,20 +139,20 @@ def main():
                 play(browser, work, url, desktop, failures, "web")
                 status = stored_status(browser, work)
                 if status != 2:
-                    failures.append("after the answer, stage 1, section 1 is stored as %r, not cleared (2)" % (status,))
+                    failures.append("after the answer, the riddle is stored as %r, not cleared (2)" % (status,))
                 # A reload starts the game again from the tab's storage.
                 browser.call("Page.reload")
                 browser.wait_for("window.enazo && enazo.host.screens.length === 1 && enazo.host.screens[0] === '%s'"
                                  % TOP_SCREEN, timeout=30, what="the top screen after a reload")
                 status = stored_status(browser, work)
-                print("after a reload: stage 1, section 1 is stored as %r" % (status,))
+                print("after a reload: the riddle is stored as %r" % (status,))
                 if status != 2:
-                    failures.append("after a reload, stage 1, section 1 is stored as %r, not cleared (2)" % (status,))
+                    failures.append("after a reload, the riddle is stored as %r, not cleared (2)" % (status,))
             # The browser closed and started again on the same profile: what the tab stored is back.
             with Browser(WIDTH, HEIGHT, profile=profile) as browser:
                 open_game(browser, url)
                 status = stored_status(browser, work)
-                print("after the browser was closed and opened again: stage 1, section 1 is stored as %r" % (status,))
+                print("after the browser was closed and opened again: the riddle is stored as %r" % (status,))
                 if status != 2:
                     failures.append("after the browser was closed and opened again, stage 1, section 1 is stored "
                                     "as %r, not cleared (2)" % (status,))
@@ -166,9 +169,9 @@ def main():
                 failures.append("on a screen of density 2 the canvas has %r pixels, not %dx%d"
                                 % (pixels, WIDTH * 2, HEIGHT * 2))
             status = stored_status(browser, work)
-            print("document missing: stage 1, section 1 is stored as %r" % (status,))
+            print("document missing: the riddle is stored as %r" % (status,))
             if status != 2:
-                failures.append("with the document missing, stage 1, section 1 is stored as %r, not cleared (2)"
+                failures.append("with the document missing, the riddle is stored as %r, not cleared (2)"
                                 % (status,))
             errors = [text for kind, text in browser.console if kind == "exception"]
             if errors:
