@@ -431,6 +431,7 @@ void Studio::play(const httplib::Request& request, httplib::Response& response) 
         ++playSerial_;
         playStage_ = body["stage"].GetInt();
         playSection_ = body["section"].GetInt();
+        playAt_ = nowMilliseconds();
     }
     status(response);
 }
@@ -457,7 +458,10 @@ std::string Studio::firstError(const Edition& e, const std::string& text, const 
 
 void Studio::author(const httplib::Request& request, httplib::Response& response) {
     gameSeenAt_ = nowMilliseconds();
-    const Edition* e = edition(request.get_param_value("language"));
+    const Edition* e = nullptr;
+    for (const Edition& candidate : editions_) {
+        if (candidate.document == request.get_param_value("document")) e = &candidate;
+    }
     std::string text, revision;
     if (e && engine::readFileBytes(folders_.documents + "/" + e->document, text)) revision = revisionOf(text);
     rapidjson::StringBuffer buffer;
@@ -475,6 +479,9 @@ void Studio::author(const httplib::Request& request, httplib::Response& response
         json.Int(playStage_);
         json.Key("section");
         json.Int(playSection_);
+        // A game started just after the request still opens the section.
+        json.Key("playAgeMs");
+        json.Int64(playSerial_ == 0 ? -1 : nowMilliseconds() - playAt_);
     }
     json.Key("error");
     writeString(json, revision.empty() ? "" : firstError(*e, text, revision));

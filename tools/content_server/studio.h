@@ -71,6 +71,7 @@ private:
     std::atomic<int> changes_{0};
     std::mutex playMutex_;
     int playSerial_ = 0, playStage_ = 0, playSection_ = 0;
+    long long playAt_ = 0;  // steady-clock milliseconds of the last play request
     std::atomic<long long> gameSeenAt_{0};  // steady-clock milliseconds of the game's last poll
     std::mutex errorMutex_;
     std::vector<std::pair<std::string, std::string>> errorByRevision_;  // revision, first error
