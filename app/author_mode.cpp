@@ -128,7 +128,7 @@ void reloadTo(const Place& place) {
 }
 
 // The first error (from the studio) or the reload's problem, on a band at the top of the
-// running scene; it follows the game from scene to scene at the next poll.
+// running scene.
 void showFinding() {
     const auto scene = engine::Director::getInstance().getRunningScene();
     if (!scene) return;
@@ -232,8 +232,13 @@ void AuthorMode::enable() {
     director.getEventDispatcher().addCustomEventListener(engine::EventDispatcher::keyEventName(kReloadKey),
                                                          [] { reload(); });
     director.getEventDispatcher().addCustomEventListener(StageCards::CardPress::kOpenEveryCardEvent, [] {});
-    director.getScheduler().schedule([](float) { pollStudio(); }, std::weak_ptr<void>(), kPollSeconds, UINT32_MAX,
-                                     kPollSeconds, kPollKey);
+    // The band follows the game onto each new scene, the studio answering or not.
+    director.getScheduler().schedule(
+        [](float) {
+            showFinding();
+            pollStudio();
+        },
+        std::weak_ptr<void>(), kPollSeconds, UINT32_MAX, kPollSeconds, kPollKey);
 }
 
 void AuthorMode::reload() {

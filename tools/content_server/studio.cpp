@@ -324,8 +324,7 @@ void Studio::save(const httplib::Request& request, httplib::Response& response) 
     }
     if (!conflicts.empty()) {
         sendError(response, 409,
-                  conflicts + " changed on disk since the studio read it; nothing was saved. Reload to see the file "
-                              "as it is now (your draft is kept).");
+                  conflicts + " changed on disk since the studio read it; nothing was saved.");
         return;
     }
     int errors = 0;

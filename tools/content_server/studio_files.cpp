@@ -105,7 +105,7 @@ bool checkPng(const std::string& bytes, int width, int height, std::string& why)
         }
         const std::string type(bytes, at + 4, 4);
         if (crc32Of(data + at + 4, length + 4) != bigEndian32(data + at + 8 + length)) {
-            why = "the PNG file is damaged (chunk " + type + " fails its check)";
+            why = "the PNG file is damaged (a part of it fails its check)";
             return false;
         }
         if (first && (type != "IHDR" || length != 13)) {
