@@ -176,6 +176,9 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
 
+    // Answers go out at once rather than after the client's acknowledgement of the last bytes
+    // (which Linux delays by 40 ms); set before binding, since the sockets accepted inherit it.
+    server->set_tcp_nodelay(true);
     const char* host = "127.0.0.1";
     int port = options.port;
     if (port == 0) {

@@ -3,8 +3,6 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
-#include <cstdio>
-#include <regex>
 
 #include <httplib.h>
 #include <rapidjson/document.h>
@@ -35,10 +33,12 @@ long long nowMilliseconds() {
         .count();
 }
 
+// NOTE: with a charset named, cpp-httplib leaves the answer uncompressed: on the loopback, brotli
+// would cost a 1,000-stage document's opening some 300 ms and save nothing.
 void sendJson(httplib::Response& response, int status, const rapidjson::StringBuffer& body) {
     response.status = status;
     response.set_header("Cache-Control", "no-store");
-    response.set_content(body.GetString(), body.GetSize(), "application/json");
+    response.set_content(body.GetString(), body.GetSize(), "application/json; charset=utf-8");
 }
 
 void sendError(httplib::Response& response, int status, const std::string& message) {
@@ -121,13 +121,7 @@ Studio::Studio(StudioFolders folders, std::string secret)
 std::string Studio::makeSecret() {
     unsigned char bytes[32];
     if (RAND_bytes(bytes, sizeof bytes) != 1) return {};
-    std::string hex;
-    char pair[3];
-    for (unsigned char b : bytes) {
-        std::snprintf(pair, sizeof pair, "%02x", b);
-        hex += pair;
-    }
-    return hex;
+    return hexOf(bytes, sizeof bytes);
 }
 
 void Studio::mount(httplib::Server& server, int port) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 
 #include <openssl/sha.h>
 
@@ -153,11 +152,15 @@ bool saveKeepingPrevious(const std::string& path, const std::string& data, std::
 std::string revisionOf(const std::string& data) {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest);
+    return hexOf(digest, sizeof digest);
+}
+
+std::string hexOf(const unsigned char* bytes, size_t size) {
+    static const char* digits = "0123456789abcdef";
     std::string hex;
-    char pair[3];
-    for (unsigned char b : digest) {
-        std::snprintf(pair, sizeof pair, "%02x", b);
-        hex += pair;
+    for (size_t i = 0; i < size; ++i) {
+        hex += digits[bytes[i] >> 4];
+        hex += digits[bytes[i] & 15];
     }
     return hex;
 }

@@ -28,4 +28,7 @@ bool saveKeepingPrevious(const std::string& path, const std::string& data, std::
 // Hex SHA-256 of data: the revision of a document as the studio last read it.
 std::string revisionOf(const std::string& data);
 
+// Bytes as lower-case hex.
+std::string hexOf(const unsigned char* bytes, size_t size);
+
 }  // namespace studio

@@ -101,47 +101,56 @@ function parseDocument(text) {
 }
 
 // The document as the sample tools write it (one-space indent, UTF-8 kept, a final line break),
-// with where each member starts, so a finding's place can be traced back to its field.
+// with where each member starts, so a finding's place can be traced back to its field. Places
+// are kept flat (offset, parent place, key), as a large document has some 100,000 of them.
 function writeDocument(root) {
   const parts = [];
-  const places = [];  // [offset, path], in offset order
+  const places = {offsets: [], parents: [], keys: []};
   let length = 0;
   const put = (s) => { parts.push(s); length += s.length; };
-  const quote = (s) => '"' + s.replace(/[\\"\u0000-\u001f]/g, (c) => {
-    const named = {'"': '\\"', "\\": "\\\\", "\n": "\\n", "\r": "\\r", "\t": "\\t", "\b": "\\b", "\f": "\\f"};
-    return named[c] || "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0");
-  }) + '"';
-  function write(value, depth, path) {
+  const named = {'"': '\\"', "\\": "\\\\", "\n": "\\n", "\r": "\\r", "\t": "\\t", "\b": "\\b", "\f": "\\f"};
+  const quote = (s) => '"' + s.replace(/[\\"\u0000-\u001f]/g,
+    (c) => named[c] || "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0")) + '"';
+  const indents = [""];
+  const indent = (depth) => indents[depth] || (indents[depth] = " ".repeat(depth));
+  function write(value, depth, place) {
     if (value instanceof RawNumber) return put(value.text);
     if (value === null || typeof value !== "object") {
       return put(typeof value === "string" ? quote(value) : String(value));
     }
     const array = Array.isArray(value);
-    const keys = array ? value.map((_, i) => i) : Object.keys(value);
-    if (keys.length === 0) return put(array ? "[]" : "{}");
+    const keys = array ? null : Object.keys(value);
+    const count = array ? value.length : keys.length;
+    if (count === 0) return put(array ? "[]" : "{}");
     put(array ? "[" : "{");
-    keys.forEach((key, n) => {
-      put((n ? "," : "") + "\n" + " ".repeat(depth + 1));
-      const inner = path.concat([key]);
-      places.push([length, inner]);
+    for (let n = 0; n < count; n++) {
+      const key = array ? n : keys[n];
+      put((n ? ",\n" : "\n") + indent(depth + 1));
+      const inner = places.offsets.length;
+      places.offsets.push(length);
+      places.parents.push(place);
+      places.keys.push(key);
       if (!array) put(quote(key) + ": ");
       write(value[key], depth + 1, inner);
-    });
-    put("\n" + " ".repeat(depth) + (array ? "]" : "}"));
+    }
+    put("\n" + indent(depth) + (array ? "]" : "}"));
   }
-  write(root, 0, []);
+  write(root, 0, -1);
   put("\n");
   return {text: parts.join(""), places};
 }
 
 // The path of the member a finding at UTF-16 offset `at` is about.
 function pathAt(places, at) {
-  let low = 0, high = places.length - 1, found = [];
+  const offsets = places.offsets;
+  let low = 0, high = offsets.length - 1, found = -1;
   while (low <= high) {
     const mid = (low + high) >> 1;
-    if (places[mid][0] <= at) { found = places[mid][1]; low = mid + 1; } else { high = mid - 1; }
+    if (offsets[mid] <= at) { found = mid; low = mid + 1; } else { high = mid - 1; }
   }
-  return found;
+  const path = [];
+  for (let place = found; place >= 0; place = places.parents[place]) path.unshift(places.keys[place]);
+  return path;
 }
 
 // ---- talking to the server --------------------------------------------------------------------
@@ -220,12 +229,17 @@ function renumber() {
   }
 }
 
-function changed() {
-  for (const edition of state.editions) {
+// Every edition's text written anew from its model, with where each member now starts.
+function rewrite(editions = state.editions) {
+  for (const edition of editions) {
     const written = writeDocument(edition.doc);
     edition.text = written.text;
     edition.places = written.places;
   }
+}
+
+function changed() {
+  rewrite();
   keepDraft();
   lintSoon();
   render();
@@ -238,8 +252,10 @@ function newSection(like) {
   return section;
 }
 
+// A new stage goes at the end: one put before others would renumber them, and the players'
+// progress follows the numbers.
 function addStage() {
-  const at = Math.min(state.stage + 1, baseStages().length);
+  const at = baseStages().length;
   for (const edition of state.editions) {
     const stages = stagesOf(edition);
     const before = stages[at - 1];
@@ -259,6 +275,7 @@ function isTutorial(index) {
 
 function moveStage(step) {
   const to = state.stage + step;
+  const from = state.stage;
   if (to < 0 || to >= baseStages().length || isTutorial(state.stage) || isTutorial(to)) return;
   for (const edition of state.editions) {
     const stages = stagesOf(edition);
@@ -267,11 +284,14 @@ function moveStage(step) {
   state.stage = to;
   renumber();
   changed();
+  const ids = [from, to].map((i) => numberOf(baseStages()[i].stageId)).sort((a, b) => a - b);
+  setState("Stages " + ids[0] + " and " + ids[1] + " swapped numbers; a player's progress stays with the numbers.");
 }
 
 function removeStage() {
   const stage = baseStages()[state.stage];
-  if (!stage || !confirm('Remove stage ' + stage.stageId + ' "' + (stage.stageName || "") + '" from every edition?')) return;
+  if (!stage || !confirm('Remove stage ' + stage.stageId + ' "' + (stage.stageName || "") + '" from every edition? ' +
+    "The stages after it move up a number, and a player's progress stays with the numbers.")) return;
   for (const edition of state.editions) stagesOf(edition).splice(state.stage, 1);
   state.stage = Math.max(0, Math.min(state.stage, baseStages().length - 1));
   state.section = 0;
@@ -345,18 +365,24 @@ async function lintNow() {
   if (serial !== state.lintSerial) return;  // a later change is being linted
   for (const {edition, text, r} of reports) {
     if (text !== edition.text) continue;
-    edition.findings = r.status === 200 ? r.answer.findings : [{severity: "error", line: 1, column: 1, at: 0,
-      message: r.answer.message || "the lint did not answer"}];
+    takeFindings(edition, r.status === 200 ? r.answer.findings : [{severity: "error", line: 1, column: 1, at: 0,
+      message: r.answer.message || "the lint did not answer"}]);
     edition.report = r.answer;
   }
   renderFindings();
   document.body.dataset.linted = String(serial);
 }
 
+// Findings on the edition's current text, each with the path of the member it is about.
+function takeFindings(edition, findings) {
+  for (const f of findings) f.path = pathAt(edition.places, f.at);
+  edition.findings = findings;
+}
+
+// The findings about the member at `prefix` or inside it.
 function findingsAt(edition, prefix) {
   return (edition.findings || []).filter((f) => {
-    const path = pathAt(edition.places, f.at);
-    return prefix.every((p, i) => String(path[i]) === String(p)) && path.length >= prefix.length;
+    return f.path.length >= prefix.length && prefix.every((p, i) => String(f.path[i]) === String(p));
   });
 }
 
@@ -379,7 +405,7 @@ async function save(overwrite) {
       for (const e of editions) {
         e.revision = r.answer.revisions[e.language];
         e.diskText = e.text;
-        e.findings = r.answer.reports[e.language].findings;
+        takeFindings(e, r.answer.reports[e.language].findings);
       }
       keepDraft();
       hideBanner();
@@ -392,7 +418,7 @@ async function save(overwrite) {
       showBanner(r.answer.message, "error", [["Save over it anyway", () => save(true)],
         ["Use the files on disk (drop my changes)", reloadFromDisk]]);
     } else if (r.status === 422) {
-      for (const e of editions) if (r.answer.reports[e.language]) e.findings = r.answer.reports[e.language].findings;
+      for (const e of editions) if (r.answer.reports[e.language]) takeFindings(e, r.answer.reports[e.language].findings);
       renderFindings();
       showBanner(r.answer.message + ": see the findings below.", "error");
     } else {
@@ -457,6 +483,7 @@ async function choosePicture(file, kind, editions, apply) {
     apply(edition, name);
   }
   pictureStamp = Date.now();
+  hideBanner();
   setState(name + " is in " + editions.map((e) => e.imageFolder + "/" + kind).join(" and ") + ".");
   changed();
 }
@@ -502,7 +529,7 @@ function textField(edition, object, key, label, kind, path) {
   input.className = findings.length ? "has-" + findings[0].severity : "";
   input.addEventListener("input", () => {
     object[key] = input.value;
-    changedQuietly();
+    changedQuietly(edition);
   });
   const parts = [element("span", {className: "label", textContent: label}), input];
   if (kind === "picture") {
@@ -517,12 +544,8 @@ function textField(edition, object, key, label, kind, path) {
 
 // Typing keeps the focus: the document is rewritten and linted, the fields are not rebuilt.
 let quietTimer = 0;
-function changedQuietly() {
-  for (const edition of state.editions) {
-    const written = writeDocument(edition.doc);
-    edition.text = written.text;
-    edition.places = written.places;
-  }
+function changedQuietly(edition) {
+  rewrite([edition]);
   clearTimeout(quietTimer);
   quietTimer = setTimeout(keepDraft, 200);
   lintSoon();
@@ -583,7 +606,7 @@ function renderStageFields() {
       textField(edition, stage, "stageName", "Stage name", "line", path),
       textField(edition, stage, "illust", "Illustration file (in " + edition.imageFolder + "/illust)", "line", path),
       numberField(edition, stage, "group", "Group (a run of equal numbers is one chapter)", path),
-      findingList(findingsAt(edition, path).filter((f) => pathAt(edition.places, f.at).length === 2))]);
+      findingList(findingsAt(edition, path).filter((f) => f.path.length === 2))]);
   });
   const stage = stageOf(state.editions[0]);
   $("stage-fields").replaceChildren(element("h2", {textContent: stage ? "Stage " + numberOf(stage.stageId) : "No stage"}),
@@ -599,8 +622,8 @@ function renderSectionFields() {
     if (!own) return element("div", {className: "column"}, [editionHeader(edition), element("p", {textContent: "This edition has no such section."})]);
     return element("div", {className: "column"}, [editionHeader(edition),
       ...SECTION_TEXTS.map(([key, label, kind]) => textField(edition, own, key, label, kind, path)),
-      findingList(findingsAt(edition, path).filter((f) => !SECTION_TEXTS.some(([key]) => pathAt(edition.places, f.at)[4] === key) &&
-        !AREA_KEYS.includes(pathAt(edition.places, f.at)[4])))]);
+      findingList(findingsAt(edition, path).filter((f) => !SECTION_TEXTS.some(([key]) => f.path[4] === key) &&
+        !AREA_KEYS.includes(f.path[4])))]);
   });
   $("section-fields").replaceChildren(element("h2", {textContent: "Section " + numberOf(section.sectionId)}),
     element("div", {className: "columns"}, columns));
@@ -703,7 +726,7 @@ function renderFindingsNow() {
 }
 
 function goTo(edition, finding) {
-  const path = pathAt(edition.places, finding.at);
+  const path = finding.path;
   if (path[0] === "data" || path[0] === "data_review") {
     state.catalogue = path[0];
     $("catalogue").value = path[0];
@@ -819,12 +842,8 @@ async function openDocuments(withDraft) {
   }
   if (!state.editions.length) { showBanner("The served folder holds no edition's document.", "error"); return; }
   if (withDraft) restoreDraft();
-  for (const edition of state.editions) {
-    const written = writeDocument(edition.doc);
-    edition.places = written.places;
-    edition.text = written.text;
-    // A document written in another style is shown as unsaved: saving rewrites it in the studio's.
-  }
+  // A document written in another style is shown as unsaved: saving rewrites it in the studio's.
+  rewrite();
   render();
   lintNow();
   document.body.dataset.ready = "true";

@@ -3,9 +3,9 @@
 and pictures, drag the living room's first answer area to a new place and nudge it with a key,
 rewrite its question in both editions, reload the page (the draft comes back), save; then the
 saved documents differ from the old ones in those lines only, lint clean, and keep the old
-version. A change on disk is not overwritten; a document with an error cannot be saved. Last,
+version. A change on disk is not overwritten; a document with an error cannot be saved. Then
 "Play this section" opens the section in a headless game started with --author, which clears it
-by a tap at the new place.
+by a tap at the new place. Last, a new stage gets its illustration by choosing a PNG file.
 
 Screenshots of the studio and of the game go to screenshots/ in the working directory.
 
@@ -57,6 +57,11 @@ def start_server(content, resources):
 
 def read(path):
     with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
         return f.read()
 
 
@@ -164,6 +169,27 @@ def main():
         analytics = os.path.join(tmp, "data", "enazo", "analytics.log")
         shown = read(analytics) if os.path.exists(analytics) else ""
         check("正解1_1" in shown, "the tap at the new place did not clear the section:\n" + shown)
+
+        # A new stage's illustration, chosen as a file: a picture of the wrong size is refused,
+        # the right one lands in both editions' folders and is shown.
+        browser.click("#stage-add")
+        browser.wait_for("document.querySelectorAll('#stage-list li').length === 11")
+        wrong, right = os.path.join(tmp, "wrong size.png"), os.path.join(tmp, "S10 Garden.png")
+        shutil.copy(os.path.join(ROOT, "resources", "image", "answer", "s01_living_1.png"), wrong)
+        shutil.copy(os.path.join(ROOT, "resources", "image", "illust", "s02_kitchen.png"), right)
+        file_input = browser.call("Runtime.evaluate", expression="document.getElementById('illust-file')")["result"]
+        browser.call("DOM.setFileInputFiles", files=[wrong], objectId=file_input["objectId"])
+        browser.wait_for("document.getElementById('banner').textContent.includes('must be 600 x 800')")
+        browser.call("DOM.setFileInputFiles", files=[right], objectId=file_input["objectId"])
+        browser.wait_for("document.getElementById('picture').src.includes('s10_garden.png') && "
+                         "document.getElementById('picture').complete && document.getElementById('picture').naturalWidth === 600")
+        for folder in ("image", "image_en"):
+            landed = os.path.join(resources, folder, "illust", "s10_garden.png")
+            check(os.path.exists(landed) and read_bytes(landed) == read_bytes(right), "the picture is not in " + folder)
+        check(not os.path.exists(os.path.join(resources, "image", "illust", "wrong_size.png")), "a wrong picture landed")
+        illust = browser.evaluate("document.querySelector('[data-language=\"en\"][data-field=\"illust\"]').value")
+        check(illust == "s10_garden.png", "the stage's illustration is %r" % illust)
+        browser.screenshot(os.path.join(SHOTS, "studio_new_stage.png"))
     finally:
         browser.close()
         server.terminate()
