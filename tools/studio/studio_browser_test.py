@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The studio as a writer uses it, in a real headless Chromium: on copies of the sample documents
 and pictures, drag the living room's first answer area to a new place and nudge it with a key,
-rewrite its question in both editions, reload the page (the draft comes back), save; then the
+rewrite its question in both editions, restart the server and reload the page (the draft comes
+back), save; then the
 saved documents differ from the old ones in those lines only, lint clean, and keep the old
 version. A change on disk is not overwritten; a document with an error cannot be saved. Then
 "Play this section" opens the section in a headless game started with --author, which clears it
@@ -44,8 +45,8 @@ def check(condition, what):
     return condition
 
 
-def start_server(content, resources):
-    server = subprocess.Popen([os.path.join(BUILD, "bin", "enazo-content-server"), "--studio", "--http", "--port", "0",
+def start_server(content, resources, port=0):
+    server = subprocess.Popen([os.path.join(BUILD, "bin", "enazo-content-server"), "--studio", "--http", "--port", str(port),
                                "--root", content, "--resources", resources],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     for line in server.stdout:
@@ -103,7 +104,11 @@ def main():
         linted = int(browser.evaluate("document.body.dataset.linted"))
         wait_linted(browser, linted - 1)
 
-        # A reload brings the unsaved work back.
+        # The server stops and starts again (a new secret), the page is reloaded: the work is back.
+        server.terminate()
+        server.wait()
+        server, again = start_server(content, resources, port=int(base.rsplit(":", 1)[1]))
+        check(again == base, "the server came back at %s, not %s" % (again, base))
         browser.evaluate("window.beforeReload = true")
         browser.call("Page.reload")
         browser.wait_for("!window.beforeReload && document.body.dataset.ready === 'true'")
