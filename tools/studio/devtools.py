@@ -5,11 +5,13 @@ socket, no library. Enough for a test that clicks, types, drags and looks.
 import base64
 import json
 import os
+import shutil
 import subprocess
 import tempfile
 import time
 
-CHROMIUM = "/usr/bin/chromium"
+# Debian's, unless the environment names another.
+CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or "/usr/bin/chromium"
 
 
 class Browser:
@@ -25,7 +27,7 @@ class Browser:
             os.dup2(writing, 4)
 
         flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--remote-debugging-pipe",
+                 "--disable-component-update", "--disable-sync", "--disable-quic", "--remote-debugging-pipe",
                  "--user-data-dir=" + self.profile.name, "--window-size=%d,%d" % (width, height)]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
