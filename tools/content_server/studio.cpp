@@ -124,6 +124,10 @@ std::string Studio::makeSecret() {
     return hexOf(bytes, sizeof bytes);
 }
 
+bool Studio::isPoll(const std::string& path) {
+    return path == "/studio/api/author" || path == "/studio/api/status";
+}
+
 void Studio::mount(httplib::Server& server, int port) {
     port_ = port;
     server.set_payload_max_length(kMaxBodyBytes);

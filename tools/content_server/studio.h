@@ -44,6 +44,8 @@ public:
 
     // 32 random bytes as hex, from the system's generator.
     static std::string makeSecret();
+    // True for the paths the game and the page ask several times a second.
+    static bool isPoll(const std::string& path);
 
 private:
     bool allowed(const httplib::Request& request, httplib::Response& response, bool writes) const;

@@ -201,17 +201,19 @@ function restoreDraft() {
 
 // ---- the model ----------------------------------------------------------------------------------
 
-const stagesOf = (edition) => {
+// Looking never changes the document: a missing list reads as empty and is made only to add to.
+const stagesOf = (edition, create = false) => {
   const doc = edition.doc;
-  if (!Array.isArray(doc[state.catalogue])) doc[state.catalogue] = [];
-  return doc[state.catalogue];
+  if (Array.isArray(doc[state.catalogue])) return doc[state.catalogue];
+  if (create) return (doc[state.catalogue] = []);
+  return [];
 };
 const baseStages = () => stagesOf(state.editions[0]);
 const stageOf = (edition, index = state.stage) => stagesOf(edition)[index];
-const sectionsOf = (stage) => {
-  if (!stage) return [];
-  if (!Array.isArray(stage.section)) stage.section = [];
-  return stage.section;
+const sectionsOf = (stage, create = false) => {
+  if (stage && Array.isArray(stage.section)) return stage.section;
+  if (stage && create) return (stage.section = []);
+  return [];
 };
 const sectionOf = (edition) => sectionsOf(stageOf(edition))[state.section];
 const numberOf = (v) => (v === undefined || v === null ? 0 : Number(v));
@@ -257,7 +259,7 @@ function newSection(like) {
 function addStage() {
   const at = baseStages().length;
   for (const edition of state.editions) {
-    const stages = stagesOf(edition);
+    const stages = stagesOf(edition, true);
     const before = stages[at - 1];
     stages.splice(at, 0, {stageId: 0, stageName: "", illust: "",
       group: before && before.group !== undefined ? before.group : 1, section: [newSection()]});
@@ -303,7 +305,7 @@ function addSection() {
   const at = Math.min(state.section + 1, sectionsOf(stageOf(state.editions[0])).length);
   for (const edition of state.editions) {
     const stage = stageOf(edition);
-    if (stage) sectionsOf(stage).splice(at, 0, newSection());
+    if (stage) sectionsOf(stage, true).splice(at, 0, newSection());
   }
   state.section = at;
   renumber();
@@ -833,8 +835,7 @@ async function openDocuments(withDraft) {
     if (!e.present) continue;
     let doc;
     try { doc = parseDocument(e.text); } catch (error) {
-      showBanner(e.document + " is not a JSON document the studio can edit (" + error.message +
-        "); run enazo-lint on it and put that right first.", "error");
+      await showUnreadable(e);
       return;
     }
     state.editions.push({language: e.language, document: e.document, imageFolder: e.imageFolder,
@@ -847,6 +848,17 @@ async function openDocuments(withDraft) {
   render();
   lintNow();
   document.body.dataset.ready = "true";
+}
+
+// A document that is not JSON cannot be edited here: the lint says where it goes wrong.
+async function showUnreadable(edition) {
+  const r = await call("POST", "/studio/api/lint?language=" + encodeURIComponent(edition.language), edition.text,
+    "application/json");
+  const first = r.status === 200 && r.answer.findings.find((f) => f.severity === "error");
+  showBanner(edition.document + " cannot be opened until it is put right in a text editor" +
+    (first ? ": line " + first.line + ", column " + first.column + ": " + first.message.replace(/[.\s]+$/, "") : "") +
+    ". Then reload this page.", "error");
+  document.body.dataset.ready = "unreadable";
 }
 
 async function watchServer() {

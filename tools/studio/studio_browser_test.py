@@ -6,7 +6,8 @@ back), save; then the
 saved documents differ from the old ones in those lines only, lint clean, and keep the old
 version. A change on disk is not overwritten; a document with an error cannot be saved. Then
 "Play this section" opens the section in a headless game started with --author, which clears it
-by a tap at the new place. Last, a new stage gets its illustration by choosing a PNG file.
+by a tap at the new place. Last, a new stage gets its illustration by choosing a PNG file, and a
+document broken by hand is refused with its line.
 
 Screenshots of the studio and of the game go to screenshots/ in the working directory.
 
@@ -195,6 +196,19 @@ def main():
         illust = browser.evaluate("document.querySelector('[data-language=\"en\"][data-field=\"illust\"]').value")
         check(illust == "s10_garden.png", "the stage's illustration is %r" % illust)
         browser.screenshot(os.path.join(SHOTS, "studio_new_stage.png"))
+
+        # A document broken in a text editor is not opened; the page says where it is broken.
+        broken = read(os.path.join(content, JP)).replace('"answer_h": 130\n', '"answer_h": 130,\n', 1)
+        with open(os.path.join(content, JP), "w", encoding="utf-8") as f:
+            f.write(broken)
+        browser.evaluate("localStorage.clear(); window.beforeReload = true")
+        browser.call("Page.reload")
+        browser.wait_for("!window.beforeReload && document.body.dataset.ready === 'unreadable'")
+        said = browser.evaluate("document.getElementById('banner').textContent")
+        line = broken[:broken.index('"answer_h": 130,\n')].count("\n") + 1
+        check("enazo_riddles.json cannot be opened" in said and re.search(r"line (%d|%d)," % (line, line + 1), said),
+              "the broken document is not named with its line %d: %r" % (line, said))
+        browser.screenshot(os.path.join(SHOTS, "studio_unreadable.png"))
     finally:
         browser.close()
         server.terminate()
