@@ -32,6 +32,8 @@ constexpr const char* kPollKey = "author_poll";
 constexpr float kFadeSeconds = 0.3f;
 constexpr float kFindingFontSize = 22;
 constexpr float kFindingMargin = 12;
+// Polls left out after one that found no studio: it is asked again two seconds later.
+constexpr int kTicksWithoutStudio = 7;
 // How recent a play request a game that has just started still follows.
 constexpr int kFreshPlayMs = 30000;
 
@@ -44,6 +46,7 @@ struct Place {
 struct State {
     bool reloading = false;
     bool polling = false;
+    int ticksToSkip = 0;         // polls left out while no studio answers
     bool answered = false;       // the studio has answered once since author mode came on
     std::string changes;         // the studio's count of changes at its last answer
     std::string play;            // and its play request
@@ -206,6 +209,10 @@ void takeStudioAnswer(const std::string& body) {
 
 void pollStudio() {
     if (state.polling) return;
+    if (state.ticksToSkip > 0) {
+        --state.ticksToSkip;
+        return;
+    }
     std::string host = Singleton<RemoteSettings>::getInstance().configHost;
     while (!host.empty() && host.back() == '/') host.pop_back();
     if (host.empty()) return;
@@ -218,8 +225,12 @@ void pollStudio() {
     request.maxBodyBytes = 64 * 1024;
     request.onResponse = [](const engine::HttpResponse& response) {
         state.polling = false;
-        // A server without the studio (or none) answers nothing useful: R still works.
-        if (response.succeed) takeStudioAnswer(response.body);
+        // A server without the studio (or none) is asked every two seconds only: R still works.
+        if (response.succeed) {
+            takeStudioAnswer(response.body);
+        } else {
+            state.ticksToSkip = kTicksWithoutStudio;
+        }
     };
     engine::Director::getInstance().getHttpClient().send(std::move(request));
 }

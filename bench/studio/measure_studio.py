@@ -69,7 +69,7 @@ def start_server(build, content):
     for line in server.stdout:
         found = re.search(r"at (http://127\.0\.0\.1:\d+)/", line)
         if found:
-            threading.Thread(target=lambda: [None for _ in server.stdout], daemon=True).start()
+            threading.Thread(target=server.stdout.read, daemon=True).start()
             return server, found.group(1)
     raise RuntimeError("the content server did not start")
 

@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     }
     server->set_file_extension_and_mimetype_mapping("json", "application/json");
     server->set_logger([](const httplib::Request& request, const httplib::Response& response) {
-        if (studio::Studio::isPoll(request.path) && response.status == 200) return;  // several a second
+        if (studio::Studio::isPoll(request.path)) return;  // asked several times a second
         std::printf("%s %s %d %zu\n", printable(request.method).c_str(),
                     printable(request.path).c_str(), response.status, response.body.size());
         std::fflush(stdout);

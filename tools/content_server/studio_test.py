@@ -16,6 +16,7 @@ import subprocess
 import struct
 import sys
 import tempfile
+import threading
 import unittest
 import zlib
 
@@ -51,6 +52,8 @@ class StudioTest(unittest.TestCase):
             if found:
                 cls.port = int(found.group(1))
                 break
+        # Its log is read on, so the pipe never fills and stops the server.
+        threading.Thread(target=cls.server.stdout.read, daemon=True).start()
         page = cls.request("GET", "/studio/")[1].decode()
         cls.secret = re.search(r'name="studio-secret" content="([0-9a-f]{64})"', page).group(1)
 

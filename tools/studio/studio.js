@@ -681,7 +681,12 @@ function renderAreas() {
     const again = areas.querySelector('[data-area="' + focused + '"]');
     if (again) again.focus();
   }
-  const section = sections[state.section];
+  renderAreaNumbers();
+}
+
+function renderAreaNumbers() {
+  const edition = state.editions[state.pictureEdition];
+  const section = sectionsOf(stageOf(edition))[state.section];
   $("area-numbers").replaceChildren(...(section ? AREA_KEYS.map((key) =>
     numberField(edition, section, key, key + ": " + AREA_LABELS[key],
       [state.catalogue, state.stage, "section", state.section])) : []));
@@ -764,7 +769,14 @@ function startDrag(event) {
   const section = sectionsOf(stageOf(state.editions[state.pictureEdition]))[index];
   if (!section) return;
   event.preventDefault();
-  if (state.section !== index) { state.section = index; renderLists(); renderSectionFields(); }
+  if (state.section !== index) {
+    // The box under the pointer stays (it is being dragged): only the marks of selection move.
+    state.section = index;
+    for (const other of $("areas").children) other.classList.toggle("selected", other === box);
+    renderLists();
+    renderSectionFields();
+    renderAreaNumbers();
+  }
   const corner = event.target.dataset.corner;
   const start = {x: event.clientX, y: event.clientY};
   const from = Object.fromEntries(AREA_KEYS.map((k) => [k, numberOf(section[k])]));

@@ -21,6 +21,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -53,6 +54,8 @@ def start_server(content, resources, port=0):
     for line in server.stdout:
         found = re.search(r"at (http://127\.0\.0\.1:\d+)/", line)
         if found:
+            # Its log is read on, so a long run never fills the pipe and stops the server.
+            threading.Thread(target=server.stdout.read, daemon=True).start()
             return server, found.group(1)
     raise RuntimeError("the content server did not start")
 
