@@ -469,15 +469,20 @@ async function pictureProblem(file, kind) {
   return "";
 }
 
-function pictureName(file) {
+// The file's own name in lower case, spaces made "_", other characters dropped; a name with
+// nothing left (say, all in Japanese) is named after the stage (and section) it is for.
+function pictureName(file, kind) {
   const name = file.name.toLowerCase().replace(/\s+/g, "_").replace(/[^a-z0-9_.-]/g, "");
-  return /\.png$/.test(name) && name.length > 4 && name[0] !== "." ? name : "picture.png";
+  if (/^[a-z0-9_-][a-z0-9_.-]*\.png$/.test(name) && !/^[._-]*\.png$/.test(name)) return name;
+  const stage = stageOf(state.editions[0]), section = sectionOf(state.editions[0]);
+  return "stage_" + numberOf(stage && stage.stageId) +
+    (kind === "answer" ? "_" + numberOf(section && section.sectionId) : "") + ".png";
 }
 
 async function choosePicture(file, kind, editions, apply) {
   const problem = await pictureProblem(file, kind);
   if (problem) { showBanner(problem, "error"); return; }
-  const name = pictureName(file);
+  const name = pictureName(file, kind);
   for (const edition of editions) {
     const r = await call("PUT", "/studio/api/picture?language=" + encodeURIComponent(edition.language) + "&kind=" + kind +
       "&name=" + encodeURIComponent(name), file, "image/png");
