@@ -692,9 +692,10 @@ function renderAreas() {
 function renderAreaNumbers() {
   const edition = state.editions[state.pictureEdition];
   const section = sectionsOf(stageOf(edition))[state.section];
-  $("area-numbers").replaceChildren(...(section ? AREA_KEYS.map((key) =>
-    numberField(edition, section, key, key + ": " + AREA_LABELS[key],
-      [state.catalogue, state.stage, "section", state.section])) : []));
+  $("area-numbers").replaceChildren(...(section ? [element("strong", {className: "area-title",
+    textContent: "Answer area of section " + numberOf(section.sectionId) + " in " + edition.document}),
+  ...AREA_KEYS.map((key) => numberField(edition, section, key, key + ": " + AREA_LABELS[key],
+    [state.catalogue, state.stage, "section", state.section]))] : []));
 }
 
 // Rebuilding the fields keeps the writer's place: the focused field and its selection come back.
