@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build build-run run studio test sanitize fuzz package clean
+.PHONY: deps configure build build-run run studio test sanitize thread-sanitize fuzz package clean
 
 # CMake's own progress percentage, without make's "Entering directory" line for every sub-make.
 BUILD_TOOL_FLAGS = -- --no-print-directory
@@ -17,8 +17,11 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS) $(BUILD_TOOL_FLAGS)
 
 # Only what `make run` starts: the game and the content server (no tests, no benchmarks).
+# The "Built target" line of each library up to date is left out, so a run that builds nothing
+# opens with the game's own lines; what is compiled still shows with CMake's percentage.
 build-run: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target enazo enazo-content-server $(BUILD_TOOL_FLAGS)
+	@bash -o pipefail -c "cmake --build $(BUILD) -j $(JOBS) --target enazo enazo-content-server $(BUILD_TOOL_FLAGS) \
+	  | { grep --line-buffered -v '\] Built target' || true; }"
 
 run: build-run
 	@bash scripts/run.sh
@@ -35,6 +38,11 @@ test: build
 # folder (build-sanitize/); any report fails its test.
 sanitize: deps
 	@bash scripts/sanitize.sh build-sanitize $(JOBS)
+
+# The tests of what other threads call into (the host hand-over), built with ThreadSanitizer
+# in build-tsan/; any report fails.
+thread-sanitize: deps
+	@bash scripts/thread_sanitize.sh build-tsan $(JOBS)
 
 # Each libFuzzer program (clang) for FUZZ_SECONDS from its seed corpus in fuzz/corpus/.
 FUZZ_SECONDS ?= 60

@@ -168,6 +168,38 @@ TEST_F(Launch, TheHostsAnswerLeavesTheSplashOnTheNextFrame) {
     EXPECT_NE(screen<TopScene>(), nullptr);
 }
 
+// A host without the consent check (or whose check threw) leaves the splash as if no consent
+// were needed; so does one whose check never answers, once its time is up. One line says why.
+TEST_F(Launch, AConsentCheckMissingOrNeverAnsweredPlaysOnAsNoConsentNeeded) {
+    serveAll();
+    host->remove("checkGDPR");
+    ::testing::internal::CaptureStderr();
+    launchAndConfigure();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(screen<TopScene>(), nullptr);
+    EXPECT_NE(log.find("checkGDPR: the host lacks it or it failed; the game plays on as if the host had answered "
+                       "\"status_none\""),
+              std::string::npos)
+        << log;
+
+    boot();
+    serveAll();
+    launchAndConfigure();
+    ASSERT_EQ(host->count("checkGDPR"), 1u);
+    const float waited = 0.7f;  // launchAndConfigure's settling, after the check was asked
+    ::testing::internal::CaptureStderr();
+    harness->step(SplashScene::kConsentAnswerSeconds - waited - 0.1);
+    EXPECT_NE(screen<SplashScene>(), nullptr) << "the host still has time to answer";
+    harness->step(0.2);
+    settle();
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(screen<TopScene>(), nullptr);
+    EXPECT_FALSE(Singleton<PlayerFlags>::getInstance().isConsent());
+    const std::string line = "checkGDPR: no answer after 10 s; the game plays on as if the host had answered";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "said more than once";
+}
+
 TEST_F(Launch, ListenersActOnceAndNotAfterTheSplashIsGone) {
     serveAll();
     host->onCall("checkGDPR", [] {
@@ -244,11 +276,12 @@ TEST_F(Launch, FirstLaunchWithoutNetworkPlaysTheBuiltInCatalogue) {
     EXPECT_EQ(settings.share_link, "");
     EXPECT_EQ(settings.review_count, 0);
 
-    harness->tap(engine::Vec2(320, 200));  // Start
+    harness->tap(engine::Vec2(320, 200));  // Start: this new player's tutorial, built in too
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageName, sampleStages.at(0));
+    EXPECT_EQ(play->stageRecord.stageId, 0);
+    EXPECT_EQ(play->stageRecord.stageName, "はじめての謎");
     EXPECT_EQ(play->sectionId, 1);
     EXPECT_FALSE(play->sectionRecord.question.empty());
     screenshot("app_first_launch_offline_play.png");
@@ -260,7 +293,7 @@ TEST_F(Launch, FirstLaunchWithoutNetworkPlaysTheBuiltInCatalogue) {
     EXPECT_EQ(Singleton<RemoteSettings>::getInstance().share_link, "https://enazo.example.com/app");
 }
 
-// An English phone offline plays the English edition built in, from its first riddle.
+// An English phone offline plays the English edition built in, from its tutorial's first riddle.
 TEST_F(Launch, FirstLaunchWithoutNetworkInEnglishPlaysTheEnglishBuiltInCatalogue) {
     host->answer("getLanguageCode", std::string("en"));
     pointHostsAt(kDeadHost);
@@ -274,8 +307,8 @@ TEST_F(Launch, FirstLaunchWithoutNetworkInEnglishPlaysTheEnglishBuiltInCatalogue
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageName, sampleStages.at(0));
-    EXPECT_EQ(play->sectionRecord.question, "What has a face and two hands, but no arms or legs?");
+    EXPECT_EQ(play->stageRecord.stageName, "First Riddles");
+    EXPECT_EQ(play->sectionRecord.question, "Where is the red apple?\nWhen you find it, tap it!");
 }
 
 TEST_F(Launch, ABrokenDocumentLeavesTheSavedCatalogueAndGoesOn) {
@@ -310,12 +343,13 @@ TEST_F(Launch, AnObjectWithoutACatalogueKeepsTheSavedOne) {
                   saved);
         EXPECT_EQ(Singleton<RemoteSettings>::getInstance().share_link, "");
     }
-    harness->tap(engine::Vec2(320, 200));  // Start
+    harness->tap(engine::Vec2(320, 200));  // Start: the saved catalogue's tutorial, for this new player
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageId, 1);
+    EXPECT_EQ(play->stageRecord.stageId, 0);
     EXPECT_EQ(play->sectionId, 1);
+    EXPECT_FALSE(play->sectionRecord.question.empty());
 }
 
 // Some editors save with a byte order mark: the document is taken, and so is the saved copy.
@@ -369,7 +403,7 @@ TEST_F(Launch, FirstConsentLeadsIntoTheTutorialSection) {
     popup->onConsent();
     EXPECT_EQ(host->count("showFooterBanner"), 1u);
     EXPECT_TRUE(Singleton<PlayerFlags>::getInstance().isConsent());
-    EXPECT_TRUE(store().getBool(SplashScene::kPlayedTutorialKey, false));
+    EXPECT_TRUE(store().getBool(PlayerFlags::kPlayedTutorialKey, false));
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
@@ -378,7 +412,7 @@ TEST_F(Launch, FirstConsentLeadsIntoTheTutorialSection) {
 }
 
 TEST_F(Launch, ConsentAfterTheTutorialWasPlayedLeadsToTheTopScreen) {
-    store().setBool(SplashScene::kPlayedTutorialKey, true);
+    store().setBool(PlayerFlags::kPlayedTutorialKey, true);
     auto popup = reachConsentPopup();
     ASSERT_NE(popup, nullptr);
     popup->onConsent();
@@ -396,7 +430,7 @@ TEST_F(Launch, FirstConsentWithoutACatalogueLeadsToTheTopScreen) {
     settle();
     EXPECT_NE(screen<TopScene>(), nullptr);
     EXPECT_TRUE(Singleton<PlayerFlags>::getInstance().isConsent());
-    EXPECT_FALSE(store().getBool(SplashScene::kPlayedTutorialKey, false));
+    EXPECT_FALSE(store().getBool(PlayerFlags::kPlayedTutorialKey, false));
 }
 
 TEST_F(Launch, BackgroundOnlyStopsTheFrameLoop) {
