@@ -79,12 +79,10 @@ Place currentPlace() {
 }
 
 bool catalogueHas(const Place& place) {
-    for (const auto& stage : Singleton<StageManager>::getInstance().getStages()) {
-        if (stage.stageId != place.stageId) continue;
-        if (place.sectionId == 0) return true;
-        for (const auto& section : stage.sections) {
-            if (section.sectionId == place.sectionId) return true;
-        }
+    const StageManager& stages = Singleton<StageManager>::getInstance();
+    if (place.sectionId > 0) return stages.hasSection(place.stageId, place.sectionId);  // the tutorial's too
+    for (const auto& stage : stages.getStages()) {
+        if (stage.stageId == place.stageId) return true;
     }
     return false;
 }

@@ -214,6 +214,18 @@ TEST_F(AuthorModeTest, TheStudioOpensASectionReloadsAtASaveAndShowsTheFirstError
     EXPECT_EQ(AuthorMode::shownFinding(), "");
 }
 
+TEST_F(AuthorModeTest, RFromTheTutorialComesBackToIt) {
+    AuthorMode::enable();
+    launchAndConfigure();
+    engine::Director::getInstance().replaceScene(PlayScene::createScene(0, 2));
+    settle();
+    reload();
+    auto play = screen<PlayScene>();
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->stageRecord.stageId, 0);
+    EXPECT_EQ(play->sectionId, 2);
+}
+
 TEST_F(AuthorModeTest, APlayRequestMadeJustBeforeTheGameStartedIsFollowed) {
     studio = studioAnswer("run-0", "run-1", 1, 3, "", 800);
     AuthorMode::enable();
