@@ -14,7 +14,6 @@ import argparse
 import json
 import os
 import queue
-import re
 import shutil
 import statistics
 import subprocess
@@ -25,7 +24,9 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tools", "studio"))
-from devtools import Browser  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "bench", "startup"))
+from devtools import Browser, start_studio_server  # noqa: E402
+from measure import start_xvfb  # noqa: E402
 
 DOCUMENTS = ["enazo/enazo_riddles.json", "enazo/enazo_riddles_en.json"]
 
@@ -45,33 +46,6 @@ def write_big_documents(content, stages):
         with open(os.path.join(content, name), "w", encoding="utf-8") as f:
             json.dump(doc, f, ensure_ascii=False, indent=1)
             f.write("\n")
-
-
-def start_xvfb():
-    read, write = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read)
-    return proc, ":" + number.decode().strip()
-
-
-def start_server(build, content):
-    server = subprocess.Popen([os.path.join(build, "bin", "enazo-content-server"), "--studio", "--http", "--port", "0",
-                               "--root", content, "--resources", os.path.join(ROOT, "resources")],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    for line in server.stdout:
-        found = re.search(r"at (http://127\.0\.0\.1:\d+)/", line)
-        if found:
-            threading.Thread(target=server.stdout.read, daemon=True).start()
-            return server, found.group(1)
-    raise RuntimeError("the content server did not start")
 
 
 class Game:
@@ -164,7 +138,8 @@ def main():
             if stages:
                 write_big_documents(content, stages)
             size = os.path.getsize(os.path.join(content, DOCUMENTS[0]))
-            server, base = start_server(build, content)
+            server, base = start_studio_server(os.path.join(build, "bin", "enazo-content-server"), content,
+                                               os.path.join(ROOT, "resources"))
             game = Game(build, base, display, os.path.join(tmp, label.replace(" ", "_"), "data"))
             browser = Browser()
             try:

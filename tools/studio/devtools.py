@@ -1,17 +1,33 @@
 """A headless Chromium driven over the DevTools protocol, through the pipe Chromium opens on file
 descriptors 3 (commands in) and 4 (answers and events out) with --remote-debugging-pipe: no
-socket, no library. Enough for a test that clicks, types, drags and looks.
+socket, no library. Enough for a test that clicks, types, drags and looks. Also starts the
+content server with its studio, for the studio's test and benchmark.
 """
 import base64
 import json
 import os
+import re
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 
 # Debian's, unless the environment names another.
 CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or "/usr/bin/chromium"
+
+
+def start_studio_server(program, content, resources, port=0):
+    """enazo-content-server --studio over HTTP on content and resources; returns it and its address."""
+    server = subprocess.Popen([program, "--studio", "--http", "--port", str(port), "--root", content,
+                               "--resources", resources], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    for line in server.stdout:
+        found = re.search(r"at (http://127\.0\.0\.1:\d+)/", line)
+        if found:
+            # Its log is read on, so a long run never fills the pipe and stops the server.
+            threading.Thread(target=server.stdout.read, daemon=True).start()
+            return server, found.group(1)
+    raise RuntimeError("the content server did not start")
 
 
 class Browser:

@@ -21,11 +21,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from devtools import Browser  # noqa: E402
+from devtools import Browser, start_studio_server  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1])
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -48,16 +46,7 @@ def check(condition, what):
 
 
 def start_server(content, resources, port=0):
-    server = subprocess.Popen([os.path.join(BUILD, "bin", "enazo-content-server"), "--studio", "--http", "--port", str(port),
-                               "--root", content, "--resources", resources],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    for line in server.stdout:
-        found = re.search(r"at (http://127\.0\.0\.1:\d+)/", line)
-        if found:
-            # Its log is read on, so a long run never fills the pipe and stops the server.
-            threading.Thread(target=server.stdout.read, daemon=True).start()
-            return server, found.group(1)
-    raise RuntimeError("the content server did not start")
+    return start_studio_server(os.path.join(BUILD, "bin", "enazo-content-server"), content, resources, port)
 
 
 def read(path):
