@@ -172,7 +172,8 @@ int main(int argc, char** argv) {
     server->set_file_extension_and_mimetype_mapping("json", "application/json");
     // NOTE: without it a TLS 1.3 client's first answer waits 40 ms: the reply is held back
     // until the session tickets sent after the handshake are acknowledged, and that
-    // acknowledgement is delayed.
+    // acknowledgement is delayed. Over plain HTTP every studio answer waited so for the page's
+    // acknowledgement of the last bytes. Set before binding: accepted sockets inherit it.
     server->set_tcp_nodelay(true);
     server->set_logger([](const httplib::Request& request, const httplib::Response& response) {
         if (studio::Studio::isPoll(request.path)) return;  // asked several times a second
@@ -181,9 +182,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
 
-    // Answers go out at once rather than after the client's acknowledgement of the last bytes
-    // (which Linux delays by 40 ms); set before binding, since the sockets accepted inherit it.
-    server->set_tcp_nodelay(true);
     const char* host = "127.0.0.1";
     int port = options.port;
     if (port == 0) {
