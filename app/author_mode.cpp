@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "app/splash_scene.h"
+#include "catalogue/launch_document.h"
 #include "catalogue/stage_manager.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/events/event_dispatcher.h"
 #include "navigation/stage_scene.h"
-#include "remote/remote_settings.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 
@@ -29,8 +29,6 @@ bool splashShowing() {
 void showReloaded(bool fetched) {
     reloading = false;
     StageManager& stages = Singleton<StageManager>::getInstance();
-    stages.clearCatalogue();
-    stages.initialize();
     if (fetched) {
         engine::logLine("author: reloaded the document: %zu stages, %d sections", stages.getStages().size(),
                         stages.getAllStageCount());
@@ -52,8 +50,7 @@ void AuthorMode::reload() {
     if (reloading || splashShowing()) return;
     reloading = true;
     engine::logLine("author: reloading the document");
-    Singleton<RemoteSettings>::getInstance().fetchDocument(Localize::getString("app_category"),
-                                                           Localize::getString("app_name"), showReloaded);
+    reloadLaunchDocument(Localize::getString("app_category"), Localize::getString("app_name"), showReloaded);
 }
 
 bool AuthorMode::isReloading() {

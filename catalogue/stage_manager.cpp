@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <optional>
+#include <system_error>
 #include <utility>
 
-#include "catalogue/builtin_catalogue.h"
 #include "catalogue/catalogue_reader.h"
+#include "catalogue/launch_document.h"
 #include "engine/core/director.h"
-#include "engine/platform/file_utils.h"
 #include "engine/platform/key_value_store.h"
 #include "remote/remote_settings.h"
 #include "util/localize.h"
@@ -19,16 +20,36 @@ engine::KeyValueStore& store() {
     return engine::Director::getInstance().getKeyValueStore();
 }
 
-// "StageStatus<stage>-<section>", put together without printf: the stage list's counters read
-// the status of every section of the catalogue.
+constexpr char kStatusKeyPrefix[] = "StageStatus";
+
+// "StageStatus<stage>-<section>", put together without printf: a stage list reads the status
+// of every section it shows.
 std::string statusKey(int32_t stageId, int32_t sectionId) {
     char digits[16];
-    std::string key = "StageStatus";
+    std::string key = kStatusKeyPrefix;
     key.reserve(40);
     key.append(digits, std::to_chars(digits, digits + sizeof digits, stageId).ptr);
     key.push_back('-');
     key.append(digits, std::to_chars(digits, digits + sizeof digits, sectionId).ptr);
     return key;
+}
+
+// A section's status key as one number, ordered as the pair (stage, section) of its bits.
+uint64_t sectionKey(int32_t stageId, int32_t sectionId) {
+    return (uint64_t(uint32_t(stageId)) << 32) | uint32_t(sectionId);
+}
+
+// The section a stored key is the status of, when it is exactly what statusKey would write
+// ("StageStatus01-1" is some other key).
+std::optional<uint64_t> parseStatusKey(const std::string& key) {
+    const char* const end = key.data() + key.size();
+    int32_t stageId = 0;
+    int32_t sectionId = 0;
+    const auto stage = std::from_chars(key.data() + sizeof kStatusKeyPrefix - 1, end, stageId);
+    if (stage.ec != std::errc() || stage.ptr == end || *stage.ptr != '-') return std::nullopt;
+    const auto section = std::from_chars(stage.ptr + 1, end, sectionId);
+    if (section.ec != std::errc() || section.ptr != end || statusKey(stageId, sectionId) != key) return std::nullopt;
+    return sectionKey(stageId, sectionId);
 }
 
 }  // namespace
@@ -42,22 +63,7 @@ StageManager::SectionData StageManager::StageData::getSectionData(int32_t sectio
 
 // --- catalogue ------------------------------------------------------------------------------
 
-void StageManager::initialize() {
-    initStageData();
-}
-
-void StageManager::initStageData() {
-    const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
-    const std::string saved = files.getWritablePath() + "data.json";
-    // Until a document has been fetched and saved once, the catalogue the game is built with.
-    const auto read = [&files, &saved] {
-        return files.isFileExist(saved) ? files.getStringFromFile(saved)
-                                        : builtinCatalogueDocument(Localize::getString("app_name"));
-    };
-    CatalogueContents contents;
-    const char* member = Singleton<RemoteSettings>::getInstance().isReview ? "data_review" : "data";
-    if (!readCatalogue(read, member, contents)) return;
-
+void StageManager::Catalogue::append(CatalogueContents contents) {
     // The records borrow the document's texts.
     if (!contents.stages.empty() || contents.hasTutorial) documents.push_back(std::move(contents.document));
     stages.reserve(stages.size() + contents.stages.size());
@@ -68,36 +74,110 @@ void StageManager::initStageData() {
         hasTutorial = true;
     }
     groupCount += contents.groupCount;
+    if (!sectionsSorted) {
+        std::sort(sectionsByKey.begin(), sectionsByKey.end());
+        sectionsSorted = true;
+    }
 }
 
-void StageManager::appendStage(StageData stage) {
+void StageManager::Catalogue::appendStage(StageData stage) {
     const size_t position = stages.size();
     stageById[stage.stageId] = position;
     stagesByGroup[stage.groupIndex].push_back(position);
     groupReached.push_back(groupReached.empty() ? stage.groupIndex
                                                 : std::max(groupReached.back(), stage.groupIndex));
     sectionCount += static_cast<int32_t>(stage.sections.size());
+    if (!stage.sections.empty()) lastPlayableStage = static_cast<int64_t>(position);
+    for (const SectionData& section : stage.sections) {
+        const auto entry = std::make_pair(sectionKey(stage.stageId, section.sectionId), static_cast<uint32_t>(position));
+        // Documents list their sections in order: the list mostly stays sorted as it grows.
+        if (!sectionsByKey.empty() && entry < sectionsByKey.back()) sectionsSorted = false;
+        sectionsByKey.push_back(entry);
+    }
     stages.push_back(std::move(stage));
 }
 
+void StageManager::initStageData() {
+    CatalogueContents contents;
+    readSavedCatalogue(SavedDocument::inWritableDirectory(), Singleton<RemoteSettings>::getInstance().isReview,
+                       Localize::getString("app_name"), contents);
+    Catalogue catalogue;
+    catalogue.append(std::move(contents));
+    install(std::move(catalogue));
+}
+
+void StageManager::install(Catalogue catalogue) {
+    if (catalogue_.empty()) {
+        catalogue_ = std::move(catalogue);
+    } else {
+        for (auto& document : catalogue.documents) catalogue_.documents.push_back(std::move(document));
+        for (StageData& stage : catalogue.stages) catalogue_.appendStage(std::move(stage));
+        if (catalogue.hasTutorial) {
+            catalogue_.tutorial = std::move(catalogue.tutorial);
+            catalogue_.hasTutorial = true;
+        }
+        catalogue_.groupCount += catalogue.groupCount;
+        std::sort(catalogue_.sectionsByKey.begin(), catalogue_.sectionsByKey.end());
+    }
+    ++generation_;
+    countStatuses();
+}
+
 void StageManager::clearCatalogue() {
-    stages.clear();
-    hasTutorial = false;
-    tutorial = StageData();
-    documents.clear();  // after the records that borrow them
-    groupCount = 0;
-    stageById.clear();
-    stagesByGroup.clear();
-    groupReached.clear();
-    sectionCount = 0;
+    catalogue_ = Catalogue();
+    ++generation_;
+    clearedCount_ = openCount_ = otherStatusCount_ = 0;
+    clearedInStage_.clear();
+}
+
+void StageManager::count(uint32_t position, int32_t status, int32_t sign) {
+    if (status == Cleared) {
+        clearedCount_ += sign;
+        clearedInStage_[position] += sign;
+    } else if (status == Open) {
+        openCount_ += sign;
+    } else if (status != Locked) {
+        otherStatusCount_ += sign;
+    }
+}
+
+void StageManager::countStatuses() {
+    clearedCount_ = openCount_ = otherStatusCount_ = 0;
+    clearedInStage_.assign(catalogue_.stages.size(), 0);
+    const auto& sections = catalogue_.sectionsByKey;
+    // The store's rows, not the catalogue's sections: a player has written a few hundred
+    // statuses, a large catalogue has a few hundred thousand sections.
+    const bool listed = store().forEachInt(kStatusKeyPrefix, [&](const std::string& key, int status) {
+        const std::optional<uint64_t> parsed = parseStatusKey(key);
+        if (!parsed) return;
+        auto range = std::equal_range(sections.begin(), sections.end(), std::make_pair(*parsed, uint32_t(0)),
+                                      [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto it = range.first; it != range.second; ++it) count(it->second, status, 1);
+    });
+    if (listed) return;
+    for (const auto& [key, position] : sections) {
+        const StageData& stage = catalogue_.stages[position];
+        count(position, getSectionStatus(stage.stageId, static_cast<int32_t>(key & 0xFFFFFFFFu)), 1);
+    }
+}
+
+void StageManager::recount(uint64_t key, int32_t from, int32_t to) {
+    if (from == to) return;
+    const auto& sections = catalogue_.sectionsByKey;
+    auto range = std::equal_range(sections.begin(), sections.end(), std::make_pair(key, uint32_t(0)),
+                                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto it = range.first; it != range.second; ++it) {
+        count(it->second, from, -1);
+        count(it->second, to, 1);
+    }
 }
 
 // --- queries --------------------------------------------------------------------------------
 
 const StageManager::StageData* StageManager::findStage(int32_t stageId) const {
-    if (stageId == kTutorialStageId) return hasTutorial ? &tutorial : nullptr;
-    auto it = stageById.find(stageId);
-    return it == stageById.end() ? nullptr : &stages[it->second];
+    if (stageId == kTutorialStageId) return catalogue_.hasTutorial ? &catalogue_.tutorial : nullptr;
+    auto it = catalogue_.stageById.find(stageId);
+    return it == catalogue_.stageById.end() ? nullptr : &catalogue_.stages[it->second];
 }
 
 bool StageManager::hasSection(int32_t stageId, int32_t sectionId) const {
@@ -115,24 +195,22 @@ StageManager::StageData StageManager::getStageData(int32_t stageId) const {
 
 std::vector<StageManager::StageData> StageManager::getStageDataByGroup(int32_t groupIndex) const {
     std::vector<StageData> result;
-    auto it = stagesByGroup.find(groupIndex);
-    if (it == stagesByGroup.end()) return result;
+    auto it = catalogue_.stagesByGroup.find(groupIndex);
+    if (it == catalogue_.stagesByGroup.end()) return result;
     result.reserve(it->second.size());
-    for (size_t position : it->second) result.push_back(stages[position]);
+    for (size_t position : it->second) result.push_back(catalogue_.stages[position]);
     return result;
 }
 
-int32_t StageManager::getGroupStageCount(int32_t groupIndex) const {
-    auto it = stagesByGroup.find(groupIndex);
-    return it == stagesByGroup.end() ? 0 : static_cast<int32_t>(it->second.size());
+StageManager::StageData StageManager::getGroupStage(int32_t groupIndex, int32_t k) const {
+    auto it = catalogue_.stagesByGroup.find(groupIndex);
+    if (it == catalogue_.stagesByGroup.end() || k < 0 || size_t(k) >= it->second.size()) return StageData();
+    return catalogue_.stages[it->second[size_t(k)]];
 }
 
-int32_t StageManager::clearedSectionCount(const StageData& stage) const {
-    int32_t cleared = 0;
-    for (const SectionData& section : stage.sections) {
-        if (getSectionStatus(stage.stageId, section.sectionId) == Cleared) ++cleared;
-    }
-    return cleared;
+int32_t StageManager::getGroupStageCount(int32_t groupIndex) const {
+    auto it = catalogue_.stagesByGroup.find(groupIndex);
+    return it == catalogue_.stagesByGroup.end() ? 0 : static_cast<int32_t>(it->second.size());
 }
 
 StageManager::StageStatus StageManager::getStageStatus(int32_t stageId) const {
@@ -150,42 +228,51 @@ StageManager::StageStatus StageManager::getStageStatus(int32_t stageId) const {
 }
 
 int32_t StageManager::getStageCountBeforeGroup(int32_t groupIndex) const {
-    auto first = std::lower_bound(groupReached.begin(), groupReached.end(), groupIndex);
-    return static_cast<int32_t>(first - groupReached.begin());
+    const std::vector<int32_t>& reached = catalogue_.groupReached;
+    auto first = std::lower_bound(reached.begin(), reached.end(), groupIndex);
+    return static_cast<int32_t>(first - reached.begin());
 }
 
-template <class CountSections>
-int32_t StageManager::sumOverGroupStages(int32_t groupIndex, CountSections countSections) const {
+template <class CountStage>
+int32_t StageManager::sumOverGroupStages(int32_t groupIndex, CountStage countStage) const {
     // The group's stages are taken by id, the ids following the earlier groups' stages.
-    auto group = stagesByGroup.find(groupIndex);
-    if (group == stagesByGroup.end()) return 0;
+    auto group = catalogue_.stagesByGroup.find(groupIndex);
+    if (group == catalogue_.stagesByGroup.end()) return 0;
     const int64_t before = getStageCountBeforeGroup(groupIndex);
     const int64_t size = static_cast<int64_t>(group->second.size());
     int32_t count = 0;
     for (int64_t id = before + 1; id <= before + size; ++id) {
-        if (const StageData* stage = findStage(static_cast<int32_t>(id))) count += countSections(*stage);
+        const int32_t stageId = static_cast<int32_t>(id);
+        if (stageId == kTutorialStageId) continue;
+        auto found = catalogue_.stageById.find(stageId);
+        if (found != catalogue_.stageById.end()) count += countStage(found->second);
     }
     return count;
 }
 
 int32_t StageManager::getGroupSectionCount(int32_t groupIndex) const {
-    return sumOverGroupStages(groupIndex, [](const StageData& stage) {
-        return static_cast<int32_t>(stage.sections.size());
+    return sumOverGroupStages(groupIndex, [this](size_t position) {
+        return static_cast<int32_t>(catalogue_.stages[position].sections.size());
     });
 }
 
 int32_t StageManager::getGroupClearedSectionCount(int32_t groupIndex) const {
-    return sumOverGroupStages(groupIndex,
-                              [this](const StageData& stage) { return clearedSectionCount(stage); });
+    return sumOverGroupStages(groupIndex, [this](size_t position) { return clearedInStage_[position]; });
 }
 
 int32_t StageManager::getAllStageCount() const {
-    return sectionCount;
+    return catalogue_.sectionCount;
 }
 
 int32_t StageManager::getStageCount(StageStatus status) const {
+    switch (status) {
+    case Cleared: return clearedCount_;
+    case Open: return openCount_;
+    case Locked: return catalogue_.sectionCount - clearedCount_ - openCount_ - otherStatusCount_;
+    }
+    // A value that is no status: the few callers that ask for one get a scan.
     int32_t count = 0;
-    for (const StageData& stage : stages) {
+    for (const StageData& stage : catalogue_.stages) {
         for (const SectionData& section : stage.sections) {
             if (getSectionStatus(stage.stageId, section.sectionId) == status) ++count;
         }
@@ -196,12 +283,9 @@ int32_t StageManager::getStageCount(StageStatus status) const {
 bool StageManager::isLastSection(int32_t stageId, int32_t sectionId) const {
     // Trailing stages without sections are passed over: the last section of the catalogue is
     // the one after which play wraps around to stage 1.
-    for (auto it = stages.rbegin(); it != stages.rend(); ++it) {
-        if (!it->sections.empty()) {
-            return it->stageId == stageId && it->sections.back().sectionId == sectionId;
-        }
-    }
-    return false;
+    if (catalogue_.lastPlayableStage < 0) return false;
+    const StageData& last = catalogue_.stages[size_t(catalogue_.lastPlayableStage)];
+    return last.stageId == stageId && last.sections.back().sectionId == sectionId;
 }
 
 std::map<std::string, int32_t> StageManager::getNextStage(int32_t stageId,
@@ -220,14 +304,14 @@ std::map<std::string, int32_t> StageManager::getNextStage(int32_t stageId,
 }
 
 void StageManager::debugClearSections(int32_t count) {
-    int32_t left = count;
-    for (const StageData& stage : stages) {
+    std::vector<StatusChange> changes;
+    for (const StageData& stage : catalogue_.stages) {
         for (const SectionData& section : stage.sections) {
-            if (left < 1) return;
-            setSectionStatus(stage.stageId, section.sectionId, Cleared);
-            --left;
+            if (int32_t(changes.size()) >= count) break;
+            changes.push_back({stage.stageId, section.sectionId, Cleared});
         }
     }
+    setSectionStatuses(changes);
 }
 
 // --- progress -------------------------------------------------------------------------------
@@ -237,14 +321,28 @@ int32_t StageManager::getSectionStatus(int32_t stageId, int32_t sectionId) const
 }
 
 void StageManager::setSectionStatus(int32_t stageId, int32_t sectionId, StageStatus status) {
-    store().setInt(statusKey(stageId, sectionId), status);
+    setSectionStatuses({{stageId, sectionId, status}});
 }
 
 void StageManager::setSectionStatuses(const std::vector<StatusChange>& changes) {
     std::vector<std::pair<std::string, int>> values;
+    std::unordered_map<uint64_t, int32_t> before;  // each key's stored status before the write
     values.reserve(changes.size());
-    for (const StatusChange& change : changes) values.emplace_back(statusKey(change.stageId, change.sectionId), change.status);
-    store().setInts(values);
+    for (const StatusChange& change : changes) {
+        before.try_emplace(sectionKey(change.stageId, change.sectionId), getSectionStatus(change.stageId, change.sectionId));
+        values.emplace_back(statusKey(change.stageId, change.sectionId), change.status);
+    }
+    if (values.size() == 1) {
+        store().setInt(values[0].first, values[0].second);
+    } else {
+        store().setInts(values);
+    }
+    // What the store now reads, whatever it did with the write (a closed store drops it).
+    for (const auto& [key, status] : before) {
+        const auto stageId = static_cast<int32_t>(static_cast<uint32_t>(key >> 32));
+        const auto sectionId = static_cast<int32_t>(static_cast<uint32_t>(key));
+        recount(key, status, getSectionStatus(stageId, sectionId));
+    }
 }
 
 int32_t StageManager::getLastPlayedStage() const {
