@@ -44,7 +44,7 @@ bool takeFetched(std::string& body, const SavedDocument& saved, LaunchDocument& 
     DocumentContents contents;
     if (!readDocument(body, std::nullopt, contents)) return false;
     if (!contents.dataPlayable) {
-        engine::logLine("the configuration document has no stage to play; the saved catalogue is kept");
+        engine::logLine("the configuration document has no stage to play; it does not replace the catalogue played until now");
         return false;
     }
     reading.saved = saved.replace(body);

@@ -186,7 +186,8 @@ private:
     Catalogue catalogue_;
     uint64_t generation_ = 0;
     // Sections by stored status over the whole list (Locked is what the others leave), and the
-    // Cleared sections of each stage by its position.
+    // Cleared sections of each stage by its position. NOTE: they hold while statuses are
+    // written only through this class, as they are: no one else writes a status key.
     int32_t clearedCount_ = 0;
     int32_t openCount_ = 0;
     int32_t otherStatusCount_ = 0;  // stored values that are no status
