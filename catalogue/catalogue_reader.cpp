@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -73,11 +74,41 @@ constexpr NameTable kSectionTable = nameTable(kSectionNames);
 static_assert(holdsAll(kRootTable, kRootNames) && holdsAll(kStageTable, kStageNames) &&
               holdsAll(kSectionTable, kSectionNames));
 
+template <class Word>
+Word load(const char* bytes) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Two names of the same length, 4 to 16 bytes, compared by two overlapping words each: half the
+// cost of reading a large catalogue's keys went to calls of memcmp.
+bool sameName(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n >= 8) {
+        return load<uint64_t>(a.data()) == load<uint64_t>(b.data()) &&
+               load<uint64_t>(a.data() + n - 8) == load<uint64_t>(b.data() + n - 8);
+    }
+    return load<uint32_t>(a.data()) == load<uint32_t>(b.data()) &&
+           load<uint32_t>(a.data() + n - 4) == load<uint32_t>(b.data() + n - 4);
+}
+
+template <size_t N>
+constexpr bool namesFitTheComparison(const MemberName (&names)[N]) {
+    for (const MemberName& n : names) {
+        if (n.name.size() < 4 || n.name.size() > 16) return false;
+    }
+    return true;
+}
+
+static_assert(namesFitTheComparison(kRootNames) && namesFitTheComparison(kStageNames) &&
+              namesFitTheComparison(kSectionNames));
+
 // The member a key names in that table, else kNoMember.
-int memberOf(const NameTable& table, std::string_view key) {
+inline int memberOf(const NameTable& table, std::string_view key) {
     if (key.empty()) return kNoMember;
     const MemberName& slot = table[slotOf(key)];
-    return key == slot.name ? slot.member : kNoMember;
+    return key.size() == slot.name.size() && sameName(key, slot.name) ? slot.member : kNoMember;
 }
 
 // The text a section member fills, in SectionMember's order (none for the integers).
@@ -109,6 +140,7 @@ struct SimdjsonTree {
     using Value = simdjson::dom::element;
     static bool isObject(Value v) { return v.type() == simdjson::dom::element_type::OBJECT; }
     static bool isArray(Value v) { return v.type() == simdjson::dom::element_type::ARRAY; }
+    static size_t size(Value array) { return array.get_array().value_unsafe().size(); }
     template <class Visit>
     static void forEachMember(Value object, Visit visit) {
         simdjson::dom::object members;
@@ -156,6 +188,7 @@ struct RapidJsonTree {
     using Value = const rapidjson::Value*;
     static bool isObject(Value v) { return v->IsObject(); }
     static bool isArray(Value v) { return v->IsArray(); }
+    static size_t size(Value array) { return array->Size(); }
     template <class Visit>
     static void forEachMember(Value object, Visit visit) {
         for (const auto& field : object->GetObject()) {
@@ -222,6 +255,7 @@ public:
 private:
     void readList(Value list) {
         if (!Tree::isArray(list)) return;
+        catalogue_.stages.reserve(Tree::size(list));
         Tree::forEachElement(list, [this](Value stage) {
             if (Tree::isObject(stage)) readStage(stage);
         });
@@ -305,7 +339,8 @@ private:
         stage.sections.reserve(sectionsBefore_);
         Tree::forEachElement(list, [&](Value object) {
             if (!Tree::isObject(object)) return;
-            SectionData section;
+            // Filled where it stays: most sections are kept.
+            SectionData& section = stage.sections.emplace_back();
             int32_t numbers[kSectionMembers] = {};
             MemberNames names;
             Tree::forEachMember(object, [&](std::string_view key, Value value) {
@@ -320,13 +355,15 @@ private:
             });
             // A section whose "answer" is empty (or absent) is a placeholder and is left out; a
             // missing text reads as empty.
-            if (section.answer.empty()) return;
+            if (section.answer.empty()) {
+                stage.sections.pop_back();
+                return;
+            }
             section.sectionId = numbers[SectionId];
             // NOTE: computed in double: 800 - y overflows 32 bits for y near INT32_MIN.
             const double y = kIllustHeight - numbers[AnswerY];
             section.answerCentre = engine::Vec2(static_cast<float>(numbers[AnswerX]), static_cast<float>(y));
             section.answerSize = engine::Size(static_cast<float>(numbers[AnswerW]), static_cast<float>(numbers[AnswerH]));
-            stage.sections.push_back(std::move(section));
         });
     }
 

@@ -66,8 +66,19 @@ StageManager::SectionData StageManager::StageData::getSectionData(int32_t sectio
 void StageManager::Catalogue::append(CatalogueContents contents) {
     // The records borrow the document's texts.
     if (!contents.stages.empty() || contents.hasTutorial) documents.push_back(std::move(contents.document));
-    stages.reserve(stages.size() + contents.stages.size());
-    for (StageData& stage : contents.stages) appendStage(std::move(stage));
+    size_t sections = 0;
+    for (const StageData& stage : contents.stages) sections += stage.sections.size();
+    sectionsByKey.reserve(sectionsByKey.size() + sections);
+    stageById.reserve(stageById.size() + contents.stages.size());
+    groupReached.reserve(groupReached.size() + contents.stages.size());
+    if (stages.empty()) {
+        // The usual case, a launch's one document: the list is taken whole and indexed in place.
+        stages = std::move(contents.stages);
+        for (size_t position = 0; position < stages.size(); ++position) index(position);
+    } else {
+        stages.reserve(stages.size() + contents.stages.size());
+        for (StageData& stage : contents.stages) appendStage(std::move(stage));
+    }
     // getStageData(0) and getNextStage inside the tutorial still find it.
     if (contents.hasTutorial) {
         tutorial = std::move(contents.tutorial);
@@ -81,7 +92,12 @@ void StageManager::Catalogue::append(CatalogueContents contents) {
 }
 
 void StageManager::Catalogue::appendStage(StageData stage) {
-    const size_t position = stages.size();
+    stages.push_back(std::move(stage));
+    index(stages.size() - 1);
+}
+
+void StageManager::Catalogue::index(size_t position) {
+    const StageData& stage = stages[position];
     stageById[stage.stageId] = position;
     stagesByGroup[stage.groupIndex].push_back(position);
     groupReached.push_back(groupReached.empty() ? stage.groupIndex
@@ -94,7 +110,6 @@ void StageManager::Catalogue::appendStage(StageData stage) {
         if (!sectionsByKey.empty() && entry < sectionsByKey.back()) sectionsSorted = false;
         sectionsByKey.push_back(entry);
     }
-    stages.push_back(std::move(stage));
 }
 
 void StageManager::initStageData() {

@@ -64,6 +64,8 @@ public:
     private:
         friend class StageManager;
         void appendStage(StageData stage);
+        // Brings the indexes up to date with the stage at `position`, the last one indexed.
+        void index(size_t position);
 
         // The documents the records were read from: their texts borrow them.
         std::vector<std::shared_ptr<const CatalogueDocument>> documents;
