@@ -135,7 +135,9 @@ void loadLaunchDocument(const std::string& category, const std::string& appName,
                     takeSettings(reading, validators);
                     if (consent) Singleton<RemoteSettings>::getInstance().applyConsentDocument(*consent);
                     Singleton<StageManager>::getInstance().install(std::move(reading.catalogue));
-                    if (continuation) continuation();
+                    // The next screen is built in a frame of its own: counting a large
+                    // catalogue's stored statuses takes a good part of this one.
+                    if (continuation) engine::Director::getInstance().runOnEngineThread(continuation);
                 });
         });
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -34,22 +33,25 @@ std::string statusKey(int32_t stageId, int32_t sectionId) {
     return key;
 }
 
-// A section's status key as one number, ordered as the pair (stage, section) of its bits.
-uint64_t sectionKey(int32_t stageId, int32_t sectionId) {
-    return (uint64_t(uint32_t(stageId)) << 32) | uint32_t(sectionId);
+// One number of a status key as statusKey writes it: no leading zero, no "-0", in range.
+bool parseKeyNumber(const char*& at, const char* end, int32_t& number) {
+    const char* digits = at + (at != end && *at == '-');
+    if (digits == end || *digits < '0' || *digits > '9') return false;
+    if (*digits == '0' && (digits != at || (digits + 1 != end && digits[1] >= '0' && digits[1] <= '9'))) return false;
+    const auto parsed = std::from_chars(at, end, number);
+    if (parsed.ec != std::errc()) return false;
+    at = parsed.ptr;
+    return true;
 }
 
 // The section a stored key is the status of, when it is exactly what statusKey would write
 // ("StageStatus01-1" is some other key).
-std::optional<uint64_t> parseStatusKey(const std::string& key) {
+bool parseStatusKey(const std::string& key, int32_t& stageId, int32_t& sectionId) {
+    const char* at = key.data() + sizeof kStatusKeyPrefix - 1;
     const char* const end = key.data() + key.size();
-    int32_t stageId = 0;
-    int32_t sectionId = 0;
-    const auto stage = std::from_chars(key.data() + sizeof kStatusKeyPrefix - 1, end, stageId);
-    if (stage.ec != std::errc() || stage.ptr == end || *stage.ptr != '-') return std::nullopt;
-    const auto section = std::from_chars(stage.ptr + 1, end, sectionId);
-    if (section.ec != std::errc() || section.ptr != end || statusKey(stageId, sectionId) != key) return std::nullopt;
-    return sectionKey(stageId, sectionId);
+    if (!parseKeyNumber(at, end, stageId) || at == end || *at != '-') return false;
+    ++at;
+    return parseKeyNumber(at, end, sectionId) && at == end;
 }
 
 }  // namespace
@@ -66,10 +68,7 @@ StageManager::SectionData StageManager::StageData::getSectionData(int32_t sectio
 void StageManager::Catalogue::append(CatalogueContents contents) {
     // The records borrow the document's texts.
     if (!contents.stages.empty() || contents.hasTutorial) documents.push_back(std::move(contents.document));
-    size_t sections = 0;
-    for (const StageData& stage : contents.stages) sections += stage.sections.size();
-    sectionsByKey.reserve(sectionsByKey.size() + sections);
-    stageById.reserve(stageById.size() + contents.stages.size());
+    sectionIdsBegin.reserve(sectionIdsBegin.size() + contents.stages.size());
     groupReached.reserve(groupReached.size() + contents.stages.size());
     if (stages.empty()) {
         // The usual case, a launch's one document: the list is taken whole and indexed in place.
@@ -85,10 +84,6 @@ void StageManager::Catalogue::append(CatalogueContents contents) {
         hasTutorial = true;
     }
     groupCount += contents.groupCount;
-    if (!sectionsSorted) {
-        std::sort(sectionsByKey.begin(), sectionsByKey.end());
-        sectionsSorted = true;
-    }
 }
 
 void StageManager::Catalogue::appendStage(StageData stage) {
@@ -98,18 +93,34 @@ void StageManager::Catalogue::appendStage(StageData stage) {
 
 void StageManager::Catalogue::index(size_t position) {
     const StageData& stage = stages[position];
-    stageById[stage.stageId] = position;
+    const int64_t before = positionOf(stage.stageId);
+    if (before >= 0) {
+        std::vector<size_t>& positions = repeatedIds[stage.stageId];
+        if (positions.empty()) positions.push_back(size_t(before));
+        positions.push_back(position);
+    }
+    const int64_t dense = stage.stageId;
+    if (dense >= 1 && dense <= int64_t(stages.size()) * 4 + 1024) {
+        if (size_t(dense) >= positionByDenseId.size()) positionByDenseId.resize(size_t(dense) + 1, -1);
+        positionByDenseId[size_t(dense)] = int64_t(position);
+    } else {
+        positionBySparseId[stage.stageId] = position;
+    }
+    for (const SectionData& section : stage.sections) sectionIds.push_back(section.sectionId);
+    sectionIdsBegin.push_back(static_cast<uint32_t>(sectionIds.size()));
     stagesByGroup[stage.groupIndex].push_back(position);
     groupReached.push_back(groupReached.empty() ? stage.groupIndex
                                                 : std::max(groupReached.back(), stage.groupIndex));
     sectionCount += static_cast<int32_t>(stage.sections.size());
     if (!stage.sections.empty()) lastPlayableStage = static_cast<int64_t>(position);
-    for (const SectionData& section : stage.sections) {
-        const auto entry = std::make_pair(sectionKey(stage.stageId, section.sectionId), static_cast<uint32_t>(position));
-        // Documents list their sections in order: the list mostly stays sorted as it grows.
-        if (!sectionsByKey.empty() && entry < sectionsByKey.back()) sectionsSorted = false;
-        sectionsByKey.push_back(entry);
+}
+
+int64_t StageManager::Catalogue::positionOf(int32_t stageId) const {
+    if (stageId >= 1 && size_t(stageId) < positionByDenseId.size() && positionByDenseId[size_t(stageId)] >= 0) {
+        return positionByDenseId[size_t(stageId)];
     }
+    auto found = positionBySparseId.find(stageId);
+    return found == positionBySparseId.end() ? -1 : int64_t(found->second);
 }
 
 void StageManager::initStageData() {
@@ -132,7 +143,6 @@ void StageManager::install(Catalogue catalogue) {
             catalogue_.hasTutorial = true;
         }
         catalogue_.groupCount += catalogue.groupCount;
-        std::sort(catalogue_.sectionsByKey.begin(), catalogue_.sectionsByKey.end());
     }
     ++generation_;
     countStatuses();
@@ -145,7 +155,7 @@ void StageManager::clearCatalogue() {
     clearedInStage_.clear();
 }
 
-void StageManager::count(uint32_t position, int32_t status, int32_t sign) {
+void StageManager::countAt(size_t position, int32_t status, int32_t sign) {
     if (status == Cleared) {
         clearedCount_ += sign;
         clearedInStage_[position] += sign;
@@ -156,34 +166,39 @@ void StageManager::count(uint32_t position, int32_t status, int32_t sign) {
     }
 }
 
-void StageManager::countStatuses() {
-    clearedCount_ = openCount_ = otherStatusCount_ = 0;
-    clearedInStage_.assign(catalogue_.stages.size(), 0);
-    const auto& sections = catalogue_.sectionsByKey;
-    // The store's rows, not the catalogue's sections: a player has written a few hundred
-    // statuses, a large catalogue has a few hundred thousand sections.
-    const bool listed = store().forEachInt(kStatusKeyPrefix, [&](const std::string& key, int status) {
-        const std::optional<uint64_t> parsed = parseStatusKey(key);
-        if (!parsed) return;
-        auto range = std::equal_range(sections.begin(), sections.end(), std::make_pair(*parsed, uint32_t(0)),
-                                      [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto it = range.first; it != range.second; ++it) count(it->second, status, 1);
-    });
-    if (listed) return;
-    for (const auto& [key, position] : sections) {
-        const StageData& stage = catalogue_.stages[position];
-        count(position, getSectionStatus(stage.stageId, static_cast<int32_t>(key & 0xFFFFFFFFu)), 1);
+void StageManager::count(int32_t stageId, int32_t sectionId, int32_t status, int32_t sign) {
+    if (status == Locked) return;
+    const int64_t last = catalogue_.positionOf(stageId);
+    if (last < 0) return;
+    const auto countIn = [&](size_t position) {
+        for (uint32_t i = catalogue_.sectionIdsBegin[position]; i < catalogue_.sectionIdsBegin[position + 1]; ++i) {
+            if (catalogue_.sectionIds[i] == sectionId) countAt(position, status, sign);
+        }
+    };
+    auto repeated = catalogue_.repeatedIds.find(stageId);
+    if (repeated == catalogue_.repeatedIds.end()) {
+        countIn(size_t(last));
+    } else {
+        for (size_t position : repeated->second) countIn(position);
     }
 }
 
-void StageManager::recount(uint64_t key, int32_t from, int32_t to) {
-    if (from == to) return;
-    const auto& sections = catalogue_.sectionsByKey;
-    auto range = std::equal_range(sections.begin(), sections.end(), std::make_pair(key, uint32_t(0)),
-                                  [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto it = range.first; it != range.second; ++it) {
-        count(it->second, from, -1);
-        count(it->second, to, 1);
+void StageManager::countStatuses() {
+    clearedCount_ = openCount_ = otherStatusCount_ = 0;
+    clearedInStage_.assign(catalogue_.stages.size(), 0);
+    // The store's rows, not the catalogue's sections: a player has written a few hundred
+    // statuses, a large catalogue has a few hundred thousand sections.
+    const bool listed = store().forEachInt(kStatusKeyPrefix, [this](const std::string& key, int status) {
+        int32_t stageId = 0;
+        int32_t sectionId = 0;
+        if (parseStatusKey(key, stageId, sectionId)) count(stageId, sectionId, status, 1);
+    });
+    if (listed) return;
+    for (size_t position = 0; position < catalogue_.stages.size(); ++position) {
+        const StageData& stage = catalogue_.stages[position];
+        for (const SectionData& section : stage.sections) {
+            countAt(position, getSectionStatus(stage.stageId, section.sectionId), 1);
+        }
     }
 }
 
@@ -191,8 +206,8 @@ void StageManager::recount(uint64_t key, int32_t from, int32_t to) {
 
 const StageManager::StageData* StageManager::findStage(int32_t stageId) const {
     if (stageId == kTutorialStageId) return catalogue_.hasTutorial ? &catalogue_.tutorial : nullptr;
-    auto it = catalogue_.stageById.find(stageId);
-    return it == catalogue_.stageById.end() ? nullptr : &catalogue_.stages[it->second];
+    const int64_t position = catalogue_.positionOf(stageId);
+    return position < 0 ? nullptr : &catalogue_.stages[size_t(position)];
 }
 
 bool StageManager::hasSection(int32_t stageId, int32_t sectionId) const {
@@ -259,8 +274,8 @@ int32_t StageManager::sumOverGroupStages(int32_t groupIndex, CountStage countSta
     for (int64_t id = before + 1; id <= before + size; ++id) {
         const int32_t stageId = static_cast<int32_t>(id);
         if (stageId == kTutorialStageId) continue;
-        auto found = catalogue_.stageById.find(stageId);
-        if (found != catalogue_.stageById.end()) count += countStage(found->second);
+        const int64_t position = catalogue_.positionOf(stageId);
+        if (position >= 0) count += countStage(size_t(position));
     }
     return count;
 }
@@ -341,10 +356,11 @@ void StageManager::setSectionStatus(int32_t stageId, int32_t sectionId, StageSta
 
 void StageManager::setSectionStatuses(const std::vector<StatusChange>& changes) {
     std::vector<std::pair<std::string, int>> values;
-    std::unordered_map<uint64_t, int32_t> before;  // each key's stored status before the write
+    std::unordered_map<uint64_t, int32_t> before;  // each section's stored status before the write
     values.reserve(changes.size());
     for (const StatusChange& change : changes) {
-        before.try_emplace(sectionKey(change.stageId, change.sectionId), getSectionStatus(change.stageId, change.sectionId));
+        const uint64_t key = (uint64_t(uint32_t(change.stageId)) << 32) | uint32_t(change.sectionId);
+        if (before.count(key) == 0) before.emplace(key, getSectionStatus(change.stageId, change.sectionId));
         values.emplace_back(statusKey(change.stageId, change.sectionId), change.status);
     }
     if (values.size() == 1) {
@@ -356,7 +372,10 @@ void StageManager::setSectionStatuses(const std::vector<StatusChange>& changes) 
     for (const auto& [key, status] : before) {
         const auto stageId = static_cast<int32_t>(static_cast<uint32_t>(key >> 32));
         const auto sectionId = static_cast<int32_t>(static_cast<uint32_t>(key));
-        recount(key, status, getSectionStatus(stageId, sectionId));
+        const int32_t now = getSectionStatus(stageId, sectionId);
+        if (now == status) continue;
+        count(stageId, sectionId, status, -1);
+        count(stageId, sectionId, now, 1);
     }
 }
 

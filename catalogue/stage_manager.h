@@ -66,6 +66,8 @@ public:
         void appendStage(StageData stage);
         // Brings the indexes up to date with the stage at `position`, the last one indexed.
         void index(size_t position);
+        // The position of the last stage with this id, or -1.
+        int64_t positionOf(int32_t stageId) const;
 
         // The documents the records were read from: their texts borrow them.
         std::vector<std::shared_ptr<const CatalogueDocument>> documents;
@@ -75,16 +77,22 @@ public:
         int32_t groupCount = 0;
         // Indexes over `stages`. They give exactly what a scan of the list gives (the last stage
         // wins when ids repeat); they keep every query within a frame at 50,000 stages.
-        std::unordered_map<int32_t, size_t> stageById;         // id -> position of its last stage
+        // id -> position of its last stage: ids 1 .. a few times the stage count in a vector (a
+        // document numbers its stages 1, 2, 3, ...), any other in a map.
+        std::vector<int64_t> positionByDenseId;
+        std::unordered_map<int32_t, size_t> positionBySparseId;
+        // The section ids of the stage at position p: sectionIds[sectionIdsBegin[p] ..
+        // sectionIdsBegin[p + 1]), side by side, for counting a stored status without reading
+        // the records.
+        std::vector<int32_t> sectionIds;
+        std::vector<uint32_t> sectionIdsBegin{0};
         std::map<int32_t, std::vector<size_t>> stagesByGroup;  // groupIndex -> positions in order
         std::vector<int32_t> groupReached;  // [i]: the highest groupIndex among stages 0 .. i
         int32_t sectionCount = 0;
         // The last stage that has sections (the wrap-around of play), or -1.
         int64_t lastPlayableStage = -1;
-        // Every section a scan of the list meets, by its status key, sorted: where a change of
-        // one stored status counts.
-        std::vector<std::pair<uint64_t, uint32_t>> sectionsByKey;  // (key, stage position)
-        bool sectionsSorted = true;
+        // Every position of each id that more than one stage has (a scan meets them all).
+        std::unordered_map<int32_t, std::vector<size_t>> repeatedIds;
     };
 
     // --- catalogue ---------------------------------------------------------------------
@@ -179,11 +187,11 @@ private:
     int32_t sumOverGroupStages(int32_t groupIndex, CountStage countStage) const;
     // Counts the stored statuses of every section, once.
     void countStatuses();
-    // Moves the counts of one section key from one stored status to another.
-    void recount(uint64_t key, int32_t from, int32_t to);
-    // What counting one section at `position` with this stored status adds (`sign` 1) or takes
-    // away (-1).
-    void count(uint32_t position, int32_t status, int32_t sign);
+    // Counts a stored status (`sign` 1) or takes it back (-1) for every section of the list
+    // under this stage and section id.
+    void count(int32_t stageId, int32_t sectionId, int32_t status, int32_t sign);
+    // What counting one section of the stage at `position` with this status adds or takes away.
+    void countAt(size_t position, int32_t status, int32_t sign);
 
     Catalogue catalogue_;
     uint64_t generation_ = 0;
