@@ -76,7 +76,10 @@ void readOffTheEngineThread(ConfigAnswer answer, std::function<void(LaunchDocume
                            use = std::move(use)]() mutable {
         auto reading = std::make_shared<LaunchDocument>(readLaunchDocument(std::move(answer), reviewMode, saved, appName));
         engine::Director::getInstance().runOnEngineThread([reading, generation, use = std::move(use)] {
-            if (Singleton<StageManager>::getInstance().getCatalogueGeneration() != generation) return;
+            if (Singleton<StageManager>::getInstance().getCatalogueGeneration() != generation) {
+                StageManager::discard(std::move(reading->catalogue));
+                return;
+            }
             use(std::move(*reading));
         });
     });

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "catalogue/catalogue_reader.h"
@@ -18,6 +19,25 @@ namespace {
 engine::KeyValueStore& store() {
     return engine::Director::getInstance().getKeyValueStore();
 }
+
+// Frees large catalogues on a thread of its own, one at a time; the last is joined at exit.
+class CatalogueDisposal {
+public:
+    ~CatalogueDisposal() { join(); }
+    void take(StageManager::Catalogue catalogue) {
+        join();
+        thread_ = std::thread([catalogue = std::move(catalogue)] {});
+    }
+
+private:
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    std::thread thread_;
+};
+
+// Freeing a catalogue takes about a millisecond for each 3,000 stages: below this, a thread costs more.
+constexpr size_t kStagesFreedElsewhere = 5000;
 
 constexpr char kStatusKeyPrefix[] = "StageStatus";
 
@@ -149,10 +169,16 @@ void StageManager::install(Catalogue catalogue) {
 }
 
 void StageManager::clearCatalogue() {
-    catalogue_ = Catalogue();
+    discard(std::exchange(catalogue_, Catalogue()));
     ++generation_;
     clearedCount_ = openCount_ = otherStatusCount_ = 0;
     clearedInStage_.clear();
+}
+
+void StageManager::discard(Catalogue catalogue) {
+    if (catalogue.stages.size() < kStagesFreedElsewhere) return;
+    static CatalogueDisposal disposal;
+    disposal.take(std::move(catalogue));
 }
 
 void StageManager::countAt(size_t position, int32_t status, int32_t sign) {

@@ -103,8 +103,12 @@ public:
     // the stored statuses of its sections once; from then on the counts are kept as statuses
     // are written.
     void install(Catalogue catalogue);
-    // Empties the catalogue (tests and tools that load several documents in one process).
+    // Empties the catalogue (an author's reload, tests and tools that load several documents in
+    // one process).
     void clearCatalogue();
+    // Frees a catalogue no one will install; a large one off the engine thread, where freeing
+    // 50,000 stages would take a whole frame.
+    static void discard(Catalogue catalogue);
     // Number of group runs loaded; the stage list shows groups 0 .. groupCount - 1.
     int32_t getGroupCount() const { return catalogue_.groupCount; }
     // The numbered stages in file order (the tutorial stage, id 0, is kept apart).
