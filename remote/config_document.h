@@ -1,6 +1,7 @@
-// config_document.h — reading the JSON documents that come from outside (the configuration
-// document, its saved copy "data.json", the consent document). Depends on RapidJSON and the
-// engine log.
+// config_document.h — the rules the JSON documents that come from outside are read by: the
+// consent document's parse, the configuration document's settings members (the catalogue reader
+// parses that document and hands them over), the byte order mark and the log line. Depends on
+// RapidJSON and the engine log.
 //
 // One rule for every reader: a member that is absent or of another JSON type reads as its
 // fallback, so a malformed document yields defaults and never trips RapidJSON's asserts.

@@ -222,14 +222,6 @@ bool RemoteSettings::applyConsentDocument(const std::string& body) {
     return true;
 }
 
-void RemoteSettings::fetchConsentTexts(std::function<void()> completion) {
-    send(*this, withoutTrailingSlash(consentHost) + "/txt/gdpr_v1",
-         [this, completion = std::move(completion)](const engine::HttpResponse& response) {
-             if (response.succeed) applyConsentDocument(response.body);
-             if (completion) completion();
-         });
-}
-
 void RemoteSettings::readSettings(const rapidjson::Value& doc) {
     readDocumentSettings(*this, doc);
 }

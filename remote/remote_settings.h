@@ -46,7 +46,7 @@ public:
     };
 
     // Asks the configuration host for "/<category>/<appName>.json" and, when
-    // `withConsentTexts`, the consent host for its texts at the same time, so a host that
+    // `withConsentTexts`, the consent host for its texts ("/txt/gdpr_v1") at the same time, so a host that
     // stalls costs one time-out, not two. Returns at once; `done` runs exactly once, on the
     // engine thread, when both requests have ended, however they ended. The two names are
     // percent-encoded, so each stays one path segment whatever it holds. The request is
@@ -66,9 +66,6 @@ public:
     // Takes the body of a consent document as a fetched one: when it parses as an object, the
     // message is set and the partners appended (returns true); else nothing changes.
     bool applyConsentDocument(const std::string& body);
-    // Fetches the consent texts ("/txt/gdpr_v1" on the consent host) and appends the
-    // partners; `completion` runs exactly once when the request has ended, however it ended.
-    void fetchConsentTexts(std::function<void()> completion);
     // Fills the settings and the trap timing table from a configuration document, as a
     // fetched document does.
     void readSettings(const rapidjson::Value& doc);

@@ -74,10 +74,12 @@ protected:
         if (log) *log = written;
         return runs;
     }
-    // Same for RemoteSettings::fetchConsentTexts.
+    // Runs a launch without consent, which asks for the consent texts too, to its end; returns
+    // how many times the continuation ran.
     int fetchConsent() {
         int runs = 0;
-        info().fetchConsentTexts([&runs] { ++runs; });
+        setConsent(false);
+        loadLaunchDocument("enazo", "nazo", [&runs] { ++runs; });
         harness.stepUntil([&] { return runs > 0; }, 15.0);
         settle();
         return runs;
