@@ -37,6 +37,13 @@ ReadingThread& readingThread() {
     return thread;
 }
 
+// The reading of a document that is taken: its settings and its catalogue.
+void take(DocumentContents contents, LaunchDocument& reading) {
+    reading.settingsTaken = true;
+    reading.settings = std::move(contents.settings);
+    reading.catalogue.append(std::move(contents.catalogue));
+}
+
 // A fetched document is taken when its "data" has something to play: an empty one, one of
 // elements that are no stages, or stages without a playable section would leave the player
 // nothing where the saved catalogue had something.
@@ -48,9 +55,7 @@ bool takeFetched(std::string& body, const SavedDocument& saved, LaunchDocument& 
         return false;
     }
     reading.saved = saved.replace(body);
-    reading.settingsTaken = true;
-    reading.settings = std::move(contents.settings);
-    reading.catalogue.append(std::move(contents.catalogue));
+    take(std::move(contents), reading);
     return true;
 }
 
@@ -59,9 +64,7 @@ bool takeSaved(const SavedDocument& saved, LaunchDocument& reading) {
     std::string bytes = saved.read();
     DocumentContents contents;
     if (bytes.empty() || !readDocument(bytes, std::nullopt, contents) || !contents.dataPlayable) return false;
-    reading.settingsTaken = true;
-    reading.settings = std::move(contents.settings);
-    reading.catalogue.append(std::move(contents.catalogue));
+    take(std::move(contents), reading);
     return true;
 }
 
