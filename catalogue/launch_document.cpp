@@ -68,12 +68,22 @@ bool takeSaved(const SavedDocument& saved, LaunchDocument& reading) {
     return true;
 }
 
-// Hands a reading made on another thread to the engine thread, where `use` takes it unless the
-// catalogue was emptied or replaced meanwhile (the reading belongs to a launch that is over).
-void readOffTheEngineThread(ConfigAnswer answer, std::function<void(LaunchDocument)> use) {
+// Below this many bytes a document is read on the engine thread, within a millisecond: handing
+// it to another thread and back would cost the launch a frame.
+constexpr size_t kBytesReadInPlace = 256 * 1024;
+
+// Reads the document an answer stands for and hands the reading to `use` on the engine thread:
+// a small one at once, a large one from a thread of its own, unless the catalogue was emptied or
+// replaced meanwhile (the reading then belongs to a launch that is over).
+void readDocumentOf(ConfigAnswer answer, std::function<void(LaunchDocument)> use) {
     const SavedDocument saved = SavedDocument::inWritableDirectory();
     const bool reviewMode = Singleton<RemoteSettings>::getInstance().isReview;
     const std::string appName = Localize::getString("app_name");
+    const size_t bytes = answer.kind == ConfigAnswer::Kind::Fetched ? answer.body.size() : saved.size();
+    if (bytes < kBytesReadInPlace) {
+        use(readLaunchDocument(std::move(answer), reviewMode, saved, appName));
+        return;
+    }
     const uint64_t generation = Singleton<StageManager>::getInstance().getCatalogueGeneration();
     readingThread().start([answer = std::move(answer), reviewMode, saved, appName, generation,
                            use = std::move(use)]() mutable {
@@ -134,16 +144,22 @@ void loadLaunchDocument(const std::string& category, const std::string& appName,
         category, appName, withConsentTexts,
         [continuation = std::move(continuation)](LaunchAnswers answers) mutable {
             const ConfigAnswer validators = validatorsOf(answers.document);
-            readOffTheEngineThread(
+            readDocumentOf(
                 std::move(answers.document),
                 [validators, consent = std::move(answers.consentBody),
                  continuation = std::move(continuation)](LaunchDocument reading) {
                     takeSettings(reading, validators);
                     if (consent) Singleton<RemoteSettings>::getInstance().applyConsentDocument(*consent);
-                    Singleton<StageManager>::getInstance().install(std::move(reading.catalogue));
-                    // The next screen is built in a frame of its own: counting a large
-                    // catalogue's stored statuses takes a good part of this one.
-                    if (continuation) engine::Director::getInstance().runOnEngineThread(continuation);
+                    StageManager& stages = Singleton<StageManager>::getInstance();
+                    stages.install(std::move(reading.catalogue));
+                    if (!continuation) return;
+                    // After a large catalogue the next screen is built in a frame of its own:
+                    // counting its stored statuses took a good part of this one.
+                    if (stages.isLarge()) {
+                        engine::Director::getInstance().runOnEngineThread(continuation);
+                    } else {
+                        continuation();
+                    }
                 });
         });
 }
@@ -152,7 +168,7 @@ void reloadLaunchDocument(const std::string& category, const std::string& appNam
     Singleton<RemoteSettings>::getInstance().fetchDocument(
         category, appName, [done = std::move(done)](ConfigAnswer answer) mutable {
             const ConfigAnswer validators = validatorsOf(answer);
-            readOffTheEngineThread(std::move(answer), [validators, done = std::move(done)](LaunchDocument reading) {
+            readDocumentOf(std::move(answer), [validators, done = std::move(done)](LaunchDocument reading) {
                 const bool taken = takeSettings(reading, validators);
                 StageManager& stages = Singleton<StageManager>::getInstance();
                 stages.clearCatalogue();

@@ -5,11 +5,13 @@
 // The way, top-down:
 //   1. RemoteSettings sends the configuration request and, without consent, the consent request
 //      at the same time; both answers come back together.
-//   2. A thread of its own reads the document once (readLaunchDocument): the settings and the
+//   2. The document is read once (readLaunchDocument), on a thread of its own when it is large
+//      (a small one takes the engine thread less than a millisecond): the settings and the
 //      catalogue come from that one reading; a document with something to play replaces
 //      "data.json", any other keeps the saved one (or, before any is saved, the built-in one).
 //   3. Back on the engine thread, in this order: the settings are taken, the consent texts,
-//      then the catalogue is installed, and the continuation runs.
+//      then the catalogue is installed, and the continuation runs (after a large catalogue, in
+//      the next frame).
 #pragma once
 
 #include <functional>

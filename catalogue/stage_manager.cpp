@@ -36,8 +36,8 @@ private:
     std::thread thread_;
 };
 
-// Freeing a catalogue takes about a millisecond for each 3,000 stages: below this, a thread costs more.
-constexpr size_t kStagesFreedElsewhere = 5000;
+// Freeing or installing a catalogue takes about a millisecond for each few thousand stages.
+constexpr size_t kLargeCatalogueStages = 5000;
 
 constexpr char kStatusKeyPrefix[] = "StageStatus";
 
@@ -176,9 +176,13 @@ void StageManager::clearCatalogue() {
 }
 
 void StageManager::discard(Catalogue catalogue) {
-    if (catalogue.stages.size() < kStagesFreedElsewhere) return;
+    if (catalogue.stages.size() < kLargeCatalogueStages) return;
     static CatalogueDisposal disposal;
     disposal.take(std::move(catalogue));
+}
+
+bool StageManager::isLarge() const {
+    return catalogue_.stages.size() >= kLargeCatalogueStages;
 }
 
 void StageManager::countAt(size_t position, int32_t status, int32_t sign) {

@@ -109,6 +109,8 @@ public:
     // Frees a catalogue no one will install; a large one off the engine thread, where freeing
     // 50,000 stages would take a whole frame.
     static void discard(Catalogue catalogue);
+    // True for a catalogue large enough that installing or freeing it takes milliseconds.
+    bool isLarge() const;
     // Number of group runs loaded; the stage list shows groups 0 .. groupCount - 1.
     int32_t getGroupCount() const { return catalogue_.groupCount; }
     // The numbered stages in file order (the tutorial stage, id 0, is kept apart).

@@ -22,6 +22,12 @@ bool SavedDocument::exists() const {
     return std::filesystem::is_regular_file(path_, error);
 }
 
+size_t SavedDocument::size() const {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(path_, error);
+    return error ? 0 : static_cast<size_t>(bytes);
+}
+
 std::string SavedDocument::read() const {
     std::string bytes;
     engine::readFileBytes(path_, bytes);

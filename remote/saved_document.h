@@ -5,6 +5,7 @@
 // A SavedDocument is only a path: a copy may be read and written on any thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class SavedDocument {
@@ -15,6 +16,8 @@ public:
     const std::string& path() const { return path_; }
     // True when a document has been saved.
     bool exists() const;
+    // Its size in bytes; 0 when none is saved.
+    size_t size() const;
     // The saved bytes; the empty string when none are saved or they cannot be read.
     std::string read() const;
     // Puts `bytes` in place of the saved document, whole or not at all (a crash leaves the old

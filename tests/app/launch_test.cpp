@@ -368,6 +368,25 @@ TEST_F(Launch, FirstLaunchGivenNothingToPlayKeepsTheBuiltInCatalogue) {
     EXPECT_EQ(Singleton<RemoteSettings>::getInstance().share_link, "");
 }
 
+// A document of some hundreds of kilobytes is read on a thread of its own; the launch goes on
+// as with a small one, and the next launch reads the saved copy the same way.
+TEST_F(Launch, ALargeDocumentIsReadOffTheEngineThreadAndPlayed) {
+    std::string large = kCatalogue;
+    large.insert(large.find('{') + 1, R"("notes": ")" + std::string(400 * 1024, 'n') + R"(",)");
+    server->on(kConfigPath, jsonReply(large));
+    giveConsent();
+    launchAndConfigure();
+    ASSERT_NE(screen<TopScene>(), nullptr);
+    EXPECT_EQ(stages().getAllStageCount(), 5);
+    EXPECT_EQ(Singleton<RemoteSettings>::getInstance().share_link, "https://enazo.example.com/app");
+
+    boot();
+    pointHostsAt(kDeadHost);
+    launchAndConfigure();
+    ASSERT_NE(screen<TopScene>(), nullptr);
+    EXPECT_EQ(stages().getAllStageCount(), 5);
+}
+
 // Some editors save with a byte order mark: the document is taken, and so is the saved copy.
 TEST_F(Launch, ADocumentWithAByteOrderMarkIsPlayed) {
     server->on(kConfigPath, jsonReply(std::string("\xEF\xBB\xBF") + kCatalogue));
