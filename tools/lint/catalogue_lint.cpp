@@ -15,6 +15,7 @@
 #include "engine/widgets/sprite.h"
 #include "remote/config_document.h"
 #include "remote/remote_settings.h"
+#include "remote/saved_document.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 
@@ -476,8 +477,7 @@ void Linter::checkCatalogue(const std::string& text, const std::string& member, 
 }  // namespace
 
 LoadedCatalogue loadCatalogue(const std::string& text, bool review) {
-    const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
-    files.writeStringToFile(text, files.getWritablePath() + "data.json");
+    SavedDocument::inWritableDirectory().replace(text);
     RemoteSettings& settings = Singleton<RemoteSettings>::getInstance();
     settings.reset();
     settings.isReview = review;
