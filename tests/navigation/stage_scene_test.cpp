@@ -2,6 +2,8 @@
 // per slide, becoming visible again, choosing a section, and the stage scene left under play.
 #include "tests/navigation/nav_fixture.h"
 
+#include <rapidjson/document.h>
+
 #include "app/top_scene.h"
 #include "engine/widgets/label.h"
 #include "play/play_scene.h"
@@ -21,6 +23,23 @@ protected:
         director.pushScene(engine::Scene::create());
         director.popScene();
     }
+    // The sections of the sample's numbered stages (the tutorial is kept apart) that the game
+    // loads (those with an answer), counted from the document itself, so that a stage added to
+    // the sample changes nothing here.
+    static int sampleSectionCount() {
+        std::ifstream file(std::string(ENAZO_SOURCE_DIR) + "/content/enazo/enazo_riddles.json");
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        rapidjson::Document document;
+        document.Parse(text.c_str());
+        int count = 0;
+        for (const auto& stageObject : document["data"].GetArray()) {
+            if (stageObject["stageId"].GetInt() == 0) continue;
+            for (const auto& section : stageObject["section"].GetArray()) {
+                if (section["answer"].GetStringLength() > 0) ++count;
+            }
+        }
+        return count;
+    }
     float stageListX() const { return stage->groupList->getPositionX(); }
     float sectionListX() const { return stage->sectionList->getPositionX(); }
 };
@@ -28,12 +47,13 @@ protected:
 TEST_F(StageSceneTest, CounterReadsClearedOverAllSectionsAndRefreshesWhenShownAgain) {
     showStage();
     const int all = stages().getAllStageCount();
-    ASSERT_EQ(all, 38);
-    EXPECT_EQ(stage->counterLabel->getString(), "0/38");
+    ASSERT_GT(all, 1);
+    ASSERT_EQ(all, sampleSectionCount());
+    EXPECT_EQ(stage->counterLabel->getString(), "0/" + std::to_string(all));
 
     stages().setSectionStatus(1, 1, StageManager::Cleared);
     coverAndUncover();
-    EXPECT_EQ(stage->counterLabel->getString(), "1/38");
+    EXPECT_EQ(stage->counterLabel->getString(), "1/" + std::to_string(all));
 }
 
 TEST_F(StageSceneTest, ChoosingAStageSlidesToItsSectionsAndBackLeavesOnlyFromTheStageView) {
