@@ -120,7 +120,12 @@ INSTANTIATE_TEST_SUITE_P(Mistakes, WriterMistakeInDocument, ::testing::ValuesIn(
 class WriterMistakeInDescription : public ::testing::TestWithParam<Mistake> {
 protected:
     void SetUp() override {
-        root = std::filesystem::path(::testing::TempDir()) / "writer_mistakes" / "assets" / "data";
+        // A folder of each case's own: ctest runs the cases side by side.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        }
+        root = std::filesystem::path(::testing::TempDir()) / ("writer_mistakes_" + name) / "assets" / "data";
         std::filesystem::create_directories(root / "stages");
         std::filesystem::create_directories(root / "drawings");
         // A PNG header is all the lint reads of a drawing: 600 x 800.
