@@ -19,7 +19,6 @@ tools/assets/manifest.json remembers what each file was drawn from. Stages in a 
 description makes (made in the studio) are kept, and so are their pictures.
 """
 import argparse
-import glob
 import json
 import os
 import subprocess
@@ -55,14 +54,13 @@ def json_bytes(document):
     return (json.dumps(document, ensure_ascii=False, indent=1) + "\n").encode("utf-8")
 
 
+# The code that decides a picture's pixels; a change to any of it redraws every picture.
+DRAWING_CODE = ("canvas.py", "illustrations.py", "scene_art.py", "ui_art.py", "widgets.py")
+
+
 def code_digest():
     """What every picture depends on besides its description: the drawing code and Pillow."""
-    sources = sorted(p for p in glob.glob(os.path.join(HERE, "*.py"))
-                     if not os.path.basename(p).startswith("test_") and os.path.basename(p) != "mockup.py")
-    parts = [Image.__version__]
-    for path in sources:
-        parts.append(staging.file_digest(path))
-    return staging.digest(*parts)
+    return staging.digest(Image.__version__, *[staging.file_digest(os.path.join(HERE, name)) for name in DRAWING_CODE])
 
 
 class Sheet:
@@ -102,10 +100,12 @@ class Sheet:
 class Painter:
     """Draws pictures into the build, or keeps them when their key is unchanged."""
 
-    def __init__(self, build, sheet):
+    def __init__(self, build, sheet, overwrite_edits):
         self.build = build
         self.sheet = sheet
         self.drawn = 0
+        self.overwrite_edits = overwrite_edits
+        self.replaced = []  # pictures changed since the generator drew them, which it would draw over
 
     def picture(self, relpath, key, label, draw, shown=None):
         """Keeps relpath when fresh, else draws it with draw() into the build. The contact sheet
@@ -113,6 +113,9 @@ class Painter:
         if self.build.is_fresh(relpath, key):
             if label:
                 self.sheet.add(label, self.build.absolute(relpath))
+            return
+        if self.build.was_replaced(relpath) and not self.overwrite_edits:
+            self.replaced.append(relpath)
             return
         image = draw()
         canvas.save_png(image, self.build.staged_path(relpath, key))
@@ -306,7 +309,7 @@ def merge_with_studio_stages(relpath, generated, build, replace_edited):
                 raise DescriptionError(
                     f"{relpath}: error: stage {sid} of \"{member}\" was changed in the document since the generator "
                     f"wrote it (in the studio?), and its description would overwrite that: copy the change into "
-                    f"the stage's description, or run with --replace-edited-stages to let the description win")
+                    f"the stage's description, or run with --overwrite-edits to let the description win")
         all_stages = list(stages) + kept
         all_stages.sort(key=lambda s: (s["stageId"] != 0, s["stageId"]))
         merged[member] = all_stages
@@ -419,7 +422,7 @@ def run(args):
     build = staging.Build(ROOT, MANIFEST, OUT)
     try:
         sheet = Sheet()
-        painter = Painter(build, sheet)
+        painter = Painter(build, sheet, args.overwrite_edits)
         scenes = Scenes(descriptions)
         built, scene_keys = build_stages(settings, descriptions, scenes, painter, code)
         build_interface(groups, scenes, scene_keys, painter, code)
@@ -428,7 +431,7 @@ def run(args):
         for lang in EDITIONS:
             catalogues = build_catalogues(built[lang])
             relpath = f"content/{settings['app_category']}/{settings['app_names'][lang]}.json"
-            merged, kept = merge_with_studio_stages(relpath, catalogues, build, args.replace_edited_stages)
+            merged, kept = merge_with_studio_stages(relpath, catalogues, build, args.overwrite_edits)
             kept_stages += kept
             document = {"status_android": settings["status_android"], "trap_android": settings["trap_android"],
                         **merged}
@@ -437,6 +440,12 @@ def run(args):
         for file_name, data in strings_bytes(settings).items():
             build.write_bytes(f"resources/localizable/{file_name}", data)
         made_sounds = build_sounds(build, args.no_sound)
+        if painter.replaced:
+            raise DescriptionError(
+                "generate.py: error: these pictures were replaced since the generator drew them (in the studio?), "
+                "and their descriptions would draw over them:\n  " + "\n  ".join(painter.replaced) +
+                "\nKeep a picture of your own by making its stage hand-drawn (\"drawing\"), or run with "
+                "--overwrite-edits to let the descriptions win")
 
         changed, removed = build.commit()
     finally:
@@ -456,8 +465,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--no-sound", action="store_true", help="keep the sounds already written")
     parser.add_argument("--lint", default=DEFAULT_LINT, help="the enazo-lint program (default: build/bin/enazo-lint)")
-    parser.add_argument("--replace-edited-stages", action="store_true",
-                        help="let the descriptions overwrite stages that were edited in the documents")
+    parser.add_argument("--overwrite-edits", action="store_true",
+                        help="let the descriptions win over stages and pictures changed since the generator wrote them")
     args = parser.parse_args()
     try:
         return run(args)

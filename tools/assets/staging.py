@@ -75,6 +75,15 @@ class Build:
             return True
         return False
 
+    def was_replaced(self, relpath):
+        """True when the file is no longer what the last run wrote (replaced in the studio or by
+        hand since)."""
+        entry = self.old["outputs"].get(relpath)
+        if not entry:
+            return False
+        sha = file_digest(self.absolute(relpath))
+        return sha is not None and sha != entry["sha256"]
+
     def keep_as_before(self, relpath):
         """Carries an output over unchanged without looking at it (sounds a run leaves alone)."""
         if relpath in self.old["outputs"]:

@@ -2,7 +2,7 @@
 """The generator never destroys: a description with a mistake leaves every file as it was and
 says where the mistake is; a stage made in the studio (in a document, with no description) is
 kept with its pictures; a second run redraws nothing, and a text edit rewrites only the
-documents. Each test runs the generator on a copy of the repository's resources, content and
+documents; a picture replaced in the studio is not drawn over. Each test runs the generator on a copy of the repository's resources, content and
 descriptions. Run by `make test`: test_generate.py <enazo-lint>"""
 import hashlib
 import json
@@ -58,11 +58,14 @@ class Generator(unittest.TestCase):
             return json.load(f)
 
     def test_a_second_run_redraws_nothing_and_a_text_edit_rewrites_only_the_documents(self):
+        # The first run brings the manifest up to date when the drawing code changed since it was
+        # committed (and then draws the same pictures again).
         before = tree_digest(self.root)
-        result = self.generate()
-        self.assertEqual(result.returncode, 0, result.stderr)
+        for _ in range(2):
+            result = self.generate()
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(tree_digest(self.root), before)
         self.assertIn("drew 0 pictures", result.stdout)
-        self.assertEqual(tree_digest(self.root), before)
 
         self.edit("tools/assets/data/stages/01_living.json", "Which bear dresses", "Which big bear dresses")
         result = self.generate()
@@ -135,6 +138,19 @@ class Generator(unittest.TestCase):
                 self.assertEqual({p for p, d in tree_digest(self.root).items() if saved.get(p) != d},
                                  {relpath} if relpath == DOCUMENT else set())
                 self.edit(relpath, new, old)
+
+        # A picture of a described stage replaced in the studio is not drawn over.
+        living = os.path.join(self.root, "resources", "image", "illust", "s01_living.png")
+        shutil.copy(os.path.join(self.root, "resources", "image", "illust", "s02_kitchen.png"), living)
+        saved = tree_digest(self.root)
+        result = self.generate()
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("resources/image/illust/s01_living.png", result.stderr)
+        self.assertIn("--overwrite-edits", result.stderr)
+        self.assertEqual(tree_digest(self.root), saved)
+        result = self.generate("--overwrite-edits")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("wrote resources/image/illust/s01_living.png", result.stdout)
 
 
 if __name__ == "__main__":
