@@ -63,17 +63,26 @@ TEST_F(StageLists, TitleCountsAndCardsFollowTheProgress) {
         stages().setSectionStatus(1, section, StageManager::Cleared);
     }
     showStage();
-    EXPECT_EQ(titleCount(0), "5/14");
-    EXPECT_EQ(titleCount(1), "0/12");
+    // The totals come from the sample, so that a riddle or stage added to it changes nothing here.
+    auto sectionsOfGroup = [&](int group) {
+        int count = 0;
+        for (const auto& each : stages().getStages()) {
+            if (each.groupIndex == group) count += static_cast<int>(each.sections.size());
+        }
+        return std::to_string(count);
+    };
+    EXPECT_EQ(titleCount(0), "5/" + sectionsOfGroup(0));
+    EXPECT_EQ(titleCount(1), "0/" + sectionsOfGroup(1));
     EXPECT_EQ(cardImages(*list().previewCards[0]), kCleared);
 
-    for (int stageId = 4; stageId <= 6; ++stageId) {
-        for (int section = 1; section <= 4; ++section) {
-            stages().setSectionStatus(stageId, section, StageManager::Cleared);
+    for (const auto& each : stages().getStages()) {
+        if (each.groupIndex != 1) continue;
+        for (const auto& section : each.sections) {
+            stages().setSectionStatus(each.stageId, section.sectionId, StageManager::Cleared);
         }
     }
     list().resetScroll();
-    EXPECT_EQ(titleCount(1), "12/12");
+    EXPECT_EQ(titleCount(1), sectionsOfGroup(1) + "/" + sectionsOfGroup(1));
 }
 
 TEST_F(StageLists, ALockedPreviewStillChoosesItsStage) {
