@@ -427,12 +427,12 @@ def run(args):
         built, scene_keys = build_stages(settings, descriptions, scenes, painter, code)
         build_interface(groups, scenes, scene_keys, painter, code)
 
-        kept_stages = 0
+        kept_stages = {}
         for lang in EDITIONS:
             catalogues = build_catalogues(built[lang])
             relpath = f"content/{settings['app_category']}/{settings['app_names'][lang]}.json"
             merged, kept = merge_with_studio_stages(relpath, catalogues, build, args.overwrite_edits)
-            kept_stages += kept
+            kept_stages[lang] = kept
             document = {"status_android": settings["status_android"], "trap_android": settings["trap_android"],
                         **merged}
             build.write_bytes(relpath, json_bytes(document))
@@ -455,10 +455,17 @@ def run(args):
     print(f"drew {painter.drawn} pictures{f' and {made_sounds} sounds' if made_sounds else ''}, kept "
           f"{build.kept} unchanged; {len(changed)} files changed, {len(removed)} removed; "
           f"{len(descriptions)} described stages in each of {len(EDITIONS)} editions"
-          f"{f', {kept_stages} made in the studio kept' if kept_stages else ''}")
+          f"{studio_note(kept_stages)}")
     for relpath in changed + removed:
         print(f"  {'removed' if relpath in removed else 'wrote'} {relpath}")
     return 0
+
+
+def studio_note(kept_stages):
+    """", stages made in the studio kept: 1 (ja), 1 (en)", or nothing when there are none."""
+    if not any(kept_stages.values()):
+        return ""
+    return ", stages made in the studio kept: " + ", ".join(f"{n} ({lang})" for lang, n in kept_stages.items())
 
 
 def main():

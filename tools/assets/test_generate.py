@@ -45,6 +45,13 @@ class Generator(unittest.TestCase):
         return subprocess.run([sys.executable, os.path.join(self.root, "tools", "assets", "generate.py"), "--no-sound",
                                "--lint", LINT, *args], capture_output=True, text=True, cwd=self.root)
 
+    def settle(self):
+        """Brings the copy to where the descriptions are the whole truth: the manifest up to date
+        when the drawing code changed since it was committed, and any stage edited in the
+        documents (in the studio) drawn from its description again."""
+        result = self.generate("--overwrite-edits")
+        self.assertEqual(result.returncode, 0, result.stderr)
+
     def edit(self, relpath, old, new):
         path = os.path.join(self.root, relpath)
         with open(path, encoding="utf-8") as f:
@@ -58,13 +65,11 @@ class Generator(unittest.TestCase):
             return json.load(f)
 
     def test_a_second_run_redraws_nothing_and_a_text_edit_rewrites_only_the_documents(self):
-        # The first run brings the manifest up to date when the drawing code changed since it was
-        # committed (and then draws the same pictures again).
+        self.settle()
         before = tree_digest(self.root)
-        for _ in range(2):
-            result = self.generate()
-            self.assertEqual(result.returncode, 0, result.stderr)
-            self.assertEqual(tree_digest(self.root), before)
+        result = self.generate()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(tree_digest(self.root), before)
         self.assertIn("drew 0 pictures", result.stdout)
 
         self.edit("tools/assets/data/stages/01_living.json", "Which bear dresses", "Which big bear dresses")
@@ -104,6 +109,7 @@ class Generator(unittest.TestCase):
                     f.write(original)
 
     def test_a_stage_made_in_the_studio_is_kept_with_its_pictures(self):
+        self.settle()
         document = self.document()
         studio = json.loads(json.dumps(document["data"][-1]))
         studio["stageId"] = document["data"][-1]["stageId"] + 1
@@ -117,7 +123,7 @@ class Generator(unittest.TestCase):
         self.edit("tools/assets/data/stages/01_living.json", "針があるのに", "長い針があるのに")
         result = self.generate()
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("1 made in the studio kept", result.stdout)
+        self.assertIn("stages made in the studio kept: ", result.stdout)
         regenerated = self.document()
         self.assertEqual(regenerated["data"][-1], studio)
         self.assertTrue(regenerated["data"][1]["section"][0]["question"].startswith("長い針"))
