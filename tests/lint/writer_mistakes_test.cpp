@@ -192,12 +192,22 @@ TEST_P(WriterMistakeInDescription, IsNamedWhereTheWriterMustAct) {
 
 INSTANTIATE_TEST_SUITE_P(Mistakes, WriterMistakeInDescription, ::testing::ValuesIn(descriptionMistakes()), testName);
 
-// The program lints the generator's data folder as a whole, each description as what it is.
-TEST(LintProgram, LintsTheGeneratorsDataFolder) {
+// A folder argument stands for its .json files, each linted as what it is.
+TEST(LintProgram, LintsAFolderOfDescriptions) {
+    const auto root = std::filesystem::path(::testing::TempDir()) / "lint_folder" / "assets" / "data";
+    std::filesystem::create_directories(root / "stages");
+    std::ofstream(root / "settings.json") << "{\"hint_base_url\": \"https://127.0.0.1:8443/hint/\"}\n";
+    std::ofstream(root / "stages" / "01_a.json") << "{\"stageId\": \"1\"}\n";
     std::ostringstream out, err;
-    EXPECT_EQ(lint::runLintProgram({std::string(ENAZO_SOURCE_DIR) + "/tools/assets/data"}, out, err), 0) << out.str();
-    EXPECT_NE(out.str().find("stages/01_living.json: stage description, "), std::string::npos) << out.str();
-    EXPECT_EQ(out.str().find("error:"), std::string::npos) << out.str();
+    EXPECT_EQ(lint::runLintProgram({root.string()}, out, err), 1);
+    const std::string stage = (root / "stages" / "01_a.json").string();
+    EXPECT_NE(out.str().find((root / "settings.json").string() + ": generator data, read as JSON; 0 errors"), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find(stage + ":1:13: error: \"stageId\" must be a whole number, not a string: write 1 without "
+                             "the quotes"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find(stage + ": stage description, 0 sections; "), std::string::npos) << out.str();
 }
 
 }  // namespace

@@ -153,8 +153,11 @@ int runLintProgram(const std::vector<std::string>& args, std::ostream& out, std:
         const bool description = isDescriptionPath(document);
         if (description) {
             report = lintDescription(text, document);
-            what = report.sectionCount > 0 ? "stage description, " + std::to_string(report.sectionCount) + " sections"
-                                           : "generator description";
+            const std::filesystem::path path(document);
+            what = path.parent_path().filename() == "stages"
+                       ? "stage description, " + std::to_string(report.sectionCount) + " sections"
+                   : path.filename() == "review.json" ? "review catalogue, " + std::to_string(report.stageCount) + " stages"
+                                                      : "generator data, read as JSON";
         } else {
             const std::string language =
                 options.language.empty() ? languageOf(document, options.resources) : options.language;
