@@ -1,5 +1,6 @@
 #include "host/native_manager.h"
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -8,13 +9,14 @@
 
 using HostMethods::Id;
 
-void NativeManager::checkGDPR() {
-    HostMethods::call(Id::checkGDPR);
+bool NativeManager::checkGDPR() {
+    return HostMethods::call(Id::checkGDPR).has_value();
 }
 
 namespace {
 
-bool otherRectangleId = false;
+// Asked by the host's useOtherRectangleId, from whatever thread it calls on.
+std::atomic<bool> otherRectangleId{false};
 
 }  // namespace
 
@@ -70,13 +72,13 @@ bool NativeManager::isReadyVideo() {
     return answer && std::holds_alternative<bool>(*answer) && std::get<bool>(*answer);
 }
 
-void NativeManager::showVideoReward() {
-    HostMethods::call(Id::showVideoReward);
+bool NativeManager::showVideoReward() {
+    return HostMethods::call(Id::showVideoReward).has_value();
 }
 
-void NativeManager::confirmMessage(const std::string& message, const std::string& positive,
+bool NativeManager::confirmMessage(const std::string& message, const std::string& positive,
                                    const std::string& negative) {
-    HostMethods::call(Id::confirmMessage, {message, positive, negative});
+    return HostMethods::call(Id::confirmMessage, {message, positive, negative}).has_value();
 }
 
 void NativeManager::sendScreen(const std::string& screenName) {
