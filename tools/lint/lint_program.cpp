@@ -68,30 +68,6 @@ int parseArguments(const std::vector<std::string>& args, Options& options, std::
     return 0;
 }
 
-// The languages that have a string table: "jp" for Localizable.strings, CODE for
-// Localizable_CODE.strings.
-std::vector<std::string> tableLanguages(const std::string& resources) {
-    std::vector<std::string> codes;
-    const std::string prefix = "Localizable_", suffix = ".strings";
-    if (DIR* dir = opendir((resources + "/localizable").c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "Localizable.strings") {
-                codes.push_back("jp");
-            } else if (name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-                       name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-                codes.push_back(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
-            }
-        }
-        closedir(dir);
-    }
-    // The base language first: while two tables name the same document, it is the base's.
-    std::sort(codes.begin(), codes.end(), [](const std::string& a, const std::string& b) {
-        return (a == "jp") != (b == "jp") ? a == "jp" : a < b;
-    });
-    return codes;
-}
-
 // The language whose string table names this document ("<app_category>/<app_name>.json").
 std::string languageOf(const std::string& document, const std::string& resources) {
     for (const std::string& code : tableLanguages(resources)) {
@@ -125,6 +101,28 @@ void printSummary(std::ostream& out, const std::string& file, const Report& repo
 }
 
 }  // namespace
+
+std::vector<std::string> tableLanguages(const std::string& resources) {
+    std::vector<std::string> codes;
+    const std::string prefix = "Localizable_", suffix = ".strings";
+    if (DIR* dir = opendir((resources + "/localizable").c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "Localizable.strings") {
+                codes.push_back("jp");
+            } else if (name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+                       name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                codes.push_back(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
+            }
+        }
+        closedir(dir);
+    }
+    // The base language first: while two tables name the same document, it is the base's.
+    std::sort(codes.begin(), codes.end(), [](const std::string& a, const std::string& b) {
+        return (a == "jp") != (b == "jp") ? a == "jp" : a < b;
+    });
+    return codes;
+}
 
 int runLintProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Options options;
