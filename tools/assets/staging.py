@@ -93,7 +93,8 @@ class Build:
         return [p for p in self.old["outputs"] if p.startswith(folder)]
 
     def staged_path(self, relpath, key=None):
-        """Where to write an output in the temporary tree; records it for the swap."""
+        """Where to write an output in the temporary tree; records it for the swap. A picture
+        or sound gives the key it was made from; a document none."""
         path = os.path.join(self.scratch, relpath)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         self.staged.append((relpath, key))
@@ -110,7 +111,10 @@ class Build:
         for relpath, key in sorted(self.staged, key=lambda item: (_is_document(item[0]), item[0])):
             source = os.path.join(self.scratch, relpath)
             sha = file_digest(source)
-            self.outputs[relpath] = {"key": key, "sha256": sha}
+            # The documents are written at every run and may hold the studio's stages: they are
+            # neither kept by key nor ever removed, so the manifest leaves them out.
+            if key is not None:
+                self.outputs[relpath] = {"key": key, "sha256": sha}
             target = self.absolute(relpath)
             if file_digest(target) == sha:
                 continue
@@ -118,8 +122,9 @@ class Build:
             os.replace(source, target)
             changed.append(relpath)
         removed = []
+        written = {relpath for relpath, _ in self.staged}
         for relpath, entry in sorted(self.old["outputs"].items()):
-            if relpath in self.outputs:
+            if relpath in self.outputs or relpath in written:
                 continue
             target = self.absolute(relpath)
             # A file someone has since replaced by hand is theirs now.

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The generator never destroys: a description with a mistake leaves every file as it was and
 says where the mistake is; a stage made in the studio (in a document, with no description) is
-kept with its pictures; a second run redraws nothing, and a text edit rewrites only the
-documents; a picture replaced in the studio is not drawn over. Each test runs the generator on a copy of the repository's resources, content and
-descriptions. Run by `make test`: test_generate.py <enazo-lint>"""
+kept with its pictures, and a picture replaced in the studio is not drawn over; a removed
+description takes only its own pictures with it; a second run redraws nothing, and a text edit
+rewrites only the documents. Each test runs the generator on a copy of the repository's
+resources, content and descriptions. Run by `make test`: test_generate.py <enazo-lint>"""
 import hashlib
 import json
 import os
@@ -107,6 +108,19 @@ class Generator(unittest.TestCase):
                 self.assertEqual(tree_digest(self.root), before)
                 with open(os.path.join(self.root, living), "w", encoding="utf-8") as f:
                     f.write(original)
+
+    def test_a_removed_description_takes_only_its_own_pictures_with_it(self):
+        self.settle()
+        before = tree_digest(self.root)
+        os.remove(os.path.join(self.root, "tools/assets/data/stages/09_zoo.json"))
+        result = self.generate()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        after = tree_digest(self.root)
+        gone = set(before) - set(after)
+        self.assertTrue(gone)
+        self.assertTrue(all("s09_zoo" in p for p in gone), gone)
+        self.assertFalse(set(after) - set(before))
+        self.assertNotIn(9, [s["stageId"] for s in self.document()["data"]])
 
     def test_a_stage_made_in_the_studio_is_kept_with_its_pictures(self):
         self.settle()
