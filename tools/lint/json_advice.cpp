@@ -174,7 +174,7 @@ public:
 private:
     std::string lineOf(size_t offset) const { return "line " + std::to_string(index_.position(offset).line); }
     TextProblem unclosed(size_t offset) const;
-    TextProblem comma(rapidjson::ParseErrorCode code, size_t offset, bool inObject) const;
+    TextProblem comma(size_t offset, bool inObject) const;
 
     const std::string& text_;
     const JsonIndex& index_;
@@ -191,7 +191,7 @@ TextProblem Advisor::unclosed(size_t offset) const {
 }
 
 // The parser expected a comma or the end of an object or list at offset.
-TextProblem Advisor::comma(rapidjson::ParseErrorCode code, size_t offset, bool inObject) const {
+TextProblem Advisor::comma(size_t offset, bool inObject) const {
     const char next = offset < text_.size() ? text_[offset] : '\0';
     size_t start = 0, end = 0;
     tokenBefore(text_, offset, start, end);
@@ -210,7 +210,6 @@ TextProblem Advisor::comma(rapidjson::ParseErrorCode code, size_t offset, bool i
                             lineOf(at) + ": close it with " + (inObject ? "}" : "]") + ", or add the missing " +
                             (inObject ? "[" : "{") + " earlier"};
     }
-    (void)code;
     return {offset, "expected a comma or a closing " + std::string(inObject ? "}" : "]") + " after " + after};
 }
 
@@ -239,8 +238,8 @@ TextProblem Advisor::advise(rapidjson::ParseErrorCode code, size_t offset) const
             return {offset, "a member's name must be in double quotes, for example \"stageName\": ..."};
         case kParseErrorObjectMissColon:
             return {end, "put a colon (:) after the name " + excerpt(text_, start, end)};
-        case kParseErrorObjectMissCommaOrCurlyBracket: return comma(code, offset, true);
-        case kParseErrorArrayMissCommaOrSquareBracket: return comma(code, offset, false);
+        case kParseErrorObjectMissCommaOrCurlyBracket: return comma(offset, true);
+        case kParseErrorArrayMissCommaOrSquareBracket: return comma(offset, false);
         case kParseErrorValueInvalid:
             if (here == '\'') return {offset, "write texts in double quotes (\"), not single quotes (')"};
             if (here == '\0') return unclosed(offset);
