@@ -275,7 +275,8 @@ def merge_with_studio_stages(relpath, generated, build, replace_edited):
     """The generated catalogues with the stages of the existing document that no description
     makes (stages made in the studio) put back in id order. Refuses, naming the stage, when a
     studio stage takes a described stage's id, or when a described stage was edited in the
-    document since the generator wrote it (unless replace_edited)."""
+    document since the generator wrote it and would be overwritten or dropped (unless
+    replace_edited)."""
     path = build.absolute(relpath)
     try:
         with open(path, encoding="utf-8") as f:
@@ -304,12 +305,13 @@ def merge_with_studio_stages(relpath, generated, build, replace_edited):
                         f"{relpath}: error: stage {sid} of \"{member}\" was made in the studio, and a description "
                         f"makes a stage {sid} too: give one of them another \"stageId\"")
                 kept.append(stage)
-            elif (not replace_edited and before is not None and sid in ours and record_digest(stage) != before[sid]
-                  and record_digest(stage) != record_digest(ours[sid])):
+            elif (not replace_edited and before is not None and record_digest(stage) != before[sid]
+                  and (sid not in ours or record_digest(stage) != record_digest(ours[sid]))):
+                fate = "overwrite that" if sid in ours else "drop it (no description makes it now)"
                 raise DescriptionError(
                     f"{relpath}: error: stage {sid} of \"{member}\" was changed in the document since the generator "
-                    f"wrote it (in the studio?), and its description would overwrite that: copy the change into "
-                    f"the stage's description, or run with --overwrite-edits to let the description win")
+                    f"wrote it (in the studio?), and the descriptions would {fate}: copy the change into "
+                    f"the stage's description, or run with --overwrite-edits to let the descriptions win")
         all_stages = list(stages) + kept
         all_stages.sort(key=lambda s: (s["stageId"] != 0, s["stageId"]))
         merged[member] = all_stages
