@@ -203,8 +203,9 @@ struct DesktopHost::State : std::enable_shared_from_this<DesktopHost::State>, Ho
 
 namespace {
 
+// What a stand-in was asked: a detail line (ENAZO_LOG=detail), not the player's business.
 engine::HostValue logged(const char* what) {
-    engine::log("desktop host: %s", what);
+    engine::logDetail("desktop host: %s", what);
     return engine::HostValue();
 }
 
@@ -225,7 +226,7 @@ engine::HostValue DesktopHost::State::checkGDPR(const Args&) {
 
 engine::HostValue DesktopHost::State::setupRectangle(const Args& args) {
     preparedRectangles = intArg(args, 0);
-    engine::log("desktop host: setupRectangle(%d), other rectangle id: %s", preparedRectangles,
+    engine::logDetail("desktop host: setupRectangle(%d), other rectangle id: %s", preparedRectangles,
                 NativeCallbacks::useOtherRectangleId() ? "yes" : "no");
     return engine::HostValue();
 }
@@ -256,7 +257,7 @@ engine::HostValue DesktopHost::State::hideRectangle(const Args&) {
 
 engine::HostValue DesktopHost::State::shareTwitter(const Args& args) {
     // The web share address carries no picture; the image path only shows in the log.
-    engine::log("desktop host: sharing (image %s not attached on the desktop)", textArg(args, 1).c_str());
+    engine::logDetail("desktop host: sharing (image %s not attached on the desktop)", textArg(args, 1).c_str());
     open(twitterShareUrl(textArg(args, 0)));
     return engine::HostValue();
 }
@@ -319,7 +320,7 @@ engine::HostValue DesktopHost::State::checkNetwork(const Args&) {
 void DesktopHost::State::showVideo() {
     const auto scene = director().getRunningScene();
     if (!options.videoReady || !video.expired() || !scene) {
-        engine::log("desktop host: no reward video to show; answering adstirFailed");
+        engine::logDetail("desktop host: no reward video to show; answering adstirFailed");
         director().runOnEngineThread([] { NativeCallbacks::adstirFailed(); });
         return;
     }
@@ -328,7 +329,7 @@ void DesktopHost::State::showVideo() {
         if (const auto state = weak.lock()) {
             state->video.reset();  // over before anyone hears of it
         }
-        engine::log("desktop host: reward video %s", watched ? "watched" : "closed early");
+        engine::logDetail("desktop host: reward video %s", watched ? "watched" : "closed early");
         if (watched) {
             NativeCallbacks::adstirSuccess();
         } else {
@@ -478,12 +479,15 @@ int runWithDesktopHost(int argc, char** argv, const std::string& windowTitle,
     if (options.requestTimeoutSeconds > 0) {
         info.requestTimeoutSeconds = options.requestTimeoutSeconds;
     }
-    // A desktop run says what it skips: a host method it lacks, a download that failed.
-    engine::setDetailLogging(true);
+    // The console is the player's as much as the developer's: what the stand-ins were asked
+    // and the skips that change nothing at once wait for ENAZO_LOG=detail, and a line that
+    // every screen would write again is written twice at most.
+    engine::setRepeatedLinesFolded(true);
     DesktopHost host(options);
     return engine::Application::run(config, [&host, &onLaunched, &options] {
-        // The HTTP client is made anew at boot, so the extra authority is given after it.
+        // The HTTP client is made anew at boot, so the extra authority and the proxy are given after it.
         if (!options.caFile.empty()) engine::Director::getInstance().getHttpClient().setExtraCaFile(options.caFile);
+        if (!options.proxy.empty()) engine::Director::getInstance().getHttpClient().setProxy(options.proxy);
         host.install();
         return onLaunched(host);
     });

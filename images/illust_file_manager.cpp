@@ -16,6 +16,13 @@
 
 namespace {
 
+// A picture download's own limits: a full-screen picture is one or two megabytes, so a body past
+// 8 MiB is not one; a slow phone network may need half a minute for it, but a host that does not
+// take the connection within 5 s is not going to.
+constexpr size_t kMaxPictureBytes = 8u << 20;
+constexpr long kPictureConnectTimeoutSeconds = 5;
+constexpr long kPictureTimeoutSeconds = 30;
+
 std::string writablePath() {
     return engine::Director::getInstance().getFileUtils().getWritablePath();
 }
@@ -69,16 +76,28 @@ std::string IllustFileManager::getHintFilePath(int stageId, int sectionId) const
 }
 
 void IllustFileManager::download(const std::string& url, const std::string& fileName,
-                                 DownloadCallback callback) {
-    if (!isWebUrl(url) || !isPlainFileName(fileName)) return;
+                                 DownloadCallback callback, FailureCallback onFailure) {
+    if (!isWebUrl(url) || !isPlainFileName(fileName)) {
+        // Later, as a failed request would be: the caller has finished setting up by then.
+        if (onFailure) {
+            engine::Director::getInstance().runOnEngineThread(
+                [onFailure = std::move(onFailure)] { onFailure("not a web address or not a plain file name"); });
+        }
+        return;
+    }
     engine::HttpRequest request;
     request.url = url;
-    request.onResponse = [url, fileName, callback = std::move(callback)](
+    request.maxBodyBytes = kMaxPictureBytes;
+    request.connectTimeoutSeconds = kPictureConnectTimeoutSeconds;
+    request.timeoutSeconds = kPictureTimeoutSeconds;
+    request.onResponse = [url, fileName, callback = std::move(callback), onFailure = std::move(onFailure)](
                              const engine::HttpResponse& response) {
         if (!response.succeed) {
+            const std::string reason =
+                response.error.empty() ? "status " + std::to_string(response.statusCode) : response.error;
             engine::logDetail("image download of %s failed (%s); nothing is shown or saved", url.c_str(),
-                              response.error.empty() ? ("status " + std::to_string(response.statusCode)).c_str()
-                                                     : response.error.c_str());
+                              reason.c_str());
+            if (onFailure) onFailure(reason);
             return;
         }
         // Decoded on the decoder's worker: no picture, however large or broken, holds a frame.

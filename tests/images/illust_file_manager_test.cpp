@@ -48,6 +48,7 @@ protected:
         int calls = 0;
         bool fileExistedAtCall = true;
         std::shared_ptr<engine::Sprite> sprite;
+        std::vector<std::string> failures;  // the reasons onFailure was given
     };
 
     // Starts a download, steps until it and its decoding are done and a few frames more; false
@@ -59,7 +60,7 @@ protected:
             delivery.fileExistedAtCall =
                 engine::Director::getInstance().getFileUtils().isFileExist(path);
             delivery.sprite = std::move(sprite);
-        });
+        }, [&delivery](const std::string& reason) { delivery.failures.push_back(reason); });
         const bool done = harness.stepUntil(
             [] {
                 auto& director = engine::Director::getInstance();
@@ -90,6 +91,7 @@ TEST_F(IllustFiles, SuccessfulDownloadHandsOverTheSpriteThenWritesThePng) {
     Delivery delivery;
     download(hintUrl(), "daily_hint_12_3.png", delivery);
     ASSERT_EQ(delivery.calls, 1);
+    EXPECT_TRUE(delivery.failures.empty());
     EXPECT_FALSE(delivery.fileExistedAtCall);
     ASSERT_TRUE(delivery.sprite && delivery.sprite->getTexture());
     EXPECT_EQ(delivery.sprite->getTexture()->getPixelsWide(), 3);
@@ -109,12 +111,15 @@ TEST_F(IllustFiles, SuccessfulDownloadHandsOverTheSpriteThenWritesThePng) {
               delivery.sprite->getTexture());
 }
 
-TEST_F(IllustFiles, FailedRequestsCallNothingAndWriteNothing) {
+TEST_F(IllustFiles, FailedRequestsSaySoAndWriteNothing) {
     Reply truncated = pngReply();
     truncated.ending = Reply::Ending::Truncated;
     Reply silent = pngReply();
     silent.ending = Reply::Ending::CloseWithoutAnswer;
+    Reply huge = pngReply();
+    huge.body += std::string((8u << 20) + 1 - huge.body.size(), '\0');
     const std::vector<std::pair<const char*, Reply>> cases = {
+        {"a body over the pictures' 8 MiB", huge},
         {"404 with a picture for a body", pngReply(404)},
         {"500", pngReply(500)},
         {"truncated", truncated},
@@ -126,12 +131,15 @@ TEST_F(IllustFiles, FailedRequestsCallNothingAndWriteNothing) {
         Delivery delivery;
         download(hintUrl(), "daily_hint_12_3.png", delivery);
         EXPECT_EQ(delivery.calls, 0);
+        EXPECT_EQ(delivery.failures.size(), 1u);
         EXPECT_FALSE(files.hasHintFile(12, 3));
     }
 
     Delivery refused;
     download("http://127.0.0.1:1/hint.png", "daily_hint_12_3.png", refused);
     EXPECT_EQ(refused.calls, 0);
+    ASSERT_EQ(refused.failures.size(), 1u);
+    EXPECT_FALSE(refused.failures[0].empty());
     EXPECT_FALSE(files.hasHintFile(12, 3));
 }
 
@@ -154,9 +162,11 @@ TEST_F(IllustFiles, BodyThatIsNoPictureGivesAnEmptySpriteAndKeepsTheOldFile) {
               nullptr);
 }
 
-// The decoder once looped for ever on these; the frames must go on and the download end.
-TEST_F(IllustFiles, PictureThatFrozeTheDecoderGivesAnEmptySpriteAndNoFile) {
-    for (const char* name : test_support::kFreezingPngs) {
+// The decoder once looped for ever on the first two, and the third, a few kilobytes, would take
+// 137 MiB: the frames must go on, the download end and nothing be allocated for it.
+TEST_F(IllustFiles, PictureTheDecoderRefusesGivesAnEmptySpriteAndNoFile) {
+    for (const char* name :
+         {test_support::kFreezingPngs[0], test_support::kFreezingPngs[1], "images/white-6000x6000.png"}) {
         SCOPED_TRACE(name);
         Reply reply;
         reply.body = test_support::fixtureBytes(name);
@@ -192,6 +202,7 @@ TEST_F(IllustFiles, RefusedUrlsAndFileNamesAreNotFetched) {
         Delivery delivery;
         download(url, fileName, delivery);
         EXPECT_EQ(delivery.calls, 0);
+        EXPECT_EQ(delivery.failures.size(), 1u);  // said later, on the engine thread
         EXPECT_FALSE(files.hasHintFile(1, 1));
     }
     EXPECT_EQ(server.hits("/hint/12-3.png"), 0);

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Makes every resource of the game and the sample remote content, deterministically:
 
-  resources/image/, resources/image_en/   interface pictures, illustrations, answer pictures
+  resources/image/, resources/image_en/   interface pictures, illustrations, answer pictures,
+                                           image hints (shipped copies of content/hint/)
   resources/sound/                         music and sound effects
   resources/localizable/                   the Japanese and English string tables
   content/<category>/<name>.json           the remote document of each edition: settings and catalogue
@@ -215,6 +216,9 @@ def build_sections(settings, desc, key, scenes, lang, painter):
                 return Image.alpha_composite(scenes.scene(desc["illust"]).image.convert("RGBA"), picture)
             painter.picture(f"content/hint/{hint_name}", hint_key, f"content/hint/{hint_name}",
                             lambda rect=rect: scenes.scene(desc["illust"]).hint_overlay(rect), over_scene)
+            # Shipped too, so the built-in catalogue's hints show without the network.
+            painter.picture(f"{IMAGE_DIRS[lang]}/hint/{os.path.basename(hint_name)}", hint_key, None,
+                            lambda rect=rect: scenes.scene(desc["illust"]).hint_overlay(rect))
             hint = settings["hint_base_url"] + hint_name
         else:
             hint = section["hint"]
