@@ -42,6 +42,9 @@ web_library(PNG::PNG "include" png16 z)
 web_library(JPEG::JPEG "include" jpeg)
 web_library(SQLite::SQLite3 "include" sqlite3)
 web_library(PkgConfig::MPG123 "include" mpg123)
+web_library(simdjson::simdjson "include" simdjson)
+# Built without exceptions (build-deps.sh): its users see the same header.
+set_property(TARGET simdjson::simdjson PROPERTY INTERFACE_COMPILE_DEFINITIONS SIMDJSON_EXCEPTIONS=0)
 # The browser has no ALSA; the engine's ALSA message silencing is compiled out.
 add_library(PkgConfig::ALSA INTERFACE IMPORTED)
 

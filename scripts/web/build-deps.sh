@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the C libraries the browser edition links (zlib, libpng, libjpeg-turbo, SQLite,
-# mpg123, SDL2, FreeType, SDL2_ttf) with Debian's Emscripten, from Debian's own source
+# Builds the libraries the browser edition links (zlib, libpng, libjpeg-turbo, SQLite, mpg123,
+# SDL2, FreeType, SDL2_ttf, simdjson) with Debian's Emscripten, from Debian's own source
 # packages: Emscripten's ports would download them from elsewhere, which these machines
 # cannot reach. Each library is installed into a folder of the cache named after its Debian
 # version and its recipe's number (raised when the recipe changes), so a second run reuses it
@@ -164,6 +164,14 @@ build_sdl2_ttf() {
     -DFREETYPE_LIBRARY="$ft/lib/libfreetype.a" -DFREETYPE_INCLUDE_DIRS="$ft/include/freetype2"
 }
 
+# simdjson picks its fallback kernel for WebAssembly; its tests and tools are not built. The
+# browser build catches no exceptions, so simdjson is built (and used) without them: its API
+# answers with error codes only.
+build_simdjson() {
+  cmake_build "$1" -DSIMDJSON_DEVELOPER_MODE=OFF -DSIMDJSON_BUILD_STATIC=ON -DSIMDJSON_JUST_LIBRARY=ON \
+    -DSIMDJSON_EXCEPTIONS=OFF
+}
+
 dep zlib build_zlib 1
 dep libpng1.6 build_libpng 1
 dep libjpeg-turbo build_jpeg 1
@@ -172,5 +180,6 @@ dep libsdl2 build_sdl2 1
 dep freetype build_freetype 2
 dep libsdl2-ttf build_sdl2_ttf 2
 dep mpg123 build_mpg123 1
+dep simdjson build_simdjson 2
 
 printf '%s\n' "${PREFIXES[@]}"
