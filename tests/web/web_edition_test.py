@@ -176,6 +176,11 @@ def main():
             errors = [text for kind, text in browser.console if kind == "exception"]
             if errors:
                 failures.append("the page threw: %s" % errors[0])
+            # A thread beyond the pool starts only when the main thread is free, and a main
+            # thread waiting for it then never is (web/CMakeLists.txt sizes the pool).
+            late = [text for _, text in browser.console if "pool is exhausted" in text]
+            if late:
+                failures.append("the game started more threads than the page's pool holds: %s" % late[0])
     except (BrowserError, subprocess.SubprocessError) as error:
         failures.append(str(error))
     if failures:
