@@ -1,5 +1,9 @@
 #include "engine/core/director.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <set>
@@ -378,6 +382,12 @@ void Director::stepFrame(double dt) {
         if (getTextureCache().releaseUnused(d.sceneAskedFrame, kKeptUnusedPictureBytes) > 0 && d.renderer) {
             d.renderer->reclaimDestroyedTextures();
         }
+#ifdef __GLIBC__
+        // NOTE: glibc gives back only the free end of its heap; the room a scene left between
+        // allocations that live on stays resident, and each scene built after touches more of
+        // it. Given back here, a long session's memory stays flat.
+        malloc_trim(0);
+#endif
     }
     // The pictures of a scene fading in over one it replaces wait, decoded, until that scene and
     // its pictures are let go at the middle of the fade (behind black): the renderer never holds
