@@ -151,7 +151,7 @@ void BM_GroupPopup(benchmark::State& state) {
 void BM_ClearResult(benchmark::State& state) {
     StageManager& m = catalogue();
     for (auto _ : state) {
-        auto next = m.getNextStage(kStages / 2, kSectionsPerStage);
+        auto next = m.getNextSection(kStages / 2, kSectionsPerStage);
         benchmark::DoNotOptimize(next);
         benchmark::DoNotOptimize(m.getStageCount(StageManager::Cleared));
     }

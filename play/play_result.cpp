@@ -1,6 +1,5 @@
 #include "play/play_scene.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -24,12 +23,6 @@ std::string sectionLabel(const char* prefix, int stageId, int sectionId) {
     return prefix + std::to_string(stageId) + "_" + std::to_string(sectionId);
 }
 
-// The "stage" / "section" pair of a getNextStage answer (0 for a missing key).
-int nextValue(const std::map<std::string, int32_t>& next, const std::string& key) {
-    const auto it = next.find(key);
-    return it == next.end() ? 0 : it->second;
-}
-
 }  // namespace
 
 void PlayScene::openMiss() {
@@ -44,12 +37,10 @@ void PlayScene::openClear() {
     // One durable write: the section cleared and the next one opened (unless it is cleared
     // already, or is this very section, as in a catalogue of one section).
     std::vector<StageManager::StatusChange> changes{{stageId, sectionId, StageManager::Cleared}};
-    const auto next = stages.getNextStage(stageId, sectionId);
-    const int nextStage = nextValue(next, "stage");
-    const int nextSection = nextValue(next, "section");
-    const bool nextIsThis = nextStage == stageId && nextSection == sectionId;
-    if (!nextIsThis && stages.getSectionStatus(nextStage, nextSection) != StageManager::Cleared) {
-        changes.push_back({nextStage, nextSection, StageManager::Open});
+    const StageManager::SectionPosition next = stages.getNextSection(stageId, sectionId);
+    const bool nextIsThis = next == StageManager::SectionPosition{stageId, sectionId};
+    if (!nextIsThis && stages.getSectionStatus(next.stageId, next.sectionId) != StageManager::Cleared) {
+        changes.push_back({next.stageId, next.sectionId, StageManager::Open});
     }
     stages.setSectionStatuses(changes);
     NativeManager::sendScreen(sectionLabel("正解", stageId, sectionId));
@@ -114,9 +105,9 @@ void PlayScene::openNext(const std::shared_ptr<engine::Node>& clearPopup) {
     nextLayer->onNext = [self] {
         auto play = self.lock();
         if (!play) return;
-        const auto next = Singleton<StageManager>::getInstance().getNextStage(play->stageRecord.stageId,
-                                                                              play->sectionId);
-        play->setIllust(nextValue(next, "stage"), nextValue(next, "section"));
+        const StageManager::SectionPosition next =
+            Singleton<StageManager>::getInstance().getNextSection(play->stageRecord.stageId, play->sectionId);
+        play->setIllust(next.stageId, next.sectionId);
     };
     nextLayer->onList = [] {
         NativeManager::hideRectangle(NativeManager::ResultRectangle);
