@@ -85,11 +85,7 @@ void SplashScene::awaitConsentRegion() {
 }
 
 void SplashScene::openConsentPopup() {
-    auto popup = ConsentPopup::create();
-    const engine::Size& size = getContentSize();
-    popup->setPosition(size.width / 2, size.height / 2);
-    popup->onConsent = &SplashScene::onConsent;
-    addChild(popup);
+    ModalPopup::open<ConsentPopup>(*this)->onConsent = &SplashScene::onConsent;
 }
 
 void SplashScene::onConsent() {

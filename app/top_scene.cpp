@@ -86,12 +86,7 @@ void TopScene::standbyConsentEvent() {
                                               if (!top) {
                                                   return;
                                               }
-                                              auto config = SettingsPopup::create();
-                                              config->onShare = [] {};
-                                              config->onClose = [] {};
-                                              const engine::Size& size = top->getContentSize();
-                                              config->setPosition(size.width / 2, size.height / 2);
-                                              top->addChild(config);
+                                              ModalPopup::open<SettingsPopup>(*top)->onShare = [] {};
                                           });
                                       }}});
 }

@@ -38,16 +38,9 @@ std::string hintFileName(int stageId, int sectionId) {
 
 // --- HintOfferPopup ---------------------------------------------------------------------
 
-std::shared_ptr<HintOfferPopup> HintOfferPopup::create() {
-    auto layer = std::make_shared<HintOfferPopup>();
-    layer->build();
-    return layer;
-}
-
-HintOfferPopup::HintOfferPopup() = default;
+HintOfferPopup::HintOfferPopup(Key key) : ModalPopup(key, kOverlayColor) {}
 
 void HintOfferPopup::build() {
-    setUpModal(kOverlayColor);
     const engine::Size size = getContentSize();
     auto bg = engine::Sprite::create(Localize::getImagePath("popup/popup_bg.png"));
     bg->setPosition(size.width / 2, size.height / 2);
@@ -67,27 +60,11 @@ void HintOfferPopup::build() {
     closeButton->setPosition(bs.width / 2, seeButton->getPositionY() - closeButton->getContentSize().height - 20);
     bg->addChild(closeButton);
     BackKey::pressOnBack(shared(), closeButton);
-
-    const std::weak_ptr<HintOfferPopup> self = std::static_pointer_cast<HintOfferPopup>(shared());
-    seeButton->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            playTapSound();
-            if (layer->onSee) {
-                layer->onSee();
-            }
-            layer->removeFromParent();
-        }
-    });
-    closeButton->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            playTapSound();
-            if (layer->onClose) {
-                layer->onClose();
-            }
-            layer->removeFromParent();
-        }
-    });
+    onRelease(*seeButton, &HintOfferPopup::see);
+    onRelease(*closeButton, &HintOfferPopup::close);
 }
+
+void HintOfferPopup::see() { closeWith(onSee); }
 
 // --- HintPopup -----------------------------------------------------------------------------
 
@@ -95,21 +72,16 @@ bool HintPopup::isImageHint(const std::string& hint) {
     return hint.find("http") != std::string::npos;
 }
 
-std::shared_ptr<HintPopup> HintPopup::create(const StageManager::SectionData& section, int stageId,
-                                             const std::string& fallbackIllust) {
-    auto layer = std::make_shared<HintPopup>();
-    layer->sectionRecord = section;
-    layer->stageId = stageId;
-    layer->setUpModal(kOverlayColor);
-    if (isImageHint(section.hint)) {
-        layer->buildImage(fallbackIllust);
-    } else {
-        layer->buildText();
-    }
-    return layer;
-}
+HintPopup::HintPopup(Key key, const StageManager::SectionData& section, int stageId, const std::string& fallbackIllust)
+    : ModalPopup(key, kOverlayColor), sectionRecord(section), stageId(stageId), fallbackIllust(fallbackIllust) {}
 
-HintPopup::HintPopup() = default;
+void HintPopup::build() {
+    if (isImageHint(sectionRecord.hint)) {
+        buildImage();
+    } else {
+        buildText();
+    }
+}
 
 void HintPopup::buildText() {
     const engine::Size size = getContentSize();
@@ -136,16 +108,10 @@ void HintPopup::buildText() {
     closeButton->setPosition(bs.width / 2, -20 - closeButton->getContentSize().height / 2);
     bg->addChild(closeButton);
     BackKey::pressOnBack(shared(), closeButton);
-    const std::weak_ptr<HintPopup> self = std::static_pointer_cast<HintPopup>(shared());
-    closeButton->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            playTapSound();
-            layer->removeFromParent();
-        }
-    });
+    onRelease(*closeButton, &HintPopup::close);
 }
 
-void HintPopup::buildImage(const std::string& fallbackIllust) {
+void HintPopup::buildImage() {
     const engine::Size size = getContentSize();
     IllustFileManager& files = Singleton<IllustFileManager>::getInstance();
     // Nothing in the game writes the stage's illustration into the cache, so the picture the
@@ -191,11 +157,7 @@ void HintPopup::buildImage(const std::string& fallbackIllust) {
     closeButton->setPosition(size.width / 2, closeButton->getContentSize().height / 2 + 110);
     addChild(closeButton, 2);
     BackKey::pressOnBack(shared(), closeButton);
-    closeButton->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            layer->closeImage();
-        }
-    });
+    onRelease(*closeButton, &HintPopup::closeImage);
 }
 
 bool HintPopup::placeHint(const std::shared_ptr<engine::Sprite>& sprite) {
@@ -217,6 +179,5 @@ void HintPopup::closeImage() {
     if (!shown && !waitedLongEnough) {
         return;
     }
-    playTapSound();
-    removeFromParent();
+    close();
 }

@@ -28,7 +28,7 @@ std::string sectionLabel(const char* prefix, int stageId, int sectionId) {
 void PlayScene::openMiss() {
     NativeManager::sendScreen(sectionLabel("不正解", stageRecord.stageId, sectionId));
 
-    presentResultPopup(MissPopup::create(), &PlayScene::openRetry);
+    presentResultPopup(ModalPopup::open<MissPopup>(*this), &PlayScene::openRetry);
 }
 
 void PlayScene::openClear() {
@@ -45,13 +45,12 @@ void PlayScene::openClear() {
     stages.setSectionStatuses(changes);
     NativeManager::sendScreen(sectionLabel("正解", stageId, sectionId));
 
-    presentResultPopup(ClearPopup::create(sectionId), &PlayScene::openNext);
+    presentResultPopup(ModalPopup::open<ClearPopup>(*this), &PlayScene::openNext);
     AnswerPopup::preparePictures(sectionRecord);
 }
 
 void PlayScene::presentResultPopup(const std::shared_ptr<ResultPopup>& popup,
                               void (PlayScene::*next)(const std::shared_ptr<engine::Node>&)) {
-    popup->setPosition(getContentSize().width / 2, getContentSize().height / 2);
     const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
     const std::weak_ptr<engine::Node> weakPopup = popup;
     popup->onClose = [self, weakPopup, next] {
@@ -65,7 +64,6 @@ void PlayScene::presentResultPopup(const std::shared_ptr<ResultPopup>& popup,
         }
         ((*play).*next)(shown);
     };
-    addChild(popup);
 
     NativeManager::showRectangle(NativeManager::ResultRectangle, kResultRectangleOffset);
     runPacingStep();
@@ -87,8 +85,7 @@ void PlayScene::openNext(const std::shared_ptr<engine::Node>& clearPopup) {
         clearPopup->removeFromParent();
     }
 
-    auto nextLayer = AnswerPopup::create(stageRecord, stageRecord.getSectionData(sectionId));
-    nextLayer->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    auto nextLayer = ModalPopup::open<AnswerPopup>(*this, stageRecord, stageRecord.getSectionData(sectionId));
     const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
     nextLayer->onShare = [self] {
         auto play = self.lock();
@@ -113,5 +110,4 @@ void PlayScene::openNext(const std::shared_ptr<engine::Node>& clearPopup) {
         NativeManager::hideRectangle(NativeManager::ResultRectangle);
         SceneChanges::open(SceneChanges::Target::Stages);
     };
-    addChild(nextLayer);
 }

@@ -31,10 +31,8 @@ void PlayScene::openRetry(const std::shared_ptr<engine::Node>& missPopup) {
         missPopup->removeFromParent();
     }
     NativeManager::showRectangle(NativeManager::RetryRectangle, kRectangleOffset);
-    auto retry = RetryPopup::create();
+    auto retry = ModalPopup::open<RetryPopup>(*this);
     retry->setName("retry_layer");
-    const engine::Size size = getContentSize();
-    retry->setPosition(size.width / 2, size.height / 2);
 
     const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
     const std::weak_ptr<RetryPopup> weakRetry = retry;
@@ -80,7 +78,6 @@ void PlayScene::openRetry(const std::shared_ptr<engine::Node>& missPopup) {
         NativeManager::confirmMessage(Localize::getString("movie_answer"), Localize::getString("yes"),
                                       Localize::getString("no"));
     };
-    addChild(retry);
 }
 
 void PlayScene::showVideoFromRetry(const std::shared_ptr<RetryPopup>& retryLayer) {

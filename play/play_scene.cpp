@@ -174,22 +174,16 @@ void PlayScene::setQuestion() {
 }
 
 void PlayScene::openQuestion() {
-    auto panel = QuestionPopup::create(stageRecord.getSectionData(sectionId));
-    panel->setPosition(getContentSize().width / 2, getContentSize().height / 2);
-    panel->onClose = [] {};
-    addChild(panel);
+    ModalPopup::open<QuestionPopup>(*this, stageRecord.getSectionData(sectionId));
 }
 
 void PlayScene::openSettings() {
-    auto config = SettingsPopup::create();
-    config->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    auto config = ModalPopup::open<SettingsPopup>(*this);
     config->onShare = [] {
         NativeManager::shareTwitter(
             Localize::getString("share_text_config") + Singleton<RemoteSettings>::getInstance().share_link,
             Localize::getImagePath("icon.png"), [] {});
     };
-    config->onClose = [] {};
-    addChild(config);
 }
 
 void PlayScene::showReviewDialog(const std::string& text, std::function<void()> onReview) {

@@ -66,13 +66,7 @@ void run(const std::function<void()>& callback) {
 
 }  // namespace
 
-std::shared_ptr<RetryPopup> RetryPopup::create() {
-    auto layer = std::make_shared<RetryPopup>();
-    layer->build();
-    return layer;
-}
-
-RetryPopup::RetryPopup() = default;
+RetryPopup::RetryPopup(Key key) : ModalPopup(key, engine::Color4B(0, 0, 0, 0)) {}
 
 RetryPopup::~RetryPopup() {
     // NOTE: the box may outlive this layer for a moment while the tree is torn down, and it
@@ -91,8 +85,7 @@ void RetryPopup::setAnswerKeyEntered() {
 }
 
 void RetryPopup::build() {
-    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
-    setUpModal(engine::Color4B(0, 0, 0, 0));
+    const engine::Size visible = getContentSize();
     ReachabilityManager::checkNetwork();
 
     background = sprite("result/retry/bg.png");
@@ -113,16 +106,8 @@ void RetryPopup::build() {
     background->addChild(answerButton);
     BackKey::pressOnBack(shared(), againButton);
 
+    onRelease(*againButton, &RetryPopup::retry);
     const std::weak_ptr<RetryPopup> self = std::static_pointer_cast<RetryPopup>(shared());
-    againButton->setOnTouchEnded([self] {
-        auto layer = self.lock();
-        if (!layer) {
-            return;
-        }
-        playTapSound();
-        run(layer->onRetry);
-        layer->removeFromParent();
-    });
     listButton->setOnTouchEnded([self] {
         if (auto layer = self.lock()) {
             playTapSound();
@@ -143,6 +128,8 @@ void RetryPopup::build() {
         answerButton->setOpacity(kDisabledOpacity);
     }
 }
+
+void RetryPopup::retry() { closeWith(onRetry); }
 
 void RetryPopup::pressAnswer() {
     if (Singleton<RemoteSettings>::getInstance().use_line_at && !isAnswerKeyEntered()) {

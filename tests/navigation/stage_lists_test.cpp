@@ -98,8 +98,8 @@ TEST_F(StageLists, ATitlePressOpensItsGroupUnlessItMovedMoreThan100) {
         auto shown = popup();
         EXPECT_EQ(bool(shown), c.opens) << "moved " << c.dy;
         if (shown) {
-            ASSERT_EQ(shown->cards.size(), 3u);
-            EXPECT_EQ(shown->cards[0]->getTag(), 4);
+            ASSERT_EQ(shown->getCards().size(), 3u);
+            EXPECT_EQ(shown->getCards()[0]->getTag(), 4);
         }
     }
 }
@@ -109,10 +109,10 @@ TEST_F(StageLists, TheOpenButtonShowsTheSameStagesAsThePreviewAndCloses) {
     tapNode(*list().openButtons[0]);
     auto shown = popup();
     ASSERT_TRUE(shown);
-    ASSERT_EQ(shown->cards.size(), 3u);
+    ASSERT_EQ(shown->getCards().size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(shown->cards[i]->getTag(), list().previewCards[i]->getTag());
-        EXPECT_EQ(cardImages(*shown->cards[i]), cardImages(*list().previewCards[i]));
+        EXPECT_EQ(shown->getCards()[i]->getTag(), list().previewCards[i]->getTag());
+        EXPECT_EQ(cardImages(*shown->getCards()[i]), cardImages(*list().previewCards[i]));
     }
     EXPECT_EQ(effectCount("tap.mp3"), 0) << "neither the open button nor the popup plays a sound";
     // Modal: the group title under the dimmed margin cannot open a second popup.
@@ -121,7 +121,7 @@ TEST_F(StageLists, TheOpenButtonShowsTheSameStagesAsThePreviewAndCloses) {
     EXPECT_EQ(std::count_if(children.begin(), children.end(),
                             [](const auto& child) { return bool(std::dynamic_pointer_cast<GroupPopup>(child)); }),
               1);
-    tapNode(*shown->closeButton);
+    tapNode(*shown->getCloseButton());
     EXPECT_FALSE(popup());
 }
 
@@ -129,7 +129,7 @@ TEST_F(StageLists, APopupCardChoosesItsStageAndGoes) {
     showStage();
     auto shown = list().openGroup(0);
     harness->stepFrames(1);
-    tapNode(*shown->cards[0]);
+    tapNode(*shown->getCards()[0]);
     EXPECT_FALSE(popup());
     EXPECT_EQ(effectCount("tap.mp3"), 1);
     harness->step(0.6);
@@ -140,14 +140,14 @@ TEST_F(StageLists, ALockedPopupCardGoesThroughOnlyOnThe40thLockedPressInARow) {
     showStage();
     auto shown = list().openGroup(0);
     harness->stepFrames(1);
-    const auto& locked = *shown->cards[2];
+    const auto& locked = *shown->getCards()[2];
     for (int i = 0; i < 20; ++i) {
         tapNode(locked);
     }
     // A press begun on an open card starts the count over, even when a drag cancels it.
-    pressAndDrag(*shown->cards[0], 150);
+    pressAndDrag(*shown->getCards()[0], 150);
     ASSERT_TRUE(popup());
-    EXPECT_EQ(shown->press.lockedPressCount(), 0);
+    EXPECT_EQ(shown->getPress().lockedPressCount(), 0);
     for (int i = 0; i < 39; ++i) {
         tapNode(locked);
     }
@@ -179,12 +179,12 @@ TEST_F(StageLists, APopupCardHiddenBelowThePanelIsNotPressable) {
     // A point inside the popup but below the panel's scroll area that a scrolled-out card covers.
     const engine::Rect popupRect = shown->getBoundingBox();
     const float popupBottom = shown->getParent()->convertToWorldSpace(popupRect.origin).y;
-    const float viewBottom = shown->scrollArea->convertToWorldSpace(engine::Vec2(0, 0)).y;
+    const float viewBottom = shown->getScrollArea()->convertToWorldSpace(engine::Vec2(0, 0)).y;
     std::shared_ptr<engine::Sprite> hidden;
     engine::Vec2 at;
     for (float y = popupBottom + 2; y < viewBottom - 2 && !hidden; y += 2) {
         at = engine::Vec2(320, y);
-        for (const auto& card : shown->cards) {
+        for (const auto& card : shown->getCards()) {
             if (StageCards::containsPress(*card, at)) {
                 hidden = card;
             }
@@ -195,7 +195,7 @@ TEST_F(StageLists, APopupCardHiddenBelowThePanelIsNotPressable) {
     EXPECT_TRUE(chosen.empty());
     EXPECT_TRUE(popup());
 
-    tapNode(*shown->cards[0]);
+    tapNode(*shown->getCards()[0]);
     EXPECT_EQ(chosen, (std::vector<int>{1}));
 }
 
@@ -204,10 +204,10 @@ TEST_F(StageLists, PressesBegunDuringASlideChooseNothing) {
     auto shown = list().openGroup(0);
     stage->backView();  // a slide in place: the lists run their moves
     harness->stepFrames(1);
-    tapNode(*shown->cards[0]);
+    tapNode(*shown->getCards()[0]);
     EXPECT_TRUE(popup());
     harness->step(0.6);
-    tapNode(*shown->closeButton);
+    tapNode(*shown->getCloseButton());
 
     stage->backView();
     harness->stepFrames(1);
@@ -342,7 +342,7 @@ TEST_F(StageLists, CardNumbersAndNamesShareTheirLeftEdge) {
         const engine::Node* card;
     } cases[] = {
         {"preview card", list().previewCards.at(0).get()},
-        {"popup card", shownPopup->cards.at(0).get()},
+        {"popup card", shownPopup->getCards().at(0).get()},
         {"section card", stage->sectionList->cards.at(0).get()},
     };
     for (const auto& c : cases) {

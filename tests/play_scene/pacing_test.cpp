@@ -114,8 +114,8 @@ TEST_F(PacingTest, TrapOpensAfterTheDelayForTheMeasuredPace) {
     press(miss->getCloseButton());
     EXPECT_EQ(miss->getParent(), play.get());
     int closed = 0;
-    trap->setOnClose([&] { ++closed; });
-    EXPECT_TRUE(trap->getOnClose());
+    trap->onClose = [&] { ++closed; };
+    EXPECT_TRUE(trap->onClose);
     host->clearCalls();
     const size_t sounds = engine::Director::getInstance().getAudioEngine().history().size();
     press(trap->getCloseButton());

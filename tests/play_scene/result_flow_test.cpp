@@ -152,7 +152,7 @@ TEST_F(ResultFlowTest, LongExplanationScrollsWithRoomBelowIt) {
     auto section = play->sectionRecord;
     section.answer = std::string(40, 'x');
     for (int i = 0; i < 20; ++i) section.answer += "\nもう一行の説明";
-    auto next = AnswerPopup::create(play->stageRecord, section);
+    auto next = ModalPopup::open<AnswerPopup>(*play, play->stageRecord, section);
     const float labelHeight = next->getExplanationLabel()->getContentSize().height;
     ASSERT_GE(labelHeight, 300);
     EXPECT_FLOAT_EQ(next->getExplanationBox()->getInnerContainerSize().height, labelHeight + 60);

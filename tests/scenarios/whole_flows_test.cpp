@@ -357,14 +357,14 @@ TEST_F(WholeFlow, LockedStagesAndSectionsChooseNothing) {
     press(stageScene->groupList->openButtons.at(0));
     auto popup = shown<GroupPopup>();
     ASSERT_NE(popup, nullptr);
-    press(popup->cards.at(1));
+    press(popup->getCards().at(1));
     harness->step(0.6);
     EXPECT_NE(shown<GroupPopup>(), nullptr) << "the popup stays";
     EXPECT_FLOAT_EQ(stageScene->sectionList->getPositionX(), 1.5f * stageScene->background->getContentSize().width);
     screenshot("whole_locked_stage.png");
 
     // Its preview card shows its sections, all locked; a press on one opens nothing.
-    press(popup->closeButton);
+    press(popup->getCloseButton());
     press(stageScene->groupList->previewCards.at(1));
     harness->step(0.6);
     ASSERT_EQ(stageScene->sectionList->cards.size(), 1u);
