@@ -54,7 +54,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
 
     Singleton<SoundManager>::getInstance().initialize();
-    director.runWithScene(SplashScene::createScene());
+    director.runWithScene(engine::Scene::make<SplashScene>());
     return true;
 }
 

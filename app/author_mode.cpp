@@ -19,11 +19,7 @@ bool reloading = false;
 
 bool splashShowing() {
     const auto scene = engine::Director::getInstance().getRunningScene();
-    if (!scene) return true;
-    for (const auto& child : scene->getChildren()) {
-        if (std::dynamic_pointer_cast<SplashScene>(child)) return true;
-    }
-    return false;
+    return !scene || std::dynamic_pointer_cast<SplashScene>(scene) != nullptr;
 }
 
 void showReloaded(bool fetched) {

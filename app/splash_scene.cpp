@@ -22,16 +22,9 @@ constexpr float kFadeSeconds = 0.5f;
 
 }  // namespace
 
-std::shared_ptr<engine::Scene> SplashScene::createScene() {
-    auto scene = engine::Scene::create();
-    auto layer = std::make_shared<SplashScene>();
-    layer->setName("main_layer");
-    scene->addChild(layer);
-    layer->init();
-    return scene;
-}
+SplashScene::SplashScene(Key key) : engine::Scene(key) {}
 
-void SplashScene::init() {
+void SplashScene::build() {
     // Before anything can make the host answer the consent check.
     awaitConsentRegion();
 
@@ -103,6 +96,6 @@ void SplashScene::onConsent() {
         return;
     }
     store.setBool(kPlayedTutorialKey, true);
-    engine::Director::getInstance().replaceScene(PlayScene::createScene(kTutorialStageId, kTutorialSectionId),
+    engine::Director::getInstance().replaceScene(engine::Scene::make<PlayScene>(kTutorialStageId, kTutorialSectionId),
                                                  kFadeSeconds);
 }

@@ -48,20 +48,13 @@ void playTap() {
 
 }  // namespace
 
-std::shared_ptr<engine::Scene> TopScene::createScene() {
-    auto scene = engine::Scene::create();
-    auto layer = std::make_shared<TopScene>();
-    layer->setName("main_layer");
-    scene->addChild(layer);
-    layer->init();
-    return scene;
-}
+TopScene::TopScene(Key key) : engine::Scene(key) {}
 
 void TopScene::open() {
-    engine::Director::getInstance().replaceScene(createScene(), kFadeSeconds);
+    engine::Director::getInstance().replaceScene(engine::Scene::make<TopScene>(), kFadeSeconds);
 }
 
-void TopScene::init() {
+void TopScene::build() {
     standbyConsentEvent();
     ReachabilityManager::checkNetwork();
     Singleton<SoundManager>::getInstance().playBgm();
@@ -116,7 +109,7 @@ void TopScene::createButtons() {
             if (auto top = weakTop.lock()) top->showNoSectionMessage();
             return;
         }
-        engine::Director::getInstance().replaceScene(PlayScene::createScene(stage, section), kFadeSeconds);
+        engine::Director::getInstance().replaceScene(engine::Scene::make<PlayScene>(stage, section), kFadeSeconds);
     });
     background->addChild(start);
     const engine::Vec2 startAt = start->getPosition();
@@ -165,7 +158,7 @@ void TopScene::countBackgroundPresses() {
     auto listener = engine::TouchListener::create();
     listener->setSwallowTouches(true);
     std::weak_ptr<TopScene> weakTop = std::static_pointer_cast<TopScene>(shared());
-    // The buttons sit above the layer and take their own presses, so only presses elsewhere
+    // The buttons sit above the scene and take their own presses, so only presses elsewhere
     // arrive here.
     listener->onTouchBegan = [weakTop](const engine::Touch&) {
         auto top = weakTop.lock();

@@ -30,7 +30,7 @@ constexpr float kChoiceScale = 0.9f;
 
 void playTap() { Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap); }
 
-// A button on parent that plays the tap sound and then runs action on the play layer, if it
+// A button on parent that plays the tap sound and then runs action on the play scene, if it
 // is still there and no tap is being judged.
 std::shared_ptr<engine::Button> headerButton(const std::string& image, const std::weak_ptr<PlayScene>& play,
                                              void (*action)(PlayScene&)) {
@@ -46,17 +46,12 @@ std::shared_ptr<engine::Button> headerButton(const std::string& image, const std
 
 }  // namespace
 
-std::shared_ptr<engine::Scene> PlayScene::createScene(int stageId, int sectionId) {
-    auto scene = engine::Scene::create();
-    auto layer = std::make_shared<PlayScene>();
-    layer->setName("main_layer");
-    layer->init(stageId, sectionId);
-    scene->addChild(layer);
-    return scene;
-}
+PlayScene::PlayScene(Key key, int stageId, int sectionId) : engine::Scene(key), opening{stageId, sectionId} {}
 
-void PlayScene::init(int stageId, int sectionIdToOpen) {
+void PlayScene::build() {
     ReachabilityManager::checkNetwork();
+    const int stageId = opening.stageId;
+    const int sectionIdToOpen = opening.sectionId;
     stageRecord = Singleton<StageManager>::getInstance().getStageData(stageId);
     sectionId = sectionIdToOpen;
 

@@ -72,7 +72,7 @@ TEST_F(AuthorModeTest, RFromThePlaySceneShowsTheNewDocumentsStageListAndKeepsPro
     EXPECT_EQ(engine::Director::getInstance().getSceneStackSize(), 1u);
     EXPECT_EQ(stages().getStages().size(), 3u);
     EXPECT_NE(shownTexts().find("living room, revised"), std::string::npos) << shownTexts();
-    EXPECT_EQ(stageScene->counterLabel->getString(), "1/6");  // the cleared section still counts
+    EXPECT_EQ(stageScene->getCounterLabel()->getString(), "1/6");  // the cleared section still counts
     EXPECT_EQ(stages().getSectionStatus(1, 1), StageManager::Cleared);
     screenshot("author_reload.png");
 

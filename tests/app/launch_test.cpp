@@ -248,9 +248,9 @@ TEST_F(Launch, FirstLaunchWithoutNetworkPlaysTheBuiltInCatalogue) {
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageName, sampleStages.at(0));
-    EXPECT_EQ(play->sectionId, 1);
-    EXPECT_FALSE(play->sectionRecord.question.empty());
+    EXPECT_EQ(play->getStageRecord().stageName, sampleStages.at(0));
+    EXPECT_EQ(play->getSectionId(), 1);
+    EXPECT_FALSE(play->getSectionRecord().question.empty());
     screenshot("app_first_launch_offline_play.png");
 
     boot();
@@ -274,8 +274,8 @@ TEST_F(Launch, FirstLaunchWithoutNetworkInEnglishPlaysTheEnglishBuiltInCatalogue
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageName, sampleStages.at(0));
-    EXPECT_EQ(play->sectionRecord.question, "What has a face and two hands, but no arms or legs?");
+    EXPECT_EQ(play->getStageRecord().stageName, sampleStages.at(0));
+    EXPECT_EQ(play->getSectionRecord().question, "What has a face and two hands, but no arms or legs?");
 }
 
 TEST_F(Launch, ABrokenDocumentLeavesTheSavedCatalogueAndGoesOn) {
@@ -314,8 +314,8 @@ TEST_F(Launch, AnObjectWithoutACatalogueKeepsTheSavedOne) {
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageId, 1);
-    EXPECT_EQ(play->sectionId, 1);
+    EXPECT_EQ(play->getStageRecord().stageId, 1);
+    EXPECT_EQ(play->getSectionId(), 1);
 }
 
 // Some editors save with a byte order mark: the document is taken, and so is the saved copy.
@@ -373,8 +373,8 @@ TEST_F(Launch, FirstConsentLeadsIntoTheTutorialSection) {
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageId, 0);
-    EXPECT_EQ(play->sectionId, 1);
+    EXPECT_EQ(play->getStageRecord().stageId, 0);
+    EXPECT_EQ(play->getSectionId(), 1);
 }
 
 TEST_F(Launch, ConsentAfterTheTutorialWasPlayedLeadsToTheTopScreen) {

@@ -182,8 +182,8 @@ TEST_F(TopScreen, StartOpensThePlaySceneAtTheLastPlayedSection) {
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageId, 2);
-    EXPECT_EQ(play->sectionId, 2);
+    EXPECT_EQ(play->getStageRecord().stageId, 2);
+    EXPECT_EQ(play->getSectionId(), 2);
 }
 
 // Start never opens a play scene without its section: on a catalogue with nothing to play

@@ -15,7 +15,7 @@ protected:
         NavFixture::SetUp();
         loadSample();
     }
-    GroupListLayer& list() { return *stage->groupList; }
+    GroupListLayer& list() { return *stage->getGroupList(); }
     // The count label on a group title.
     std::string titleCount(int group) {
         for (const auto& child : list().titleSprites[size_t(group)]->getChildren()) {
@@ -80,9 +80,9 @@ TEST_F(StageLists, ALockedPreviewStillChoosesItsStage) {
     showStage();
     tapNode(*list().previewCards[1]);
     harness->step(0.6);
-    EXPECT_EQ(stage->sectionList->stageId, 2);
-    ASSERT_EQ(stage->sectionList->cards.size(), 5u);
-    for (const auto& card : stage->sectionList->cards) {
+    EXPECT_EQ(stage->getSectionList()->stageId, 2);
+    ASSERT_EQ(stage->getSectionList()->cards.size(), 5u);
+    for (const auto& card : stage->getSectionList()->cards) {
         EXPECT_EQ(cardImages(*card), kLocked);
     }
 }
@@ -133,7 +133,7 @@ TEST_F(StageLists, APopupCardChoosesItsStageAndGoes) {
     EXPECT_FALSE(popup());
     EXPECT_EQ(effectCount("tap.mp3"), 1);
     harness->step(0.6);
-    EXPECT_EQ(stage->sectionList->stageId, 1);
+    EXPECT_EQ(stage->getSectionList()->stageId, 1);
 }
 
 TEST_F(StageLists, ALockedPopupCardGoesThroughOnlyOnThe40thLockedPressInARow) {
@@ -152,11 +152,11 @@ TEST_F(StageLists, ALockedPopupCardGoesThroughOnlyOnThe40thLockedPressInARow) {
         tapNode(locked);
     }
     ASSERT_TRUE(popup()) << "39 locked presses choose nothing";
-    EXPECT_EQ(stage->sectionList->stageId, 0);
+    EXPECT_EQ(stage->getSectionList()->stageId, 0);
     tapNode(locked);
     EXPECT_FALSE(popup());
     harness->step(0.6);
-    EXPECT_EQ(stage->sectionList->stageId, 3);
+    EXPECT_EQ(stage->getSectionList()->stageId, 3);
 }
 
 TEST_F(StageLists, APopupCardHiddenBelowThePanelIsNotPressable) {
@@ -216,7 +216,7 @@ TEST_F(StageLists, PressesBegunDuringASlideChooseNothing) {
     tapNode(*list().previewCards[0]);
     EXPECT_FALSE(popup());
     harness->step(0.6);
-    EXPECT_EQ(stage->sectionList->stageId, 0);
+    EXPECT_EQ(stage->getSectionList()->stageId, 0);
     EXPECT_EQ(screens(), (Names{"ステージ選択", "ステージ選択"}));
 }
 
@@ -268,14 +268,14 @@ TEST_F(StageLists, ALongListMakesItsBlocksAsTheyComeNearAndOpensEveryGroup) {
     }
     tapNode(*list().previewCards.back());
     harness->step(0.6);
-    EXPECT_EQ(stage->sectionList->stageId, kGroups);
+    EXPECT_EQ(stage->getSectionList()->stageId, kGroups);
 }
 
 TEST_F(StageLists, AnEmptyCatalogueBuildsAnEmptyList) {
     stages().clearCatalogue();
     showStage();
     EXPECT_TRUE(list().titleSprites.empty());
-    EXPECT_EQ(stage->counterLabel->getString(), "0/0");
+    EXPECT_EQ(stage->getCounterLabel()->getString(), "0/0");
     harness->tap(engine::Vec2(320, 500));
 }
 
@@ -343,7 +343,7 @@ TEST_F(StageLists, CardNumbersAndNamesShareTheirLeftEdge) {
     } cases[] = {
         {"preview card", list().previewCards.at(0).get()},
         {"popup card", shownPopup->getCards().at(0).get()},
-        {"section card", stage->sectionList->cards.at(0).get()},
+        {"section card", stage->getSectionList()->cards.at(0).get()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
