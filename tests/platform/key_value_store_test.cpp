@@ -125,6 +125,27 @@ TEST(KeyValueStoreTest, AWriteTheDiskRefusesStaysInMemoryAndIsWrittenAgain) {
     EXPECT_EQ(other.getInt("b", 0), 3) << "the later write wins over the refused one";
 }
 
+// A player who quits right after the disk refused a write (file locked, disk full) keeps it:
+// close() writes what is still pending instead of leaving it with the writer thread.
+TEST(KeyValueStoreTest, CloseWritesWhatTheDiskRefusedEarlier) {
+    TempDir tmp;
+    const std::string path = tmp.file("settings.db");
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(path));
+    store.setInt("a", 1);
+    ASSERT_TRUE(store.flush());
+    {
+        test_support::StoreWriteLock lock(path);
+        ASSERT_TRUE(lock.held());
+        store.setInt("a", 2);
+        ASSERT_FALSE(store.flush()) << "the file is locked";
+    }
+    store.close();
+    KeyValueStore reopened;
+    ASSERT_TRUE(reopened.open(path));
+    EXPECT_EQ(reopened.getInt("a", 0), 2);
+}
+
 // The child runs writeRound(store, 1), (store, 2), ... up to count, flushing after every
 // kFlushEvery rounds and after the last, and reports each flushed round through a pipe.
 constexpr int kFlushEvery = 8;

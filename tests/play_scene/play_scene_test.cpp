@@ -207,13 +207,17 @@ TEST_F(PlaySceneTest, ReviewButtonOpensTheLinkAndEndsTheRequests) {
     Singleton<RemoteSettings>::getInstance().share_link = "https://enazo.example.com/app";
     openPlay(1, 1);
     harness->step(0.2);
-    auto bg = play->getChildByName("review_dialog")->getChildren().front();
+    auto dialog = play->getChildByName("review_dialog");
+    ASSERT_TRUE(dialog) << "the review request is shown";
+    ASSERT_FALSE(dialog->getChildren().empty());
+    auto bg = dialog->getChildren().front();
     std::shared_ptr<engine::Node> review;
     for (const auto& child : bg->getChildren()) {
         if (auto button = std::dynamic_pointer_cast<engine::Button>(child)) {
             if (!review || button->getPositionX() > review->getPositionX()) review = button;
         }
     }
+    ASSERT_TRUE(review) << "the request has its buttons";
     press(review);
     EXPECT_EQ(reviewDialogs(), 0);
     EXPECT_EQ(host->count("openURL"), 1u);
@@ -295,8 +299,12 @@ TEST_F(PlaySceneTest, HeaderIgnoresPressesWhileATapIsBeingJudged) {
         EXPECT_EQ(Singleton<StageManager>::getInstance().getSectionStatus(1, 1), StageManager::Cleared);
     }
 
-    press(top<ClearPopup>()->getCloseButton());
-    press(top<AnswerPopup>()->getNextButton());
+    auto clear = top<ClearPopup>();
+    ASSERT_TRUE(clear) << "the verdict is shown";
+    press(clear->getCloseButton());
+    auto answer = top<AnswerPopup>();
+    ASSERT_TRUE(answer) << "the explanation follows the verdict";
+    press(answer->getNextButton());
     closeQuestions();
     ASSERT_EQ(play->getSectionId(), 2);
     press(play->getHintButton());

@@ -109,6 +109,25 @@ TEST_F(ListFixture, ADragScrollsTheListAndInertiaCarriesItOn) {
     EXPECT_NEAR(contentY(), before - 100, 2);
 }
 
+// A second finger landing during a drag (a palm, a thumb) neither takes the drag over nor
+// ends it when it lifts: the list keeps following the first finger.
+TEST_F(ListFixture, ASecondFingerDoesNotTakeADragOver) {
+    harness.touchDown(0, Vec2(320, 300));
+    harness.stepFrames(1);
+    for (int i = 1; i <= 10; ++i) {
+        harness.touchMove(0, Vec2(320, 300 + 10 * i));
+        harness.stepFrames(1);
+        if (i == 5) harness.touchDown(1, Vec2(200, 700));
+        if (i > 5) harness.touchMove(1, Vec2(200, 700 - 40 * (i - 5)));
+        if (i == 8) harness.touchUp(1, Vec2(200, 580));
+    }
+    harness.step(0.5);  // held still: no glide
+    EXPECT_NEAR(contentY(), -900 + 100, 2) << "the content follows the first finger only";
+    harness.touchUp(0, Vec2(320, 400));
+    harness.step(1);
+    EXPECT_NEAR(contentY(), -900 + 100, 2);
+}
+
 TEST_F(ListFixture, NeverScrollsPastItsEnds) {
     harness.drag(Vec2(320, 700), Vec2(320, 250), 0.1);  // pulls down from the top
     harness.step(2);
