@@ -138,16 +138,16 @@ void HintPopup::buildImage() {
         // A cached file that no longer decodes is fetched again and replaced.
         files.download(sectionRecord.hint, hintFileName(stageId, sectionId),
                        [self](std::shared_ptr<engine::Sprite> sprite) {
-                           if (auto layer = self.lock()) {
-                               layer->placeHint(sprite);
+                           if (auto popup = self.lock()) {
+                               popup->placeHint(sprite);
                            }
                        });
-        // A download that fails calls nothing; without this the modal layer would hold the
+        // A download that fails calls nothing; without this the popup would hold the
         // player for good.
         scheduleOnce(
             [self] {
-                if (auto layer = self.lock()) {
-                    layer->waitedLongEnough = true;
+                if (auto popup = self.lock()) {
+                    popup->waitedLongEnough = true;
                 }
             },
             kLeaveWithoutImageSeconds, "leave_without_image");

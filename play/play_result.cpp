@@ -85,9 +85,9 @@ void PlayScene::openNext(const std::shared_ptr<engine::Node>& clearPopup) {
         clearPopup->removeFromParent();
     }
 
-    auto nextLayer = ModalPopup::open<AnswerPopup>(*this, stageRecord, stageRecord.getSectionData(sectionId));
+    auto answer = ModalPopup::open<AnswerPopup>(*this, stageRecord, stageRecord.getSectionData(sectionId));
     const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
-    nextLayer->onShare = [self] {
+    answer->onShare = [self] {
         auto play = self.lock();
         if (!play) return;
         const StageManager::SectionData section = play->stageRecord.getSectionData(play->sectionId);
@@ -99,14 +99,14 @@ void PlayScene::openNext(const std::shared_ptr<engine::Node>& clearPopup) {
             Localize::getImagePath("illust/" + play->stageRecord.illust));
         NativeManager::shareTwitter(message, image, [] {});
     };
-    nextLayer->onNext = [self] {
+    answer->onNext = [self] {
         auto play = self.lock();
         if (!play) return;
         const StageManager::SectionPosition next =
             Singleton<StageManager>::getInstance().getNextSection(play->stageRecord.stageId, play->sectionId);
         play->setIllust(next.stageId, next.sectionId);
     };
-    nextLayer->onList = [] {
+    answer->onList = [] {
         NativeManager::hideRectangle(NativeManager::ResultRectangle);
         SceneChanges::open(SceneChanges::Target::Stages);
     };

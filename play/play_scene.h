@@ -49,7 +49,7 @@ public:
 
     // --- retry and answer unlock (play_retry.cpp) -----------------------------------------
     void openRetry(const std::shared_ptr<engine::Node>& missPopup);
-    void showVideoFromRetry(const std::shared_ptr<RetryPopup>& retryLayer);
+    void showVideoFromRetry(const std::shared_ptr<RetryPopup>& retry);
 
     // --- hints (play_hint.cpp) -------------------------------------------------------------
     void openHintDialog();

@@ -69,7 +69,7 @@ void run(const std::function<void()>& callback) {
 RetryPopup::RetryPopup(Key key) : ModalPopup(key, engine::Color4B(0, 0, 0, 0)) {}
 
 RetryPopup::~RetryPopup() {
-    // NOTE: the box may outlive this layer for a moment while the tree is torn down, and it
+    // NOTE: the box may outlive this popup for a moment while the tree is torn down, and it
     // holds its delegate as a raw pointer.
     if (keywordBox) {
         keywordBox->setDelegate(nullptr);
@@ -109,15 +109,15 @@ void RetryPopup::build() {
     onRelease(*againButton, &RetryPopup::retry);
     const std::weak_ptr<RetryPopup> self = std::static_pointer_cast<RetryPopup>(shared());
     listButton->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
+        if (auto popup = self.lock()) {
             playTapSound();
-            run(layer->onBackToStages);
+            run(popup->onBackToStages);
         }
     });
     answerButton->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
+        if (auto popup = self.lock()) {
             playTapSound();
-            layer->pressAnswer();
+            popup->pressAnswer();
         }
     });
 
@@ -145,8 +145,8 @@ void RetryPopup::confirmMovie() {
     const std::weak_ptr<RetryPopup> self = std::static_pointer_cast<RetryPopup>(shared());
     HostEvents::awaitFirst(self, {{HostEvents::kConfirmPositive,
                                    [self] {
-                                       if (auto layer = self.lock()) {
-                                           layer->showMovie();
+                                       if (auto popup = self.lock()) {
+                                           popup->showMovie();
                                        }
                                    }},
                                   {HostEvents::kConfirmNegative, nullptr}});
@@ -159,8 +159,8 @@ void RetryPopup::showMovie() {
     HostEvents::awaitFirst(self, {{HostEvents::kAdstirSuccess,
                                    [self] {
                                        engine::Director::getInstance().runOnEngineThread([self] {
-                                           if (auto layer = self.lock()) {
-                                               run(layer->onRevealAnswer);
+                                           if (auto popup = self.lock()) {
+                                               run(popup->onRevealAnswer);
                                            }
                                        });
                                    }},
@@ -195,7 +195,7 @@ void RetryPopup::forgetKeywordDialog() {
 }
 
 void RetryPopup::showKeyInputDialog() {
-    // A second keyword dialog would leave the first one's box talking to this layer.
+    // A second keyword dialog would leave the first one's box talking to this popup.
     if (keywordOverlay) {
         keywordOverlay->removeFromParent();
         forgetKeywordDialog();
@@ -250,29 +250,29 @@ void RetryPopup::showKeyInputDialog() {
     const std::weak_ptr<RetryPopup> self = std::static_pointer_cast<RetryPopup>(shared());
     const std::weak_ptr<engine::Node> weakOverlay = overlay;
     close->setOnTouchEnded([self, weakOverlay] {
-        auto layer = self.lock();
+        auto popup = self.lock();
         auto dialog = weakOverlay.lock();
-        if (layer && dialog) {
+        if (popup && dialog) {
             playTapSound();
-            layer->closeOverlayShowingRectangle(dialog);
+            popup->closeOverlayShowingRectangle(dialog);
         }
     });
     BackKey::pressOnBack(overlay, close);
     link->setOnTouchEnded([self, weakOverlay] {
-        auto layer = self.lock();
+        auto popup = self.lock();
         auto dialog = weakOverlay.lock();
-        if (layer && dialog) {
+        if (popup && dialog) {
             playTapSound();
-            layer->showLineDialog();
-            if (dialog == layer->keywordOverlay) {
-                layer->forgetKeywordDialog();
+            popup->showLineDialog();
+            if (dialog == popup->keywordOverlay) {
+                popup->forgetKeywordDialog();
             }
             dialog->removeFromParent();
         }
     });
     completed->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            layer->checkKeyword();
+        if (auto popup = self.lock()) {
+            popup->checkKeyword();
         }
     });
 }
@@ -319,18 +319,18 @@ void RetryPopup::showLineDialog() {
     const std::weak_ptr<RetryPopup> self = std::static_pointer_cast<RetryPopup>(shared());
     const std::weak_ptr<engine::Node> weakOverlay = overlay;
     close->setOnTouchEnded([self, weakOverlay] {
-        auto layer = self.lock();
+        auto popup = self.lock();
         auto shown = weakOverlay.lock();
-        if (layer && shown) {
+        if (popup && shown) {
             playTapSound();
-            layer->closeOverlayShowingRectangle(shown);
+            popup->closeOverlayShowingRectangle(shown);
         }
     });
     BackKey::pressOnBack(overlay, close);
     const auto openLine = [self] {
-        if (auto layer = self.lock()) {
+        if (auto popup = self.lock()) {
             playTapSound();
-            run(layer->onOpenLine);
+            run(popup->onOpenLine);
         }
     };
     line->setOnTouchEnded(openLine);
