@@ -14,7 +14,6 @@ namespace engine {
 class Button;
 class Label;
 class Sprite;
-class TouchListener;
 }  // namespace engine
 
 class QuestionPopup : public ModalPopup {

@@ -18,13 +18,11 @@ class Button;
 class Label;
 class ScrollView;
 class Sprite;
-class TouchListener;
 }  // namespace engine
 
 // What the miss and clear popups share: a full-screen picture with a close button. Closing
-// disables the button, plays the tap sound, hands the result ad slot back and runs onClose;
-// the popup stays where it is until its opener removes it.
-// onClose runs once, when the close button is first released.
+// disables the button, plays the tap sound, hands the result ad slot back and runs onClose
+// (so it runs once); the popup stays where it is until its opener removes it.
 class ResultPopup : public ModalPopup {
 public:
     std::shared_ptr<engine::Sprite> getBackground() const { return background; }

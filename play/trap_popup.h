@@ -9,7 +9,6 @@
 
 namespace engine {
 class Button;
-class TouchListener;
 }  // namespace engine
 
 class TrapPopup : public ModalPopup {

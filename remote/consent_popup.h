@@ -20,7 +20,6 @@ class Label;
 class Menu;
 class ScrollView;
 class Sprite;
-class TouchListener;
 }  // namespace engine
 
 class ConsentPopup : public ModalPopup {

@@ -15,7 +15,6 @@ namespace engine {
 class Button;
 class Label;
 class Sprite;
-class TouchListener;
 }  // namespace engine
 
 class SettingsPopup : public ModalPopup {
