@@ -107,19 +107,8 @@ void RetryPopup::build() {
     BackKey::pressOnBack(shared(), againButton);
 
     onRelease(*againButton, &RetryPopup::retry);
-    const std::weak_ptr<RetryPopup> self = std::static_pointer_cast<RetryPopup>(shared());
-    listButton->setOnTouchEnded([self] {
-        if (auto popup = self.lock()) {
-            playTapSound();
-            run(popup->onBackToStages);
-        }
-    });
-    answerButton->setOnTouchEnded([self] {
-        if (auto popup = self.lock()) {
-            playTapSound();
-            popup->pressAnswer();
-        }
-    });
+    onRelease(*listButton, &RetryPopup::backToStages);
+    onRelease(*answerButton, &RetryPopup::tapAnswer);
 
     // Asked once: a video that becomes ready later does not bring the button back.
     if (!NativeManager::isReadyVideo()) {
@@ -130,6 +119,16 @@ void RetryPopup::build() {
 }
 
 void RetryPopup::retry() { closeWith(onRetry); }
+
+void RetryPopup::backToStages() {
+    playTapSound();
+    runKeptAlive(onBackToStages);
+}
+
+void RetryPopup::tapAnswer() {
+    playTapSound();
+    pressAnswer();
+}
 
 void RetryPopup::pressAnswer() {
     if (Singleton<RemoteSettings>::getInstance().use_line_at && !isAnswerKeyEntered()) {

@@ -70,7 +70,10 @@ public:
 
 private:
     void build() override;
+    // The again, list and answer buttons.
     void retry();
+    void backToStages();
+    void tapAnswer();
     void pressAnswer();
     // Asks the host to confirm the answer video; a yes runs showMovie.
     void confirmMovie();
