@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build build-run run test sanitize fuzz package clean
+.PHONY: deps configure build build-run run test sanitize thread-sanitize fuzz package clean
 
 # CMake's own progress percentage, without make's "Entering directory" line for every sub-make.
 BUILD_TOOL_FLAGS = -- --no-print-directory
@@ -30,6 +30,11 @@ test: build
 # folder (build-sanitize/); any report fails its test.
 sanitize: deps
 	@bash scripts/sanitize.sh build-sanitize $(JOBS)
+
+# The tests of what other threads call into (the host hand-over), built with ThreadSanitizer
+# in build-tsan/; any report fails.
+thread-sanitize: deps
+	@bash scripts/thread_sanitize.sh build-tsan $(JOBS)
 
 # Each libFuzzer program (clang) for FUZZ_SECONDS from its seed corpus in fuzz/corpus/.
 FUZZ_SECONDS ?= 60

@@ -24,8 +24,7 @@ add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 set_target_properties(PkgConfig::SDL2 PROPERTIES
   INTERFACE_LINK_LIBRARIES "SDL2::SDL2;SDL2_ttf::SDL2_ttf"
   INTERFACE_INCLUDE_DIRECTORIES "${ENAZO_ANDROID_RAPIDJSON_DIR}")
-# Android has no ALSA; the engine's ALSA message silencing must be compiled out there.
-add_library(PkgConfig::ALSA INTERFACE IMPORTED)
+# Android has no ALSA: ALSA_FOUND stays unset, and the engine's audio leaves its ALSA part out.
 add_library(PkgConfig::MPG123 INTERFACE IMPORTED)
 set_target_properties(PkgConfig::MPG123 PROPERTIES INTERFACE_LINK_LIBRARIES "libmpg123")
 

@@ -3,20 +3,23 @@
 //
 // JNI_OnLoad binds the JNI backend of the host channel, so every host call of the game goes
 // to the static methods of the Java classes, and registers the activity's native callbacks
-// (one by one: an activity lacking the declaration of one still gets the others).
+// (one by one: an activity lacking the declaration of one still gets the others). Each native
+// callback may be made from any Java thread at any time: it is handed to the game's thread for
+// its next frame (host/native_callbacks.h, NativeCallbackEntries), or dropped while no game runs.
 //
 // jp.quorvane.enazo.HeadlessGame.run(String[] args) plays the game headless on the calling
-// thread until the frame count or the input script ends, and returns the exit code. It takes
-// the engine's common flags (--frames, --script, --screenshot; --headless is implied) and
-//   --resources DIR         the resources root (default: the source tree's resources/)
-//   --writable DIR          the writable directory (default: the desktop default)
+// thread until the frame count or the input script ends, and returns the exit code (0; 1 boot
+// failed; 2 arguments refused; 3 another game runs in this process). It takes the engine's
+// common flags (--frames, --script, --screenshot, --resources, --writable; --headless is
+// implied) and
 //   --config-host URL       where the configuration document comes from (default: build setting)
 //   --consent-host URL      where the consent texts come from (default: build setting)
-// At the start of every frame, before the rest of the engine queue, it calls
-// HeadlessGame.onFrame(int frame) through the host channel's backend: there a Java host makes
-// the native callbacks it has held back, as an Android host posts them to the engine thread.
+// At the start of every frame, first of the engine queue's work, it calls
+// HeadlessGame.onFrame(int frame) through the host channel's backend, for a test host that
+// wants a hook on the game's thread; a host without it is told once and not asked again.
 //
-// Built for Android, it also holds SDL_main, where SDL's activity starts the game in a window.
+// Built for Android, it also holds SDL_main, where SDL's activity starts the game in a window
+// on SDL's own thread (no onFrame there).
 #include <jni.h>
 #ifdef __ANDROID__
 #include <SDL.h>
@@ -32,6 +35,7 @@
 #include "engine/backend/jni/jni_host_backend.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
+#include "engine/platform/host_channel.h"
 #include "host/native_callbacks.h"
 #include "host/host_methods.h"
 #include "remote/remote_settings.h"
@@ -42,7 +46,7 @@ namespace {
 const char* const kHeadlessGameClass = "jp/quorvane/enazo/HeadlessGame";
 
 // The JNI entry of a native callback: the activity declares them static, so the second
-// argument is its class.
+// argument is its class. It may come on any thread (the entries hand over; see above).
 template <void (*Callback)()>
 void JNICALL nativeEntry(JNIEnv*, jclass) {
     Callback();
@@ -56,7 +60,7 @@ jboolean JNICALL nativeEntry(JNIEnv*, jclass) {
 // Every row of the host table's native callbacks with its entry.
 const JNINativeMethod kNativeCallbacks[] = {
 #define ENAZO_NATIVE_CALLBACK_ENTRY(name, returnType, signature, event, comment) \
-    {const_cast<char*>(#name), const_cast<char*>(signature), reinterpret_cast<void*>(&nativeEntry<NativeCallbacks::name>)},
+    {const_cast<char*>(#name), const_cast<char*>(signature), reinterpret_cast<void*>(&nativeEntry<NativeCallbackEntries::name>)},
     ENAZO_NATIVE_CALLBACKS(ENAZO_NATIVE_CALLBACK_ENTRY)
 #undef ENAZO_NATIVE_CALLBACK_ENTRY
 };
@@ -77,7 +81,7 @@ void registerCallbacks(JNIEnv* env, jclass activity) {
     for (const JNINativeMethod& callback : kNativeCallbacks) {
         if (env->RegisterNatives(activity, &callback, 1) != JNI_OK) {
             engine::log("native callback %s%s not registered: %s", callback.name, callback.signature,
-                        engine::takePendingException(env).c_str());
+                        engine::hostTextForLog(engine::takePendingException(env)).c_str());
         }
     }
 }
@@ -99,16 +103,14 @@ struct LibraryFlags {
 };
 
 // Reads the library's own flags; false (logged) on an unknown flag or a missing value.
-bool parseLibraryFlags(const std::vector<std::string>& args, engine::AppConfig& config, LibraryFlags& flags) {
+bool parseLibraryFlags(const std::vector<std::string>& args, LibraryFlags& flags) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
-        std::string* target = flag == "--resources"      ? &config.resourceRoot
-                              : flag == "--writable"     ? &config.writablePath
-                              : flag == "--config-host"  ? &flags.configHost
+        std::string* target = flag == "--config-host"    ? &flags.configHost
                               : flag == "--consent-host" ? &flags.consentHost
                                                          : nullptr;
         if (!target) {
-            engine::log("run: unknown argument \"%s\"", flag.c_str());
+            engine::log("run: unknown argument \"%s\"", engine::hostTextForLog(flag).c_str());
             return false;
         }
         if (i + 1 >= args.size()) {
@@ -120,15 +122,25 @@ bool parseLibraryFlags(const std::vector<std::string>& args, engine::AppConfig& 
     return true;
 }
 
+// Set when a call of HeadlessGame.onFrame failed in this run (engine thread only).
+bool& frameHookFailed() {
+    static bool failed = false;
+    return failed;
+}
+
 // Calls HeadlessGame.onFrame at the start of the next frame, first of the engine queue's work,
-// and again every frame after. It queues its next turn before it calls, so that what the Java
-// side's callbacks hand to the engine thread comes after it, on the frame that follows.
+// and again every frame after, until a call fails: a host without the method (or whose method
+// threw) is told once, by the backend's line, and not asked again this run. It queues its next
+// turn before it calls, so that what the host hands over inside the call comes after it.
 void postFrameHook() {
     engine::Director::getInstance().runOnEngineThread([] {
+        if (frameHookFailed()) return;
         postFrameHook();
         const auto frame = static_cast<int>(engine::Director::getInstance().getFrameCount());
-        if (auto backend = engine::HostChannel::boundBackend()) {
-            backend->call(kHeadlessGameClass, "onFrame", "(I)V", {frame});
+        auto backend = engine::HostChannel::boundBackend();
+        if (!backend || !backend->call(kHeadlessGameClass, "onFrame", "(I)V", {frame})) {
+            frameHookFailed() = true;
+            engine::logDetail("HeadlessGame.onFrame is not called again this run");
         }
     });
 }
@@ -163,16 +175,19 @@ extern "C" JNIEXPORT jint JNICALL Java_jp_quorvane_enazo_HeadlessGame_run(JNIEnv
     const engine::CommandLine common = engine::parseCommonFlags(argumentsOf(env, args), config);
     LibraryFlags flags;
     if (!common.ok) {
-        engine::log("run: %s", common.error.c_str());
-        return 2;
+        engine::log("run: %s", engine::hostTextForLog(common.error).c_str());
+        return engine::kBadArguments;
     }
-    if (!parseLibraryFlags(common.rest, config, flags)) return 2;
+    if (!parseLibraryFlags(common.rest, flags)) return engine::kBadArguments;
     config.headless = true;
-    RemoteSettings& info = Singleton<RemoteSettings>::getInstance();
-    if (!flags.configHost.empty()) info.configHost = flags.configHost;
-    if (!flags.consentHost.empty()) info.consentHost = flags.consentHost;
     AppDelegate app;
-    return engine::Application::run(config, [&app] {
+    // Nothing of the process's game state is touched before run has made sure no other game
+    // runs: a second run() at once is refused there.
+    return engine::Application::run(config, [&app, &flags] {
+        RemoteSettings& info = Singleton<RemoteSettings>::getInstance();
+        if (!flags.configHost.empty()) info.configHost = flags.configHost;
+        if (!flags.consentHost.empty()) info.consentHost = flags.consentHost;
+        frameHookFailed() = false;
         postFrameHook();
         return app.applicationDidFinishLaunching();
     });

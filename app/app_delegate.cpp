@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/platform/file_utils.h"
+#include "engine/platform/host_channel.h"
 #include "host/native_manager.h"
 #include "host/sound_manager.h"
 #include "navigation/stage_scene.h"
@@ -76,7 +77,8 @@ void AppDelegate::installLanguage() {
     // no picture at all: such a player gets the English edition, or the base one without it.
     if (!Localize::hasTable(code)) {
         const std::string played = Localize::hasTable(kFallbackLanguage) ? kFallbackLanguage : Localize::kBaseLanguage;
-        engine::log("the host's language \"%s\" is not among the game's; it plays in %s", code.c_str(), played.c_str());
+        engine::log("the host's language \"%s\" is not among the game's; it plays in %s",
+                    engine::hostTextForLog(code).c_str(), played.c_str());
         Localize::setLanguage(played);
         return;
     }

@@ -50,7 +50,7 @@ void SplashScene::onConfigured(const std::weak_ptr<SplashScene>& weakSplash) {
         TopScene::open();
         return;
     }
-    NativeManager::checkGDPR();
+    HostEvents::ask("checkGDPR", NativeManager::checkGDPR, HostEvents::kStatusNone, weakSplash, kConsentAnswerSeconds);
 }
 
 void SplashScene::awaitConsentRegion() {

@@ -23,6 +23,9 @@ public:
     // Where the first consent leads: the tutorial stage's first section.
     static constexpr int kTutorialStageId = 0;
     static constexpr int kTutorialSectionId = 1;
+    // A host that never answers the consent check would keep the splash up for ever: after
+    // this much game time the player plays on as if no consent were needed.
+    static constexpr float kConsentAnswerSeconds = 10.0f;
 
 private:
     // Listeners, the splash picture and the configuration request.

@@ -2,6 +2,9 @@
 
 #include "player/player_flags.h"
 #include "engine/core/director.h"
+#include "engine/core/host_handover.h"
+#include "engine/core/log.h"
+#include "engine/core/scheduler.h"
 #include "engine/events/event_dispatcher.h"
 #include "host/native_manager.h"
 #include "util/singleton.h"
@@ -10,6 +13,26 @@ namespace {
 
 void post(const char* name) {
     engine::Director::getInstance().getEventDispatcher().dispatchCustomEvent(name);
+}
+
+// A wait stands while the listeners of its answer are registered: the first answer removes them.
+bool stillWaiting(const char* fallback) {
+    return engine::Director::getInstance().getEventDispatcher().customListenerCount(fallback) > 0;
+}
+
+void answerInstead(const char* request, const char* why, const char* fallback) {
+    engine::logLine("%s: %s; the game plays on as if the host had answered \"%s\"", request, why, fallback);
+    post(fallback);
+}
+
+// The entry of a callback that posts: handed over, run on the engine thread.
+void enter(const char* name, void (*callback)()) {
+    engine::HostHandover::post(name, callback);
+}
+
+// The entry of a query: answered here, on the calling thread.
+bool enter(const char*, bool (*query)()) {
+    return query();
 }
 
 }  // namespace
@@ -36,6 +59,33 @@ void HostEvents::awaitFirst(std::weak_ptr<void> owner, std::vector<Reaction> rea
             });
     }
 }
+
+void HostEvents::ask(const char* request, const std::function<bool()>& call, const char* fallback,
+                     std::weak_ptr<void> owner, float seconds) {
+    if (!call()) {
+        if (stillWaiting(fallback)) {
+            answerInstead(request, "the host lacks it or it failed", fallback);
+        }
+        return;
+    }
+    if (!(seconds > 0)) {
+        return;
+    }
+    engine::Director::getInstance().getScheduler().scheduleOnce(
+        [request, fallback, seconds] {
+            if (!stillWaiting(fallback)) {
+                return;
+            }
+            const std::string why = "no answer after " + std::to_string(static_cast<int>(seconds)) + " s";
+            answerInstead(request, why.c_str(), fallback);
+        },
+        std::move(owner), seconds, std::string("host answer to ") + request);
+}
+
+#define ENAZO_NATIVE_CALLBACK_ENTRY_DEFINITION(name, returnType, signature, event, comment) \
+    returnType NativeCallbackEntries::name() { return enter(#name, &NativeCallbacks::name); }
+ENAZO_NATIVE_CALLBACKS(ENAZO_NATIVE_CALLBACK_ENTRY_DEFINITION)
+#undef ENAZO_NATIVE_CALLBACK_ENTRY_DEFINITION
 
 void NativeCallbacks::adstirSuccess() {
     post(HostEvents::kAdstirSuccess);

@@ -1,17 +1,20 @@
 #include "host/native_manager.h"
 
+#include <atomic>
+
 #include "host/host_methods.h"
 #include "host/five_rectangle_manager.h"
 
 using HostMethods::Id;
 
-void NativeManager::checkGDPR() {
-    HostMethods::call<Id::checkGDPR>();
+bool NativeManager::checkGDPR() {
+    return HostMethods::call<Id::checkGDPR>().has_value();
 }
 
 namespace {
 
-bool otherRectangleId = false;
+// Asked by the host's useOtherRectangleId, from whatever thread it calls on.
+std::atomic<bool> otherRectangleId{false};
 
 }  // namespace
 
@@ -66,13 +69,13 @@ bool NativeManager::isReadyVideo() {
     return HostMethods::call<Id::isReadyVideo>().value_or(false);
 }
 
-void NativeManager::showVideoReward() {
-    HostMethods::call<Id::showVideoReward>();
+bool NativeManager::showVideoReward() {
+    return HostMethods::call<Id::showVideoReward>().has_value();
 }
 
-void NativeManager::confirmMessage(const std::string& message, const std::string& positive,
+bool NativeManager::confirmMessage(const std::string& message, const std::string& positive,
                                    const std::string& negative) {
-    HostMethods::call<Id::confirmMessage>(message, positive, negative);
+    return HostMethods::call<Id::confirmMessage>(message, positive, negative).has_value();
 }
 
 void NativeManager::sendScreen(const std::string& screenName) {

@@ -13,7 +13,9 @@ public:
     enum RectanglePlace : int { TrapRectangle = 1, RetryRectangle = 2, ResultRectangle = 3 };
 
     // Asks the host for the consent region; it answers with isLocationInEEA or statusNone.
-    static void checkGDPR();
+    // The three requests that wait for an answer return false when the host lacks the method
+    // or it failed (threw): no answer will come.
+    static bool checkGDPR();
     // What the configuration says about the rectangle ads.
     struct RectangleSetup {
         bool adGeneration = false;      // the Ad Generation views are set up too
@@ -22,7 +24,7 @@ public:
     // Prepares count rectangle views: host setupRectangle, setupAdgRectangle when the setup
     // asks for Ad Generation, then the Five kit.
     static void setupRectangle(int count, const RectangleSetup& setup);
-    // The otherRectangleId of the last setup (false before any).
+    // The otherRectangleId of the last setup (false before any). Any thread may ask.
     static bool usesOtherRectangleId();
     // Makes way for a screen's rectangle slot: only hides the footer banner (place and offset
     // are not passed on).
@@ -41,9 +43,9 @@ public:
     // True when a reward video can be shown now; false when the host lacks the method.
     static bool isReadyVideo();
     // Plays a reward video; the outcome arrives as adstir_callback_sccess / _failed.
-    static void showVideoReward();
+    static bool showVideoReward();
     // Shows a two-button dialog; the answer arrives as confirm_positive / confirm_negative.
-    static void confirmMessage(const std::string& message, const std::string& positive,
+    static bool confirmMessage(const std::string& message, const std::string& positive,
                                const std::string& negative);
     // Reports an analytics screen name / a retention event.
     static void sendScreen(const std::string& screenName);

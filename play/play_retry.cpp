@@ -75,8 +75,13 @@ void PlayScene::openRetry(const std::shared_ptr<engine::Node>& missPopup) {
                                                 }
                                             }},
                                            {HostEvents::kConfirmNegative, nullptr}});
-        NativeManager::confirmMessage(Localize::getString("movie_answer"), Localize::getString("yes"),
-                                      Localize::getString("no"));
+        HostEvents::ask(
+            "confirmMessage",
+            [] {
+                return NativeManager::confirmMessage(Localize::getString("movie_answer"), Localize::getString("yes"),
+                                                     Localize::getString("no"));
+            },
+            HostEvents::kConfirmNegative, weakRetry);
     };
 }
 
@@ -106,5 +111,5 @@ void PlayScene::showVideoFromRetry(const std::shared_ptr<RetryPopup>& retry) {
                                             });
                                         }},
                                        {HostEvents::kAdstirFailed, nullptr}});
-    NativeManager::showVideoReward();
+    HostEvents::ask("showVideoReward", NativeManager::showVideoReward, HostEvents::kAdstirFailed, weakRetry);
 }

@@ -149,8 +149,13 @@ void RetryPopup::confirmMovie() {
                                        }
                                    }},
                                   {HostEvents::kConfirmNegative, nullptr}});
-    NativeManager::confirmMessage(Localize::getString("movie_answer"), Localize::getString("yes"),
-                                  Localize::getString("no"));
+    HostEvents::ask(
+        "confirmMessage",
+        [] {
+            return NativeManager::confirmMessage(Localize::getString("movie_answer"), Localize::getString("yes"),
+                                                 Localize::getString("no"));
+        },
+        HostEvents::kConfirmNegative, self);
 }
 
 void RetryPopup::showMovie() {
@@ -164,7 +169,7 @@ void RetryPopup::showMovie() {
                                        });
                                    }},
                                   {HostEvents::kAdstirFailed, nullptr}});
-    NativeManager::showVideoReward();
+    HostEvents::ask("showVideoReward", NativeManager::showVideoReward, HostEvents::kAdstirFailed, self);
 }
 
 std::shared_ptr<engine::LayerColor> RetryPopup::openOverlay() {

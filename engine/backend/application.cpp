@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/backend/boot.h"
 #include "engine/core/director.h"
+#include "engine/core/host_handover.h"
 #include "engine/core/log.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/image.h"
@@ -26,6 +28,16 @@ Application::OverlayDrawer& overlayDrawer() {
 }  // namespace
 
 int Application::run(const AppConfig& config, const std::function<bool()>& onLaunched) {
+    // The director and every service are the process's own: a second game at once would tear
+    // down the first one's scenes under it.
+    static std::atomic<bool> running{false};
+    if (running.exchange(true)) {
+        log("a game is already running in this process; this one is refused (exit code %d)", kGameAlreadyRunning);
+        return kGameAlreadyRunning;
+    }
+    struct Release {
+        ~Release() { running = false; }
+    } release;
     return config.headless ? runHeadless(config, onLaunched) : runWindow(config, onLaunched);
 }
 
@@ -41,10 +53,15 @@ bool bootEngine(const std::string& resourceRoot, const std::string& writablePath
     d.setAnimationInterval(1.0 / 60.0);
     d.setOverlayDrawer(overlayDrawer());
     FileUtils& files = d.getFileUtils();
-    files.setResourceRoot(resourceRoot.empty() ? std::string(ENAZO_SOURCE_DIR) + "/resources" : resourceRoot);
+    const std::string resources = resourceRoot.empty() ? std::string(ENAZO_SOURCE_DIR) + "/resources" : resourceRoot;
+    files.setResourceRoot(resources);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(resources, ec)) {
+        // The game still runs (the host may only want its calls), but shows no text or picture.
+        log("the resources folder %s is not there: no text, picture or sound will be found", resources.c_str());
+    }
     std::string writable = writablePath.empty() ? defaultWritablePath() : writablePath;
     files.setWritablePath(writable);
-    std::error_code ec;
     if (files.getWritablePath().empty() || !std::filesystem::is_directory(files.getWritablePath(), ec)) {
         log("the writable directory %s cannot be made", writable.c_str());
         return false;
@@ -55,6 +72,8 @@ bool bootEngine(const std::string& resourceRoot, const std::string& writablePath
     d.getKeyValueStore().open(files.getWritablePath() + "settings.sqlite");
     // The system's font folders are listed while the window and its renderer are made.
     FontLibrary::instance().indexSystemFontsInBackground();
+    // From here on the host's threads may hand calls to this run; they run from its first frame.
+    HostHandover::open(d.getEngineQueue());
     return true;
 }
 

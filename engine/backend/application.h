@@ -37,12 +37,20 @@ struct AppConfig {
 // Frames of the headless backend and of the harness advance by exactly this much.
 constexpr double kManualFrameSeconds = 1.0 / 60.0;
 
+// What Application::run returns besides 0 (the game ran and ended): boot or launch failed, or
+// the program's arguments were refused (the programs' own code), or another game runs.
+constexpr int kBootFailed = 1;
+constexpr int kBadArguments = 2;
+constexpr int kGameAlreadyRunning = 3;
+
 class Application {
 public:
     // Boots the engine (director reset, paths, store opened in the writable directory,
     // audio device when there is one, renderer), calls onLaunched once, then runs frames until
     // the window closes, Director::end(), or the headless frame count is reached.
-    // Returns the process exit code (non-zero when boot failed; the reason is logged).
+    // Returns the process exit code: 0, or kBootFailed (the reason is logged). One game runs
+    // per process at a time: a call while another runs (on any thread) returns
+    // kGameAlreadyRunning at once, logged, having touched nothing.
     static int run(const AppConfig& config, const std::function<bool()>& onLaunched);
 
     // Hooks the desktop host uses to draw on top of the game (ad placeholders) every frame,

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/backend/application.h"
 
@@ -18,6 +19,14 @@ bool parseFrameCount(const std::string& s, unsigned& out) {
     return true;
 }
 
+// The directory as a full path, from the current directory when relative; "" when the
+// current directory cannot be read.
+std::string fullDirectoryPath(const std::string& dir) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(dir, ec);
+    return ec ? std::string() : full.lexically_normal().string();
+}
+
 }  // namespace
 
 CommandLine parseCommonFlags(const std::vector<std::string>& args, AppConfig& config) {
@@ -29,7 +38,8 @@ CommandLine parseCommonFlags(const std::vector<std::string>& args, AppConfig& co
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        bool takesValue = a == "--frames" || a == "--screenshot" || a == "--script" || a == "--renderer";
+        bool takesValue = a == "--frames" || a == "--screenshot" || a == "--script" || a == "--renderer" ||
+                          a == "--resources" || a == "--writable";
         if (a == "--headless") {
             config.headless = true;
             continue;
@@ -52,6 +62,10 @@ CommandLine parseCommonFlags(const std::vector<std::string>& args, AppConfig& co
             } else {
                 return fail("--renderer is auto, gpu or software, not '" + value + "'");
             }
+        } else if (a == "--resources" || a == "--writable") {
+            const std::string full = fullDirectoryPath(value);
+            if (full.empty()) return fail(a + " '" + value + "': the current directory cannot be read");
+            (a == "--resources" ? config.resourceRoot : config.writablePath) = full;
         } else if (a == "--screenshot") {
             config.screenshotPath = value;
         } else {
@@ -73,7 +87,10 @@ std::string commonFlagsUsage() {
            "  --screenshot FILE   write a PNG of the last frame\n"
            "  --script FILE       play an input script (tap, drag, pinch, wait, screenshot)\n"
            "  --renderer KIND     draw the window through auto (the GPU, or software where OpenGL\n"
-           "                      itself draws on the CPU), gpu or software\n";
+           "                      itself draws on the CPU), gpu or software\n"
+           "  --resources DIR     the resources folder (default: the one installed with the game)\n"
+           "  --writable DIR      where the settings, data.json and downloads go\n"
+           "                      (default: $XDG_DATA_HOME/enazo or ~/.local/share/enazo)\n";
 }
 
 }  // namespace engine

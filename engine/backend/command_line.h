@@ -4,7 +4,10 @@
 //   --screenshot FILE       write a PNG of the last frame
 //   --script FILE           play an input script (see input_script.h)
 //   --renderer KIND         how the window is drawn: auto, gpu or software (see sdl_renderer.h)
-// Depends on application.h.
+//   --resources DIR         the resources root (default: the program's own)
+//   --writable DIR          the writable directory (default: the platform's)
+// A relative DIR is taken from the current directory once, here: the engine then works with
+// the full path, wherever the process goes. Depends on application.h.
 #pragma once
 
 #include <string>

@@ -40,7 +40,10 @@ int runHeadless(const AppConfig& config, const std::function<bool()>& onLaunched
     if (!bootEngine(config.resourceRoot, config.writablePath)) return 1;
     Director& d = Director::getInstance();
     auto renderer = SdlRenderer::createOffscreen(640, 1136);
-    if (!renderer) return 1;
+    if (!renderer) {
+        d.reset();
+        return 1;
+    }
     d.setRenderer(renderer.get());
     d.getHttpClient().holdResponses(true);
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/action.h"
+#include "engine/core/host_handover.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scheduler.h"
@@ -105,6 +106,7 @@ struct Director::Impl {
 
     ~Impl() {
         // Process exit: drop everything quietly (no exit notifications into a dying engine).
+        HostHandover::close();
         transition.reset();
         stack.clear();
         actions.clear();
@@ -137,6 +139,8 @@ void Director::runOnEngineThread(std::function<void()> fn) { getEngineQueue().po
 
 void Director::reset() {
     auto& d = *impl_;
+    // First: the host's threads must stop handing calls to the queue that is about to go.
+    HostHandover::close();
     d.transition.reset();
     // Top first, so each scene exits the way it would when popped.
     while (!d.stack.empty()) {

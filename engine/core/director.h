@@ -59,11 +59,14 @@ public:
     ImageDecoder& getImageDecoder();
     AudioEngine& getAudioEngine();
     HostChannel& getHostChannel();
-    // Thread-safe shorthand for getEngineQueue().post(fn).
+    // Shorthand for getEngineQueue().post(fn): thread-safe while the services live (the HTTP
+    // client's workers). A platform host's threads go through HostHandover instead, which
+    // knows whether a game runs at all.
     void runOnEngineThread(std::function<void()> fn);
 
     // Throws away every scene, listener, action, schedule, texture, queued function and host
     // handler, closes the store and makes fresh services. Used between tests and at boot.
+    // It closes the host hand-over first (host_handover.h); boot opens it again.
     void reset();
 
     // --- view ----------------------------------------------------------------------------

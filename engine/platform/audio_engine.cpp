@@ -1,7 +1,9 @@
 #include "engine/platform/audio_engine.h"
 
 #include <SDL.h>
+#ifdef ENAZO_HAVE_ALSA
 #include <alsa/asoundlib.h>
+#endif
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -25,9 +27,18 @@ float clampOr(float v, float lo, float hi, float fallback) {
     return v == v ? std::clamp(v, lo, hi) : fallback;
 }
 
+#ifdef ENAZO_HAVE_ALSA
 // ALSA prints its own lines on stderr for every device it fails to find while SDL looks for
-// one; the engine says once, below, that sound stays silent.
+// one; the engine says once, below, that sound stays silent. Where there is no ALSA (a phone)
+// SDL's own driver says nothing of the kind.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa(bool silent) {
+    snd_lib_error_set_handler(silent ? ignoreAlsaError : nullptr);
+}
+#else
+void silenceAlsa(bool) {}
+#endif
 
 // SDL keeps state of its own (its error text) for every thread that calls it, and frees it by
 // itself only for the threads it started: ours hand it back as they end.
@@ -87,7 +98,7 @@ struct AudioEngine::Impl {
     // search; 0 (said in the log) when there is none. Touches nothing of the engine's.
     SDL_AudioDeviceID openPaused() {
         SDL_AudioDeviceID opened = 0;
-        snd_lib_error_set_handler(ignoreAlsaError);
+        silenceAlsa(true);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             SDL_AudioSpec want{};
             want.freq = kMp3OutputRate;
@@ -100,7 +111,7 @@ struct AudioEngine::Impl {
             opened = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
             if (!opened) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
-        snd_lib_error_set_handler(nullptr);
+        silenceAlsa(false);
         if (!opened) log("no sound device (%s); the game goes on silent", SDL_GetError());
         return opened;
     }

@@ -3,7 +3,7 @@
 // audio thread), each effect decoded whole at its first play.
 // Without an audio device (CI, headless) every call still works and is recorded, silently.
 // Paths are resolved through the file utilities' search paths; a missing or broken file is
-// logged and played as nothing. Depends on SDL2 and ALSA in the .cpp only.
+// logged and played as nothing. Depends on SDL2, and on ALSA in the .cpp where the build has it.
 #pragma once
 
 #include <memory>

@@ -32,7 +32,17 @@ std::shared_ptr<HostBackend>& backendSlot() {
     return backend;
 }
 
+constexpr size_t kLoggedHostTextBytes = 160;
+
 }  // namespace
+
+std::string hostTextForLog(const std::string& text) {
+    if (text.size() <= kLoggedHostTextBytes) return text;
+    size_t cut = kLoggedHostTextBytes;
+    // Back to the first byte of a UTF-8 character (continuation bytes are 10xxxxxx).
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
+}
 
 void HostChannel::bindBackend(std::shared_ptr<HostBackend> backend) { backendSlot() = std::move(backend); }
 

@@ -33,6 +33,10 @@ public:
                                           const std::vector<HostArg>& args) = 0;
 };
 
+// A text that came from the host (an answer, an exception's message, an argument), fit for
+// one log line: cut at a character boundary after 160 bytes, with its full length said.
+std::string hostTextForLog(const std::string& text);
+
 class HostChannel {
 public:
     using Handler = std::function<HostValue(const std::vector<HostArg>&)>;

@@ -168,6 +168,38 @@ TEST_F(Launch, TheHostsAnswerLeavesTheSplashOnTheNextFrame) {
     EXPECT_NE(screen<TopScene>(), nullptr);
 }
 
+// A host without the consent check (or whose check threw) leaves the splash as if no consent
+// were needed; so does one whose check never answers, once its time is up. One line says why.
+TEST_F(Launch, AConsentCheckMissingOrNeverAnsweredPlaysOnAsNoConsentNeeded) {
+    serveAll();
+    host->remove("checkGDPR");
+    ::testing::internal::CaptureStderr();
+    launchAndConfigure();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(screen<TopScene>(), nullptr);
+    EXPECT_NE(log.find("checkGDPR: the host lacks it or it failed; the game plays on as if the host had answered "
+                       "\"status_none\""),
+              std::string::npos)
+        << log;
+
+    boot();
+    serveAll();
+    launchAndConfigure();
+    ASSERT_EQ(host->count("checkGDPR"), 1u);
+    const float waited = 0.7f;  // launchAndConfigure's settling, after the check was asked
+    ::testing::internal::CaptureStderr();
+    harness->step(SplashScene::kConsentAnswerSeconds - waited - 0.1);
+    EXPECT_NE(screen<SplashScene>(), nullptr) << "the host still has time to answer";
+    harness->step(0.2);
+    settle();
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(screen<TopScene>(), nullptr);
+    EXPECT_FALSE(Singleton<PlayerFlags>::getInstance().isConsent());
+    const std::string line = "checkGDPR: no answer after 10 s; the game plays on as if the host had answered";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "said more than once";
+}
+
 TEST_F(Launch, ListenersActOnceAndNotAfterTheSplashIsGone) {
     serveAll();
     host->onCall("checkGDPR", [] {

@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <thread>
+
 #include "engine/backend/application.h"
+#include "engine/core/host_handover.h"
 #include "engine/core/scheduler.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/http_client.h"
@@ -216,6 +219,68 @@ TEST(Application, HeadlessLaunchAnswersComeWithTheSecondFrame) {
         EXPECT_EQ(code, 0);
         EXPECT_EQ(answeredAt, 1);
     }
+}
+
+// One game per process: a second run while one runs (here from inside the first, and from
+// another thread) is refused at once and touches nothing; run after run works.
+TEST(Application, ASecondRunWhileOneRunsIsRefused) {
+    ScratchDir dir;
+    AppConfig config;
+    config.headless = true;
+    config.writablePath = dir.file("data");
+    config.frames = 3;
+    int inside = -1;
+    int fromAnotherThread = -1;
+    bool secondLaunched = false;
+    const auto second = [&secondLaunched] { return secondLaunched = true; };
+    EXPECT_EQ(Application::run(config, [&] {
+                  inside = Application::run(config, second);
+                  std::thread([&] { fromAnotherThread = Application::run(config, second); }).join();
+                  return true;
+              }),
+              0);
+    EXPECT_EQ(inside, kGameAlreadyRunning);
+    EXPECT_EQ(fromAnotherThread, kGameAlreadyRunning);
+    EXPECT_FALSE(secondLaunched);
+    EXPECT_EQ(Application::run(config, second), 0);
+    EXPECT_TRUE(secondLaunched);
+}
+
+// What a host's thread hands over reaches a run's next frame; before the run boots and once it
+// has ended (its teardown included) nothing is taken, and what came too late never runs.
+TEST(Application, TheHostHandOverIsOpenOnlyWhileAGameRuns) {
+    ScratchDir dir;
+    AppConfig config;
+    config.headless = true;
+    config.writablePath = dir.file("data");
+    config.frames = 4;
+    int ran = 0;
+    EXPECT_FALSE(HostHandover::post("before", [&] { ++ran; }));
+    unsigned handedAt = 0;
+    unsigned ranAt = 0;
+    EXPECT_EQ(Application::run(config, [&] {
+                  Director& d = Director::getInstance();
+                  d.getScheduler().scheduleOnce(
+                      [&] {
+                          handedAt = Director::getInstance().getFrameCount();
+                          std::thread([&] {
+                              HostHandover::post("during", [&] {
+                                  ++ran;
+                                  ranAt = Director::getInstance().getFrameCount();
+                              });
+                          }).join();
+                      },
+                      {}, 0, "hand over");
+                  // Handed over on the last frame's scheduler step: the run ends before it can run.
+                  d.getScheduler().scheduleOnce([&] { HostHandover::post("too late", [&] { ran += 100; }); }, {},
+                                                3.5f * float(kManualFrameSeconds), "too late");
+                  return true;
+              }),
+              0);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(ranAt, handedAt + 1);
+    EXPECT_FALSE(HostHandover::isOpen());
+    EXPECT_FALSE(HostHandover::post("after", [&] { ++ran; }));
 }
 
 TEST(Application, FailuresGiveANonZeroCode) {

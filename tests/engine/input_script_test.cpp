@@ -1,6 +1,8 @@
 // Input scripts and the common command-line flags.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/backend/application.h"
 #include "engine/backend/command_line.h"
 #include "engine/backend/input_script.h"
@@ -145,9 +147,16 @@ TEST(CommandLine, CommonFlagsAreReadAndTheRestIsHandedBack) {
         EXPECT_EQ(c.drawing, drawing) << name;
     }
 
+    // The folders are made full once, from the current directory: the engine never sees a
+    // relative one, wherever the process goes later.
+    AppConfig folders;
+    ASSERT_TRUE(parseCommonFlags({"--resources", "res/../res2", "--writable", "/var/./enazo/"}, folders).ok);
+    EXPECT_EQ(folders.resourceRoot, (std::filesystem::current_path() / "res2").string());
+    EXPECT_EQ(folders.writablePath, "/var/enazo/");
+
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--frames", "99999999999999"}, {"--script", ""},
-        {"--renderer", "opengl"}, {"--renderer"}};
+        {"--renderer", "opengl"}, {"--renderer"}, {"--resources"}, {"--writable", ""}};
     for (const auto& args : bad) {
         AppConfig c;
         auto r = parseCommonFlags(args, c);

@@ -4,9 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
+#include <utility>
 
 #include "player/player_flags.h"
 #include "engine/core/director.h"
+#include "engine/core/host_handover.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/testing/harness.h"
 #include "host/native_manager.h"
@@ -171,6 +174,110 @@ TEST_F(NativeCallbacksTest, AScreenThatIsGoneDoesNothingAndASingleEventWaitWorks
     NativeCallbacks::isLocationInEEA();
     NativeCallbacks::isLocationInEEA();
     EXPECT_EQ(popups, 1);
+}
+
+// A host's entries from threads of its own: nothing of the game runs on them; every call takes
+// effect at the start of the next frame, on the engine thread, once.
+TEST_F(NativeCallbacksTest, EntriesFromOtherThreadsTakeEffectOnceOnTheNextFrameOnTheEngineThread) {
+    const std::thread::id engineThread = std::this_thread::get_id();
+    int successes = 0;
+    bool offTheEngineThread = false;
+    events().addCustomEventListener(HostEvents::kAdstirSuccess, [&] {
+        ++successes;
+        offTheEngineThread |= std::this_thread::get_id() != engineThread;
+    });
+    constexpr int kThreads = 4;
+    constexpr int kCalls = 500;
+    std::vector<std::thread> hosts;
+    for (int t = 0; t < kThreads; ++t) {
+        hosts.emplace_back([] {
+            for (int i = 0; i < kCalls; ++i) {
+                NativeCallbackEntries::adstirSuccess();
+                NativeCallbackEntries::isLocationInEEA();
+                NativeCallbackEntries::useOtherRectangleId();
+            }
+        });
+    }
+    for (std::thread& t : hosts) t.join();
+    EXPECT_EQ(successes, 0);
+    EXPECT_EQ(host.count("hideFooterBanner"), 0u) << "isLocationInEEA called the host on the host's thread";
+    harness.stepFrames(1);
+    EXPECT_EQ(successes, kThreads * kCalls);
+    EXPECT_FALSE(offTheEngineThread);
+    EXPECT_EQ(host.count("hideFooterBanner"), size_t(kThreads * kCalls));
+    harness.stepFrames(1);
+    EXPECT_EQ(successes, kThreads * kCalls);
+}
+
+// Each thread's calls run in the order it made them; one made while a frame runs waits for the
+// next frame; once the game is torn down, calls are dropped and what was waiting never runs.
+TEST_F(NativeCallbacksTest, TheHandOverKeepsOrderWaitsForTheNextFrameAndDropsWithoutAGame) {
+    std::vector<std::pair<int, int>> ran;
+    std::vector<std::thread> hosts;
+    for (int t = 0; t < 3; ++t) {
+        hosts.emplace_back([t, &ran] {
+            for (int i = 0; i < 300; ++i) engine::HostHandover::post("ordered", [t, i, &ran] { ran.emplace_back(t, i); });
+        });
+    }
+    for (std::thread& t : hosts) t.join();
+    harness.stepFrames(1);
+    ASSERT_EQ(ran.size(), 900u);
+    int next[3] = {0, 0, 0};
+    for (const auto& [t, i] : ran) EXPECT_EQ(i, next[t]++) << "thread " << t;
+
+    int inner = 0;
+    engine::HostHandover::post("outer", [&inner] { engine::HostHandover::post("inner", [&inner] { ++inner; }); });
+    harness.stepFrames(1);
+    EXPECT_EQ(inner, 0);
+    harness.stepFrames(1);
+    EXPECT_EQ(inner, 1);
+
+    EXPECT_TRUE(engine::HostHandover::post("waiting", [&inner] { inner += 100; }));
+    engine::Director::getInstance().reset();
+    EXPECT_FALSE(engine::HostHandover::isOpen());
+    EXPECT_FALSE(engine::HostHandover::post("dropped", [&inner] { inner += 100; }));
+    NativeCallbackEntries::statusNone();
+    EXPECT_EQ(NativeCallbackEntries::useOtherRectangleId(), NativeManager::usesOtherRectangleId()) << "a query is answered still";
+    engine::Director::getInstance().stepFrame(1.0 / 60);
+    EXPECT_EQ(inner, 1);
+}
+
+// A request whose host lacks it gets its fallback answer at once; one the host leaves
+// unanswered gets it when its time is up, unless an answer came first or its screen is gone.
+TEST_F(NativeCallbacksTest, AnUnansweredRequestGetsItsFallbackAnswer) {
+    auto screen = std::make_shared<int>(0);
+    Names acted;
+    const auto wait = [&] {
+        HostEvents::awaitFirst(screen, {{HostEvents::kStatusNone, [&acted] { acted.push_back("none"); }},
+                                        {HostEvents::kShowGdprPopup, [&acted] { acted.push_back("popup"); }}});
+    };
+    wait();
+    HostEvents::ask("checkGDPR", [] { return false; }, HostEvents::kStatusNone, screen);
+    EXPECT_EQ(acted, Names{"none"});
+
+    acted.clear();
+    wait();
+    HostEvents::ask("checkGDPR", [] { return true; }, HostEvents::kStatusNone, screen, 2.0f);
+    harness.step(1.9);
+    EXPECT_TRUE(acted.empty());
+    harness.step(0.2);
+    EXPECT_EQ(acted, Names{"none"});
+    harness.step(3);
+    EXPECT_EQ(acted, Names{"none"}) << "the time-out came twice";
+
+    acted.clear();
+    wait();
+    HostEvents::ask("checkGDPR", [] { return true; }, HostEvents::kStatusNone, screen, 2.0f);
+    NativeCallbacks::isLocationInEEA();
+    harness.step(3);
+    EXPECT_EQ(acted, Names{"popup"});
+
+    acted.clear();
+    wait();
+    HostEvents::ask("checkGDPR", [] { return true; }, HostEvents::kStatusNone, screen, 2.0f);
+    screen.reset();
+    harness.step(3);
+    EXPECT_TRUE(acted.empty());
 }
 
 }  // namespace

@@ -34,6 +34,14 @@ TEST(JavaSignature, EveryHostClassOfTheTableGetsOneFile) {
     EXPECT_NE(activity.find("public static void confirmMessage(String arg1, String arg2, String arg3) {"),
               std::string::npos);
     EXPECT_EQ(activity.find("checkNetwork"), std::string::npos);
+    EXPECT_NE(activity.find("may be called from any thread"), std::string::npos);
+
+    // The game's own side: run with what each code means, and the per-frame hook as a method.
+    ASSERT_EQ(sources.count("jp/quorvane/enazo/HeadlessGame.java"), 1u);
+    const std::string& game = sources.at("jp/quorvane/enazo/HeadlessGame.java");
+    EXPECT_NE(game.find("public static native int run(String[] args);"), std::string::npos);
+    EXPECT_NE(game.find("public static void onFrame(int frame) {"), std::string::npos);
+    EXPECT_NE(game.find("3 at once when another"), std::string::npos);
 }
 
 }  // namespace

@@ -175,4 +175,18 @@ TEST(HostChannelTest, ABoundBackendAnswersEveryChannelInPlaceOfTheHandlers) {
     EXPECT_EQ(handlerRan, 1);
 }
 
+// A host's text goes into the log whole while it is short; a long one is cut at a character,
+// never inside one, and says how long it was.
+TEST(HostChannelTest, AHostTextIsCutForTheLog) {
+    EXPECT_EQ(engine::hostTextForLog("jp"), "jp");
+    const std::string megabyte(1 << 20, 'x');
+    const std::string cut = engine::hostTextForLog(megabyte);
+    EXPECT_LT(cut.size(), 200u);
+    EXPECT_NE(cut.find("(1048576 bytes)"), std::string::npos);
+    std::string japanese;
+    for (int i = 0; i < 100; ++i) japanese += "な";  // three bytes each: 160 is inside the 54th
+    const std::string kept = engine::hostTextForLog(japanese);
+    EXPECT_EQ(kept.substr(0, kept.find("...")), japanese.substr(0, 159));
+}
+
 }  // namespace

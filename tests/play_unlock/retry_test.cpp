@@ -8,6 +8,7 @@
 
 #include "catalogue/stage_manager.h"
 #include "engine/core/director.h"
+#include "engine/events/event_dispatcher.h"
 #include "engine/testing/harness.h"
 #include "engine/platform/image.h"
 #include "engine/platform/key_value_store.h"
@@ -247,6 +248,50 @@ TEST_F(RetryPopupTest, DeclinedUnwatchedOrLateVideosChangeNothing) {
         EXPECT_EQ(countOf<ClearPopup>(), 0);
         EXPECT_EQ(countOf<RetryPopup>(), ending == Ending::AnsweredAfterAgain ? 0 : 1);
     }
+}
+
+// A host that lacks the dialog or the video (or whose method threw): the press ends as if the
+// host had declined, or the video had failed, with one log line, and the screen plays on.
+TEST_F(RetryPopupTest, AHostWithoutTheDialogOrTheVideoGetsTheNegativeAnswer) {
+    engine::EventDispatcher& events = engine::Director::getInstance().getEventDispatcher();
+    openPlay(1);
+    auto retry = openRetry();
+    host->remove("showVideoReward");
+    tapNode(retry->getAnswerButton());
+    ::testing::internal::CaptureStderr();
+    NativeCallbacks::confirmPositive();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("showVideoReward: the host lacks it or it failed; the game plays on as if the host had "
+                       "answered \"adstir_callback_failed\""),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(events.customListenerCount(HostEvents::kAdstirSuccess), 0u) << "the video's wait stayed";
+    NativeCallbacks::adstirSuccess();  // nobody asked for it any more
+    harness->stepFrames(3);
+    EXPECT_NE(sectionStatus(kStage, 1), StageManager::Cleared);
+
+    host->remove("confirmMessage");
+    tapNode(retry->getAnswerButton());
+    EXPECT_EQ(events.customListenerCount(HostEvents::kConfirmPositive), 0u) << "the dialog's wait stayed";
+    NativeCallbacks::confirmPositive();
+    EXPECT_EQ(countOf<RetryPopup>(), 1);
+    EXPECT_EQ(retry->getAnswerButton()->isEnabled(), true);
+}
+
+// A host that never answers the dialog holds nothing: the screen takes every press, a press
+// asks again, and the one answer that finally comes acts once.
+TEST_F(RetryPopupTest, ADialogNeverAnsweredLeavesTheScreenPlayableAndALateAnswerActsOnce) {
+    openPlay(1);
+    auto retry = openRetry();
+    tapNode(retry->getAnswerButton());
+    harness->step(15);  // longer than any wait of the game's has to give
+    ASSERT_EQ(countOf<RetryPopup>(), 1);
+    tapNode(retry->getAnswerButton());
+    EXPECT_EQ(host->count("confirmMessage"), 2u);
+    NativeCallbacks::confirmPositive();
+    NativeCallbacks::adstirSuccess();
+    expectRevealedOnce(retry);
+    EXPECT_EQ(host->count("showVideoReward"), 1u);
 }
 
 TEST_F(RetryPopupTest, KeywordIsComparedByteForByte) {

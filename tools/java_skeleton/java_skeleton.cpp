@@ -1,5 +1,7 @@
 #include "tools/java_skeleton/java_skeleton.h"
 
+#include "app/splash_scene.h"
+#include "engine/backend/application.h"
 #include "host/host_methods.h"
 
 namespace java_skeleton {
@@ -32,8 +34,59 @@ std::string placeholderBody(const std::string& returnType) {
 
 struct JavaClass {
     std::string package, name;
+    std::string comment;  // the class's Javadoc, without its delimiters' lines
     std::string members;
 };
+
+// Which thread may call what: the same for every host class.
+std::string activityComment() {
+    return
+    " * The app's activity as the game sees it. Threads:\n"
+    " * - The game calls every static method below on the game's own thread (SDL's thread on a\n"
+    " *   phone; the thread that called HeadlessGame.run in a plain JVM), never on the UI thread.\n"
+    " *   A method that needs the UI thread posts its work there (runOnUiThread) and returns at\n"
+    " *   once; it must not wait for the UI thread, nor throw (a throw is logged and counts as a\n"
+    " *   missing method).\n"
+    " * - Every native method may be called from any thread at any time (the UI thread above\n"
+    " *   all), also before the game runs and after it ends. Each is handed to the game's thread\n"
+    " *   and takes effect at the start of its next frame, in the order the calls were made; it\n"
+    " *   never runs game code on the calling thread and never waits. While no game runs it is\n"
+    " *   dropped (a detail line says so). useOtherRectangleId answers at once, on the caller's\n"
+    " *   thread.\n"
+    " * - A request that waits for an answer (checkGDPR, confirmMessage, showVideoReward) that\n"
+    " *   is missing or throws is taken as answered statusNone, confirmNegative or adstirFailed;\n"
+    " *   checkGDPR unanswered after " + std::to_string(static_cast<int>(SplashScene::kConsentAnswerSeconds)) +
+    " s of play is taken as statusNone.\n";
+}
+
+const char kReachabilityComment[] =
+    " * The app's reachability check. The game calls it on the game's own thread and expects\n"
+    " * nothing back; it must return at once and not throw.\n";
+
+// The game's entry for a headless run, and the per-frame hook it calls.
+std::string headlessGameMembers() {
+    return "    /**\n"
+           "     * Native: plays the game headless on the calling thread, which becomes the game's\n"
+           "     * thread, until the frame count or the input script ends (--frames N, --script FILE,\n"
+           "     * --screenshot FILE, --resources DIR, --writable DIR, --config-host URL,\n"
+           "     * --consent-host URL; relative folders are taken from the current directory once).\n"
+           "     * Returns 0 when the game ran and ended, " + std::to_string(engine::kBootFailed) +
+           " when it could not boot (the writable\n"
+           "     * folder cannot be made), " + std::to_string(engine::kBadArguments) +
+           " when the arguments were refused, " + std::to_string(engine::kGameAlreadyRunning) +
+           " at once when another\n"
+           "     * game runs in this process (one game at a time; run after run is fine). Any thread.\n"
+           "     */\n"
+           "    public static native int run(String[] args);\n\n"
+           "    /**\n"
+           "     * Called by the game at the start of every frame, on the game's thread, before the\n"
+           "     * frame's other work: a hook on the game's thread for a host that wants one. Not\n"
+           "     * needed: a host that lacks it is told once in the log and not asked again; a throw\n"
+           "     * counts the same. JNI: (I)V\n"
+           "     */\n"
+           "    public static void onFrame(int frame) {\n"
+           "    }\n";
+}
 
 JavaClass& classFor(std::map<std::string, JavaClass>& classes, const std::string& jniName) {
     JavaClass& type = classes[jniName];
@@ -70,6 +123,13 @@ std::map<std::string, std::string> skeletonSources(std::string& error) {
     std::map<std::string, JavaClass> classes;
     // The activity comes first even when a table lists no method of it: it holds the callbacks.
     JavaClass& activity = classFor(classes, HostMethods::kActivityClass);
+    activity.comment = activityComment();
+    classFor(classes, HostMethods::kReachabilityClass).comment = kReachabilityComment;
+    JavaClass& game = classFor(classes, "jp/quorvane/enazo/HeadlessGame");
+    game.comment =
+        " * The game library's entry for a headless run (tests, tools). On a phone SDL's activity\n"
+        " * starts the game instead; this class is then not needed.\n";
+    game.members = headlessGameMembers() + "\n";
     for (const HostMethods::Callback& callback : HostMethods::kCallbacks) {
         const auto signature = javaSignature(callback.signature);
         if (!signature || !signature->parameters.empty()) {
@@ -94,12 +154,13 @@ std::map<std::string, std::string> skeletonSources(std::string& error) {
     std::map<std::string, std::string> sources;
     for (const auto& [jniName, type] : classes) {
         std::string text =
-            "// Written by enazo-java-skeleton from the game's host table (host/host_methods.h); do not edit\n"
-            "// the names or signatures: the game looks each one up by them. Fill in the bodies in the app.\n";
+            "// Written by enazo-java-skeleton from the game's host table (host/host_methods.h) and its run\n"
+            "// entry; do not edit the names or signatures: the game looks each one up by them. Fill in the\n"
+            "// bodies in the app.\n";
         if (!type.package.empty()) text += "package " + type.package + ";\n\n";
         std::string members = type.members;
         if (members.size() >= 2) members.erase(members.size() - 1);  // no blank line before the brace
-        text += "public class " + type.name + " {\n" + members + "}\n";
+        text += "/**\n" + type.comment + " */\npublic class " + type.name + " {\n" + members + "}\n";
         sources[jniName + ".java"] = text;
     }
     return sources;

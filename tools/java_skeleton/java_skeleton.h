@@ -1,6 +1,7 @@
 // java_skeleton.h — the Java source of the host classes as the game's host table declares
 // them: per class, every static method with its JNI signature spelt in Java, and on the
-// activity every native callback. Depends on the host table (host/host_methods.h).
+// activity every native callback; and the game's HeadlessGame entry. Depends on the host table
+// (host/host_methods.h) and the run's exit codes (engine/backend/application.h).
 #pragma once
 
 #include <map>
@@ -19,7 +20,9 @@ struct JavaSignature {
 std::optional<JavaSignature> javaSignature(const std::string& jniSignature);
 
 // Source file path under the output folder ("jp/quorvane/enazo/AppActivity.java") -> its
-// text, one per host class of the table. The error names the row when a signature is unusable.
+// text, one per host class of the table, and HeadlessGame (the library's run entry and the
+// per-frame hook). Each class says which thread may call what. The error names the row when a
+// signature is unusable.
 std::map<std::string, std::string> skeletonSources(std::string& error);
 
 }  // namespace java_skeleton

@@ -1,5 +1,6 @@
 // enazo-java-skeleton OUTDIR: writes the Java host classes of the game's host table under
-// OUTDIR (jp/quorvane/enazo/AppActivity.java, .../Reachability.java). Exit code 1 when the
+// OUTDIR (jp/quorvane/enazo/AppActivity.java, .../Reachability.java, and the game's entry
+// .../HeadlessGame.java), each saying which thread may call what. Exit code 1 when the
 // table holds a signature Java cannot spell or a file cannot be written; 2 for bad arguments.
 #include <cstdio>
 #include <filesystem>

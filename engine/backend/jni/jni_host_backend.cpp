@@ -112,7 +112,7 @@ std::optional<HostValue> JniHostBackend::call(const std::string& className, cons
     }
     if (env->PushLocalFrame(kLocalFrameSize + static_cast<jint>(args.size())) != 0) {
         log("host method %s.%s%s: no room for local references (%s)", className.c_str(), method.c_str(),
-            signature.c_str(), takePendingException(env).c_str());
+            signature.c_str(), hostTextForLog(takePendingException(env)).c_str());
         return std::nullopt;
     }
     std::optional<HostValue> answer;
@@ -146,7 +146,7 @@ std::optional<HostValue> JniHostBackend::call(const std::string& className, cons
     }
     if (env->ExceptionCheck()) {
         log("host method %s.%s%s threw %s", className.c_str(), method.c_str(), signature.c_str(),
-            takePendingException(env).c_str());
+            hostTextForLog(takePendingException(env)).c_str());
         answer.reset();
     }
     env->PopLocalFrame(nullptr);

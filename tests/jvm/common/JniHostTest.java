@@ -27,19 +27,20 @@ import jp.quorvane.enazo.HostLog.Call;
  *
  * Sessions: tour (every host method, two launches), consent (the consent region), declined
  * (the negative answers), sparse (an older host lacking methods and the reachability class),
- * throwing (host methods throw).
+ * throwing (host methods throw); phone and stress (PhoneSessions: the game on a thread of its
+ * own, the callbacks from others; run by SessionRunner, which reads their log).
  */
 public final class JniHostTest {
     /** The frame the host answers the consent check at; the boot is paced to ask before it. */
     static final int CONSENT_FRAME = 300;
 
     private final Path source;
-    private final Path work;
-    private final Path writable;
-    private final Path resources;
+    final Path work;
+    final Path writable;
+    final Path resources;
     private final List<String> failures = new ArrayList<>();
     private final HttpServer server;
-    private volatile byte[] document;
+    volatile byte[] document;
     /** The calls the checks look at: this launch's, unless a check looks back at another. */
     private List<Call> seen = HostLog.calls();
 
@@ -80,6 +81,8 @@ public final class JniHostTest {
                 case "declined": test.declined(); break;
                 case "sparse": test.sparse(); break;
                 case "throwing": test.throwing(); break;
+                case "phone": new PhoneSessions(test).phone(); break;
+                case "stress": new PhoneSessions(test).stress(); break;
                 default: test.fail("no session " + argv[0]);
             }
         } finally {
@@ -142,14 +145,16 @@ public final class JniHostTest {
         Map<String, String> english = strings("Localizable_en.strings");
         expectArgs("confirmMessage",
                 List.of(english.get("movie_answer"), english.get("yes"), english.get("no")));
+        // A callback takes effect at the start of the frame after it was made: the video is
+        // asked for at once then, and the answer, handed on by the video's listener, one later.
         Call video = only("showVideoReward");
-        check(video != null && video.frame == confirmedAt[0],
+        check(video != null && video.frame == confirmedAt[0] + 1,
                 "showVideoReward came at " + (video == null ? "no frame" : "frame " + video.frame)
-                        + ", not inside confirmPositive at frame " + confirmedAt[0]);
+                        + ", not on the frame after confirmPositive (" + confirmedAt[0] + ")");
         Call reveal = screen("答えを見る1_1");
-        check(reveal != null && reveal.frame == watchedAt[0] + 1,
+        check(reveal != null && reveal.frame == watchedAt[0] + 2,
                 "the answer was revealed at " + (reveal == null ? "no frame" : "frame " + reveal.frame)
-                        + ", not on the frame after adstirSuccess (" + watchedAt[0] + ")");
+                        + ", not two frames after adstirSuccess (" + watchedAt[0] + ")");
         check(screen("正解1_1") != null, "the clear popup did not follow the video");
 
         List<Call> all = new ArrayList<>(first);
@@ -172,8 +177,8 @@ public final class JniHostTest {
         });
         launch("consent.script", 0);
         List<Call> hides = calls("hideFooterBanner");
-        check(hides.stream().anyMatch(c -> c.frame == answeredAt[0]),
-                "isLocationInEEA at frame " + answeredAt[0] + " did not hide the footer banner at once");
+        check(hides.stream().anyMatch(c -> c.frame == answeredAt[0] + 1),
+                "isLocationInEEA at frame " + answeredAt[0] + " did not hide the footer banner on the next frame");
         check(screen("ステージ0_1") != null, "consenting did not open the tutorial");
         check(calls("showFooterBanner").size() >= 1, "the consent popup did not bring the banner back");
         Call tutorial = screen("ステージ0_1");
@@ -264,11 +269,15 @@ public final class JniHostTest {
         });
     }
 
-    void launch(String script, int frames) throws IOException {
-        // The engine writes screenshots to full paths only: the script's go to the work folder.
+    /** The script, with its screenshots sent to the work folder (the engine writes full paths only). */
+    Path playable(String script) throws IOException {
         String text = new String(Files.readAllBytes(source.resolve("tests/jvm/scripts/" + script)),
                 StandardCharsets.UTF_8).replaceAll("(?m)^screenshot ", "screenshot " + work + "/");
-        Path played = Files.write(work.resolve(script), text.getBytes(StandardCharsets.UTF_8));
+        return Files.write(work.resolve(script), text.getBytes(StandardCharsets.UTF_8));
+    }
+
+    void launch(String script, int frames) throws IOException {
+        Path played = playable(script);
         List<String> args = new ArrayList<>(List.of(
                 "--writable", writable.toString(), "--resources", resources.toString(),
                 "--config-host", host(), "--consent-host", host(), "--script", played.toString()));
@@ -398,6 +407,7 @@ public final class JniHostTest {
     }
 
     static String typeCode(Class<?> type) {
+        if (type.isArray()) return type.getName().replace('.', '/');
         if (type == int.class) return "I";
         if (type == float.class) return "F";
         if (type == boolean.class) return "Z";

@@ -2,19 +2,22 @@ package jp.quorvane.enazo;
 
 import java.util.ArrayList;
 import java.util.Arrays;
-import java.util.HashMap;
 import java.util.Iterator;
 import java.util.List;
 import java.util.Map;
+import java.util.concurrent.ConcurrentHashMap;
+import java.util.concurrent.CopyOnWriteArrayList;
 import java.util.function.Function;
 import java.util.function.IntConsumer;
 
 /**
  * What the test host's classes were asked, and how they answer. Every static host method
- * records its call here (class, name, JNI signature, arguments, the frame it came in) and then
- * runs the reaction the session set for that method name, whose result is the answer.
- * Native callbacks held back with {@link #later} are made from HeadlessGame.onFrame, on the
- * engine thread, as a real host posts them to the game's thread.
+ * records its call here (class, name, JNI signature, arguments, the frame it came in, the
+ * thread it came on) and then runs the reaction the session set for that method name, whose
+ * result is the answer. Native callbacks held back with {@link #later} are made from
+ * HeadlessGame.onFrame, on the game's thread; a phone-shaped session makes them from a thread
+ * of its own instead. The record may be written from any thread (a game that wrongly calls the
+ * host from the caller's thread must be seen, not crash the record).
  */
 public final class HostLog {
     /** One call the host received. */
@@ -24,6 +27,7 @@ public final class HostLog {
         public final String signature;
         public final List<Object> args;
         public final int frame;
+        public final String thread;
 
         Call(String className, String method, String signature, Object[] args, int frame) {
             this.className = className;
@@ -31,11 +35,14 @@ public final class HostLog {
             this.signature = signature;
             this.args = Arrays.asList(args);
             this.frame = frame;
+            this.thread = Thread.currentThread().getName();
         }
 
         @Override
         public String toString() {
-            return className + "." + method + signature + " " + args + " @" + frame;
+            String shown = args.toString();
+            if (shown.length() > 200) shown = shown.substring(0, 200) + "...";
+            return className + "." + method + signature + " " + shown + " @" + frame + " on " + thread;
         }
     }
 
@@ -49,10 +56,10 @@ public final class HostLog {
         }
     }
 
-    private static final List<Call> calls = new ArrayList<>();
-    private static final Map<String, Function<Call, Object>> reactions = new HashMap<>();
+    private static final List<Call> calls = new CopyOnWriteArrayList<>();
+    private static final Map<String, Function<Call, Object>> reactions = new ConcurrentHashMap<>();
     private static final List<Pending> pending = new ArrayList<>();
-    private static int frame;
+    private static volatile int frame;
     private static IntConsumer everyFrame = f -> {};
 
     private HostLog() {}
