@@ -34,8 +34,9 @@ public:
     template <class Popup, class... Args>
     static std::shared_ptr<Popup> open(engine::Node& parent, Args&&... args);
 
-    // Run by close() with the popup still alive, just before it leaves its parent. Set by the
-    // opener; may stay empty.
+    // Run when the popup's close button closes it, with the popup still alive and, for a popup
+    // that then leaves (close()), just before it leaves its parent. Set by the opener; may stay
+    // empty.
     std::function<void()> onClose;
 
     // Attaches the swallowing listener: leaving the scene drops a node's listeners, so it is
