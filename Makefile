@@ -17,8 +17,11 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS) $(BUILD_TOOL_FLAGS)
 
 # Only what `make run` starts: the game and the content server (no tests, no benchmarks).
+# The "Built target" line of each library up to date is left out, so a run that builds nothing
+# opens with the game's own lines; what is compiled still shows with CMake's percentage.
 build-run: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target enazo enazo-content-server $(BUILD_TOOL_FLAGS)
+	@bash -o pipefail -c "cmake --build $(BUILD) -j $(JOBS) --target enazo enazo-content-server $(BUILD_TOOL_FLAGS) \
+	  | { grep --line-buffered -v '\] Built target' || true; }"
 
 run: build-run
 	@bash scripts/run.sh

@@ -2,25 +2,18 @@
 
 #include <string>
 
+#include "app/first_tutorial.h"
 #include "app/top_scene.h"
 #include "player/player_flags.h"
 #include "catalogue/stage_manager.h"
 #include "engine/core/director.h"
-#include "engine/platform/key_value_store.h"
 #include "engine/widgets/sprite.h"
 #include "host/native_callbacks.h"
 #include "host/native_manager.h"
-#include "play/play_scene.h"
 #include "remote/remote_settings.h"
 #include "remote/consent_popup.h"
 #include "util/localize.h"
 #include "util/singleton.h"
-
-namespace {
-
-constexpr float kFadeSeconds = 0.5f;
-
-}  // namespace
 
 SplashScene::SplashScene(Key key) : engine::Scene(key) {}
 
@@ -84,18 +77,9 @@ void SplashScene::openConsentPopup() {
 void SplashScene::onConsent() {
     NativeManager::showBanner();
     Singleton<PlayerFlags>::getInstance().updateConsent();
-    engine::KeyValueStore& store = engine::Director::getInstance().getKeyValueStore();
-    // Without the tutorial in the catalogue (a first launch with no network) the play scene
-    // would open on an empty section, so the player goes to the top screen instead.
-    const bool tutorialLoaded = Singleton<StageManager>::getInstance()
-                                    .getStageData(kTutorialStageId)
-                                    .getSectionData(kTutorialSectionId)
-                                    .sectionId == kTutorialSectionId;
-    if (store.getBool(kPlayedTutorialKey, false) || !tutorialLoaded) {
-        TopScene::open();
+    if (FirstTutorial::isDue()) {
+        FirstTutorial::open();
         return;
     }
-    store.setBool(kPlayedTutorialKey, true);
-    engine::Director::getInstance().replaceScene(engine::Scene::make<PlayScene>(kTutorialStageId, kTutorialSectionId),
-                                                 kFadeSeconds);
+    TopScene::open();
 }

@@ -18,11 +18,6 @@ public:
     // Opens the consent popup over the splash scene.
     void openConsentPopup();
 
-    // The key that says the first consent has already led into the tutorial section.
-    static constexpr const char* kPlayedTutorialKey = "playedTutorial";
-    // Where the first consent leads: the tutorial stage's first section.
-    static constexpr int kTutorialStageId = 0;
-    static constexpr int kTutorialSectionId = 1;
     // A host that never answers the consent check would keep the splash up for ever: after
     // this much game time the player plays on as if no consent were needed.
     static constexpr float kConsentAnswerSeconds = 10.0f;
@@ -34,6 +29,6 @@ private:
     // or the host's consent check.
     static void onConfigured(const std::weak_ptr<SplashScene>& weakSplash);
     // What the consent popup's "Consent" does: banner, store the consent, then the tutorial
-    // section on the first consent (when the catalogue has it), else the top screen.
+    // for a new player (first_tutorial.h), else the top screen.
     static void onConsent();
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/first_tutorial.h"
 #include "player/player_flags.h"
 #include "catalogue/stage_manager.h"
 #include "engine/core/director.h"
@@ -102,8 +103,18 @@ void TopScene::createButtons() {
     std::weak_ptr<TopScene> weakTop = std::static_pointer_cast<TopScene>(shared());
     start->setOnTouchEnded([weakTop] {
         playTap();
+        // A new player's first Start (outside the consent region nothing else leads there).
+        if (FirstTutorial::isDue()) {
+            FirstTutorial::open();
+            return;
+        }
         const StageManager& stages = Singleton<StageManager>::getInstance();
-        const int32_t stage = stages.getLastPlayedStage(), section = stages.getLastPlayedSection();
+        int32_t stage = stages.getLastPlayedStage(), section = stages.getLastPlayedSection();
+        // Left inside a tutorial that a later catalogue no longer has: go on where it leads.
+        if (stage == StageManager::kTutorialStageId && !stages.hasSection(stage, section)) {
+            stage = 1;
+            section = 1;
+        }
         if (!stages.hasSection(stage, section)) {
             // A play scene without its section would be an empty "No.0".
             if (auto top = weakTop.lock()) top->showNoSectionMessage();

@@ -1,7 +1,7 @@
 // top_scene.h — the top screen: start, sound, review and information buttons on one background.
 // Depends on the catalogue and game managers, RemoteSettings (share link), NativeManager,
-// ReachabilityManager, SoundManager, the host events (consent), the settings popup and the
-// play scene.
+// ReachabilityManager, SoundManager, the host events (consent), the settings popup, the
+// play scene and FirstTutorial (a new player's first Start opens the tutorial).
 #pragma once
 
 #include <memory>

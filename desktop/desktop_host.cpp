@@ -194,8 +194,9 @@ struct DesktopHost::State : std::enable_shared_from_this<DesktopHost::State>, Ho
 
 namespace {
 
+// What a stand-in was asked: a detail line (ENAZO_LOG=detail), not the player's business.
 void logged(const char* what) {
-    engine::log("desktop host: %s", what);
+    engine::logDetail("desktop host: %s", what);
 }
 
 }  // namespace
@@ -214,7 +215,7 @@ void DesktopHost::State::checkGDPR() {
 
 void DesktopHost::State::setupRectangle(int count) {
     preparedRectangles = count;
-    engine::log("desktop host: setupRectangle(%d), other rectangle id: %s", preparedRectangles,
+    engine::logDetail("desktop host: setupRectangle(%d), other rectangle id: %s", preparedRectangles,
                 NativeCallbacks::useOtherRectangleId() ? "yes" : "no");
 }
 
@@ -241,7 +242,7 @@ void DesktopHost::State::hideRectangle(int) {
 
 void DesktopHost::State::shareTwitter(const std::string& text, const std::string& imagePath) {
     // The web share address carries no picture; the image path only shows in the log.
-    engine::log("desktop host: sharing (image %s not attached on the desktop)", imagePath.c_str());
+    engine::logDetail("desktop host: sharing (image %s not attached on the desktop)", imagePath.c_str());
     open(twitterShareUrl(text));
 }
 
@@ -297,7 +298,7 @@ void DesktopHost::State::checkNetwork() {
 void DesktopHost::State::showVideo() {
     const auto scene = director().getRunningScene();
     if (!options.videoReady || !video.expired() || !scene) {
-        engine::log("desktop host: no reward video to show; answering adstirFailed");
+        engine::logDetail("desktop host: no reward video to show; answering adstirFailed");
         director().runOnEngineThread([] { NativeCallbacks::adstirFailed(); });
         return;
     }
@@ -306,7 +307,7 @@ void DesktopHost::State::showVideo() {
         if (const auto state = weak.lock()) {
             state->video.reset();  // over before anyone hears of it
         }
-        engine::log("desktop host: reward video %s", watched ? "watched" : "closed early");
+        engine::logDetail("desktop host: reward video %s", watched ? "watched" : "closed early");
         if (watched) {
             NativeCallbacks::adstirSuccess();
         } else {
@@ -456,8 +457,10 @@ int runWithDesktopHost(int argc, char** argv, const std::string& windowTitle,
     if (options.requestTimeoutSeconds > 0) {
         info.requestTimeoutSeconds = options.requestTimeoutSeconds;
     }
-    // A desktop run says what it skips: a host method it lacks, a download that failed.
-    engine::setDetailLogging(true);
+    // The console is the player's as much as the developer's: what the stand-ins were asked
+    // and the skips that change nothing at once wait for ENAZO_LOG=detail, and a line that
+    // every screen would write again is written twice at most.
+    engine::setRepeatedLinesFolded(true);
     DesktopHost host(options);
     return engine::Application::run(config, [&host, &onLaunched, &options] {
         // The HTTP client is made anew at boot, so the extra authority is given after it.

@@ -1,5 +1,6 @@
 #include "desktop/host_flags.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "desktop/url_opener.h"
@@ -8,19 +9,49 @@ namespace desktop {
 
 namespace {
 
-// A language code goes into file and directory names, so it is kept to a plain word.
-bool isPlainLanguageCode(const std::string& code) {
-    if (code.empty() || code.size() > 16) {
-        return false;
-    }
-    for (char c : code) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                           c == '-';
-        if (!plain) {
-            return false;
+// The game's editions: the code the host reports for each, and the names people give the
+// language (ISO 639's "ja", the game's own "jp"). A locale's language part is matched against
+// these names.
+struct Edition {
+    const char* code;
+    const char* language;
+    std::vector<const char*> names;
+};
+const std::vector<Edition>& editions() {
+    static const std::vector<Edition> known = {{"jp", "Japanese", {"ja", "jp"}}, {"en", "English", {"en"}}};
+    return known;
+}
+
+// The language part of a name or a locale, lower case: "ja_JP.UTF-8", "en-US" and "EN" give
+// "ja", "en" and "en".
+std::string languagePart(const std::string& name) {
+    std::string part = name.substr(0, name.find_first_of("_-.@"));
+    for (char& c : part) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return part;
+}
+
+// The edition's code for a language name or a locale; empty when the game has no such edition.
+std::string editionFor(const std::string& name) {
+    const std::string part = languagePart(name);
+    for (const Edition& edition : editions()) {
+        for (const char* known : edition.names) {
+            if (part == known) return edition.code;
         }
     }
-    return true;
+    return "";
+}
+
+// "ja (or jp) Japanese, en English".
+std::string editionList() {
+    std::string list;
+    for (const Edition& edition : editions()) {
+        if (!list.empty()) list += ", ";
+        for (size_t i = 0; i < edition.names.size(); ++i) {
+            list += i == 0 ? edition.names[i] : std::string(" (or ") + edition.names[i] + ")";
+        }
+        list += std::string(" ") + edition.language;
+    }
+    return list;
 }
 
 // Whole seconds from 1 to an hour; 0 when the text is anything else.
@@ -73,10 +104,12 @@ HostFlags parseHostFlags(const std::vector<std::string>& args, HostOptions& opti
             }
             options.confirmYes = value == "yes";
         } else if (flag == "--lang") {
-            if (!isPlainLanguageCode(value)) {
-                return fail("--lang takes a code of letters, digits, '_' or '-', not \"" + value + "\"");
+            const std::string code = editionFor(value);
+            if (code.empty()) {
+                return fail("--lang takes an edition: " + editionList() + " (a locale such as ja_JP.UTF-8 or en-US "
+                            "too), not \"" + value + "\"");
             }
-            options.language = value;
+            options.language = code;
         } else if (flag == "--ca-file") {
             options.caFile = value;
         } else if (flag == "--connect-timeout" || flag == "--request-timeout") {
@@ -100,7 +133,8 @@ std::string hostFlagsUsage() {
            "  --confirm yes|no    the answer to dialogs when there is no window (default yes)\n"
            "  --no-video          no reward video is ready\n"
            "  --author            key R reloads the document and shows the stage list (progress kept)\n"
-           "  --lang CODE         the language code the host reports (default: from the locale)\n"
+           "  --lang LANGUAGE     the edition: ja (or jp) Japanese, en English, or a locale such as\n"
+           "                      ja_JP.UTF-8 (default: from the locale; English unless it is Japanese)\n"
            "  --config-host URL   base address of the configuration document\n"
            "  --consent-host URL  base address of the consent texts\n"
            "  --ca-file FILE      one more certificate authority to trust (the content server's)\n"
@@ -113,7 +147,8 @@ std::string languageFromLocale() {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(variable);
         if (value && value[0] != '\0') {
-            return std::string(value).compare(0, 2, "ja") == 0 ? "jp" : "en";
+            const std::string code = editionFor(value);
+            return code.empty() ? "en" : code;
         }
     }
     return "en";

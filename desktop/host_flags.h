@@ -3,7 +3,8 @@
 //   --confirm yes|no        the answer to confirmation dialogs when there is no window (default yes)
 //   --no-video              no reward video is ready (isReadyVideo answers false)
 //   --author                key R reloads the configuration document and shows the stage list
-//   --lang CODE             the language code the host reports (default: from the locale)
+//   --lang LANGUAGE         the edition: ja or jp, en, or a locale (ja_JP.UTF-8, en-US); the host
+//                           reports its code ("jp", "en"); anything else is refused with the list
 //   --config-host URL       where the configuration document comes from (default: build setting)
 //   --consent-host URL      where the consent texts come from (default: build setting)
 //   --ca-file FILE          one more certificate authority to trust (the content server's)
@@ -22,7 +23,7 @@ struct HostOptions {
     bool confirmYes = true;
     bool videoReady = true;
     bool author = false;      // key R reloads the document and shows the stage list
-    std::string language;     // empty: languageFromLocale()
+    std::string language;     // an edition's code ("jp", "en"); empty: languageFromLocale()
     std::string configHost;   // empty: keep the build setting
     std::string consentHost;  // empty: keep the build setting
     std::string caFile;       // empty: the system's authorities only
@@ -43,7 +44,8 @@ struct HostFlags {
 HostFlags parseHostFlags(const std::vector<std::string>& args, HostOptions& options);
 // One line per host flag, for a program's usage text.
 std::string hostFlagsUsage();
-// "jp" when the locale (LC_ALL, else LC_MESSAGES, else LANG) is Japanese, "en" otherwise.
+// The edition of the locale (LC_ALL, else LC_MESSAGES, else LANG): "jp" when it is Japanese,
+// "en" otherwise (English, or a language the game has no edition for).
 std::string languageFromLocale();
 
 }  // namespace desktop

@@ -20,8 +20,8 @@ Record& record() {
 void FiveAd::initialize(const FiveAdConfig& config) {
     record().initializeCount += 1;
     record().config = config;
-    engine::log("five ad kit (stand-in): initialize, app id \"%s\", %zu format(s)", config.appId.c_str(),
-                config.formats.size());
+    engine::logDetail("five ad kit (stand-in): initialize, app id \"%s\", %zu format(s)", config.appId.c_str(),
+                      config.formats.size());
 }
 
 void FiveAd::enableLoading(bool enable) {
@@ -32,7 +32,7 @@ void FiveAd::enableLoading(bool enable) {
         return;
     }
     record().loadingEnabled = enable;
-    engine::log("five ad kit (stand-in): loading %s", enable ? "enabled" : "disabled");
+    engine::logDetail("five ad kit (stand-in): loading %s", enable ? "enabled" : "disabled");
 }
 
 int FiveAd::initializeCount() {

@@ -69,16 +69,25 @@ std::string IllustFileManager::getHintFilePath(int stageId, int sectionId) const
 }
 
 void IllustFileManager::download(const std::string& url, const std::string& fileName,
-                                 DownloadCallback callback) {
-    if (!isWebUrl(url) || !isPlainFileName(fileName)) return;
+                                 DownloadCallback callback, FailureCallback onFailure) {
+    if (!isWebUrl(url) || !isPlainFileName(fileName)) {
+        // Later, as a failed request would be: the caller has finished setting up by then.
+        if (onFailure) {
+            engine::Director::getInstance().runOnEngineThread(
+                [onFailure = std::move(onFailure)] { onFailure("not a web address or not a plain file name"); });
+        }
+        return;
+    }
     engine::HttpRequest request;
     request.url = url;
-    request.onResponse = [url, fileName, callback = std::move(callback)](
+    request.onResponse = [url, fileName, callback = std::move(callback), onFailure = std::move(onFailure)](
                              const engine::HttpResponse& response) {
         if (!response.succeed) {
+            const std::string reason =
+                response.error.empty() ? "status " + std::to_string(response.statusCode) : response.error;
             engine::logDetail("image download of %s failed (%s); nothing is shown or saved", url.c_str(),
-                              response.error.empty() ? ("status " + std::to_string(response.statusCode)).c_str()
-                                                     : response.error.c_str());
+                              reason.c_str());
+            if (onFailure) onFailure(reason);
             return;
         }
         // Decoded on the decoder's worker: no picture, however large or broken, holds a frame.

@@ -20,6 +20,9 @@ class Sprite;
 class IllustFileManager {
 public:
     using DownloadCallback = std::function<void(std::shared_ptr<engine::Sprite>)>;
+    // Why no picture came: the request failed (offline, an error status, no answer), or the
+    // address or file name was refused before any request.
+    using FailureCallback = std::function<void(const std::string& reason)>;
 
     // True when the hint file of that stage and section is in the writable directory.
     bool hasHintFile(int stageId, int sectionId) const;
@@ -29,11 +32,13 @@ public:
     std::string getHintFilePath(int stageId, int sectionId) const;
     // Starts a GET of url and returns at once. On success the body is decoded off the engine
     // thread; then, on the engine thread, the callback gets a sprite of the picture (a sprite
-    // without an image when the body is not a picture), then the picture is written as PNG to the writable directory under fileName.
-    // NOTE: a failed request calls nothing. So does a url that is not http:// or https:// and
-    // a fileName that is not a plain file name (empty, ".", "..", or holding a separator):
-    // neither is fetched.
-    void download(const std::string& url, const std::string& fileName, DownloadCallback callback);
+    // without an image when the body is not a picture), then the picture is written as PNG to
+    // the writable directory under fileName.
+    // NOTE: a failed request never calls `callback`; it calls onFailure (when given), on the
+    // engine thread. So does a url that is not http:// or https:// and a fileName that is not
+    // a plain file name (empty, ".", "..", or holding a separator): neither is fetched.
+    void download(const std::string& url, const std::string& fileName, DownloadCallback callback,
+                  FailureCallback onFailure = nullptr);
 
 private:
     friend class Singleton<IllustFileManager>;

@@ -42,10 +42,16 @@ void playTap() {
     Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap);
 }
 
+// Cleared sections of all sections, the tutorial's included: every new player plays it.
 std::string counterText() {
     const auto& stages = Singleton<StageManager>::getInstance();
-    return std::to_string(stages.getStageCount(StageManager::Cleared)) + "/" +
-           std::to_string(stages.getAllStageCount());
+    const StageManager::StageData tutorial = stages.getStageData(StageManager::kTutorialStageId);
+    int32_t cleared = stages.getStageCount(StageManager::Cleared);
+    for (const StageManager::SectionData& section : tutorial.sections) {
+        if (stages.getSectionStatus(tutorial.stageId, section.sectionId) == StageManager::Cleared) ++cleared;
+    }
+    const size_t all = static_cast<size_t>(stages.getAllStageCount()) + tutorial.sections.size();
+    return std::to_string(cleared) + "/" + std::to_string(all);
 }
 
 }  // namespace

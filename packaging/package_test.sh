@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package into a scratch folder, unpacks it into a temporary root
 # (dpkg-deb -x, no root rights needed) and checks what a player installing it gets: the game,
-# its resources, the desktop entry and icon, the run-time dependencies; then starts the
-# unpacked game headless from there, offline, on its built-in catalogue. Run again with one
-# unpacked picture removed, the game must miss it: it really reads its own resources, not the
-# source tree's. Exits 77 (skipped) where cpack or dpkg-deb is missing.
+# its resources (the picture hints included), the desktop entry and icon, the run-time
+# dependencies; then starts the unpacked game headless from there, offline, on its built-in
+# catalogue: Start opens the tutorial, and a picture hint shows in each edition. Run again with
+# one unpacked picture removed, the game must miss it: it really reads its own resources, not
+# the source tree's. Exits 77 (skipped) where cpack or dpkg-deb is missing.
 #
 # usage: package_test.sh BUILD_DIR
 set -euo pipefail
@@ -35,7 +36,9 @@ for needed in libsdl2-2.0-0 libsdl2-ttf libmpg123 libmbedtls fonts-ipafont-gothi
 done
 for file in usr/games/enazo usr/share/applications/enazo.desktop usr/share/icons/hicolor/512x512/apps/enazo.png \
             usr/share/games/enazo/resources/localizable/Localizable.strings \
-            usr/share/games/enazo/resources/image/top/bg.png usr/share/games/enazo/resources/image_en/top/bg.png; do
+            usr/share/games/enazo/resources/image/top/bg.png usr/share/games/enazo/resources/image_en/top/bg.png \
+            usr/share/games/enazo/resources/image/hint/s01_living_4.png \
+            usr/share/games/enazo/resources/image_en/hint/s01_living_4.png; do
   [ -e "$root/$file" ] || fail "the package has no /$file"
 done
 grep -qx 'Exec=/usr/games/enazo' "$root/usr/share/applications/enazo.desktop" || fail "desktop entry Exec"
@@ -44,7 +47,7 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/enazo.desktop" || fail "desktop entry is not valid"
 fi
 
-# Start, then a screenshot of the first section of the built-in catalogue.
+# Start, then a screenshot of the first section a new player plays: the built-in tutorial.
 cat >"$scratch/play.script" <<SCRIPT
 wait 3
 tap 320 200
@@ -62,8 +65,12 @@ if grep -q "not found" "$scratch/installed.log"; then
   cat "$scratch/installed.log"
   fail "the installed game misses files"
 fi
-grep -q 'ステージ1_1' "$scratch/data-installed/enazo/analytics.log" ||
-  fail "the installed game never reached the play scene: $(cat "$scratch/data-installed/enazo/analytics.log")"
+grep -q 'ステージ0_1' "$scratch/data-installed/enazo/analytics.log" ||
+  fail "the installed game never reached the tutorial: $(cat "$scratch/data-installed/enazo/analytics.log")"
+
+# Offline, the installed game's picture hint shows: the picture comes with the package.
+SDL_AUDIODRIVER=dummy /usr/bin/python3 "$(dirname "$0")/../tests/run/image_hint_test.py" "$build" --offline "$root/usr/games/enazo" \
+  >"$scratch/hint.log" 2>&1 || { cat "$scratch/hint.log"; fail "the installed game showed no picture hint offline"; }
 
 rm "$root/usr/share/games/enazo/resources/image_en/top/bg.png"
 play stripped || true

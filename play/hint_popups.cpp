@@ -4,6 +4,7 @@
 #include "engine/events/touch.h"
 #include "engine/platform/file_utils.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/color_layer.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
 #include "host/sound_manager.h"
@@ -20,6 +21,12 @@ const engine::Color4B kOverlayColor(0, 0, 0, 200);
 const engine::Color4B kConfirmColor(1, 0, 0, 255);
 constexpr float kMessageFontSize = 35;
 constexpr float kTitleFontSize = 70;
+// The strip across the illustration that says where the hint picture is.
+const engine::Color4B kStatusStripColor(32, 23, 21, 210);
+constexpr float kStatusStripHeight = 170;
+constexpr float kStatusInset = 30;
+constexpr float kStatusFontSize = 30;
+constexpr int kStatusZ = 3;
 // The illustration frame of the play scene is 600 wide; images are shown at that width.
 constexpr float kIllustWidth = 600;
 
@@ -70,6 +77,16 @@ void HintOfferPopup::see() { closeWith(onSee); }
 
 bool HintPopup::isImageHint(const std::string& hint) {
     return hint.find("http") != std::string::npos;
+}
+
+std::string HintPopup::shippedHintPath(const std::string& hintUrl) {
+    const std::string address = hintUrl.substr(0, hintUrl.find_first_of("?#"));
+    const size_t slash = address.find_last_of('/');
+    if (slash == std::string::npos) return "";
+    const std::string name = address.substr(slash + 1);
+    // The name becomes a resource path: nothing that climbs or names a folder.
+    if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos) return "";
+    return Localize::getImagePath("hint/" + name);
 }
 
 HintPopup::HintPopup(Key key, const StageManager::SectionData& section, int stageId, const std::string& fallbackIllust)
@@ -133,17 +150,27 @@ void HintPopup::buildImage() {
     const int sectionId = sectionRecord.sectionId;
     const bool placedFromCache = files.hasHintFile(stageId, sectionId) &&
                                  placeHint(engine::Sprite::create(files.getHintFilePath(stageId, sectionId)));
+    // The pictures of the built-in catalogue's hints come with the game: no network needed.
+    const std::string shipped = shippedHintPath(sectionRecord.hint);
+    const bool placedFromShipped =
+        !placedFromCache && !shipped.empty() &&
+        !engine::Director::getInstance().getFileUtils().fullPathForFilename(shipped).empty() &&
+        placeHint(engine::Sprite::create(shipped));
     const std::weak_ptr<HintPopup> self = std::static_pointer_cast<HintPopup>(shared());
-    if (!placedFromCache) {
+    if (!placedFromCache && !placedFromShipped) {
+        showLoadingMessage();
         // A cached file that no longer decodes is fetched again and replaced.
-        files.download(sectionRecord.hint, hintFileName(stageId, sectionId),
-                       [self](std::shared_ptr<engine::Sprite> sprite) {
-                           if (auto popup = self.lock()) {
-                               popup->placeHint(sprite);
-                           }
-                       });
-        // A download that fails calls nothing; without this the popup would hold the
-        // player for good.
+        files.download(
+            sectionRecord.hint, hintFileName(stageId, sectionId),
+            [self](std::shared_ptr<engine::Sprite> sprite) {
+                auto popup = self.lock();
+                if (popup && !popup->placeHint(sprite)) popup->showUnavailable();
+            },
+            [self](const std::string&) {
+                if (auto popup = self.lock()) popup->showUnavailable();
+            });
+        // A download that never ends (a stalled host) says nothing; without this the popup
+        // would hold the player for good.
         scheduleOnce(
             [self] {
                 if (auto popup = self.lock()) {
@@ -172,11 +199,35 @@ bool HintPopup::placeHint(const std::shared_ptr<engine::Sprite>& sprite) {
     addChild(sprite, 1);
     hintSprite = sprite;
     shown = true;
+    if (messageStrip) messageStrip->setVisible(false);
     return true;
 }
 
+void HintPopup::showLoadingMessage() {
+    const engine::Size size = getContentSize();
+    auto strip = engine::LayerColor::create(kStatusStripColor, size.width, kStatusStripHeight);
+    strip->setName("hint_message");
+    strip->setPosition(0, IllustrationView::FRAME_BOTTOM + (IllustrationView::FRAME_HEIGHT - kStatusStripHeight) / 2);
+    const float width = size.width - 2 * kStatusInset;
+    messageLabel = Utility::createCustomLabel(Localize::getString("hint_loading"), kStatusFontSize, width,
+                                              engine::Color4B(255, 255, 255, 255));
+    messageLabel->setDimensions(width, kStatusStripHeight);
+    messageLabel->setHorizontalAlignment(engine::TextHAlignment::Center);
+    messageLabel->setVerticalAlignment(engine::TextVAlignment::Center);
+    messageLabel->setPosition(size.width / 2, kStatusStripHeight / 2);
+    strip->addChild(messageLabel);
+    addChild(strip, kStatusZ);
+    messageStrip = strip;
+}
+
+void HintPopup::showUnavailable() {
+    if (shown || unavailable) return;
+    unavailable = true;
+    if (messageLabel) messageLabel->setString(Localize::getString("hint_unavailable"));
+}
+
 void HintPopup::closeImage() {
-    if (!shown && !waitedLongEnough) {
+    if (!shown && !waitedLongEnough && !unavailable) {
         return;
     }
     close();

@@ -37,6 +37,14 @@ void PlayerFlags::updateConsent() {
     store().setBool("is_consent", true);
 }
 
+bool PlayerFlags::isTutorialPlayed() const {
+    return store().getBool(kPlayedTutorialKey, false);
+}
+
+void PlayerFlags::markTutorialPlayed() {
+    store().setBool(kPlayedTutorialKey, true);
+}
+
 bool PlayerFlags::isSoundEnabled() const {
     return store().getBool("SoundEnable", true);
 }

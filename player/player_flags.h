@@ -9,10 +9,15 @@
 
 class PlayerFlags {
 public:
+    // The key of isTutorialPlayed.
+    static constexpr const char* kPlayedTutorialKey = "playedTutorial";
+
     bool isFirstBoot() const;         // "FirstBoot", default true
     void updateFirstBoot();           // writes false
     bool isConsent() const;           // "is_consent", default false
     void updateConsent();             // writes true
+    bool isTutorialPlayed() const;    // "playedTutorial", default false: led into the tutorial
+    void markTutorialPlayed();        // writes true
     bool isSoundEnabled() const;        // "SoundEnable", default true
     void setSoundEnabled(bool enable);  // writes enable
     bool isCheckHint(int32_t stageId, int32_t sectionId) const;  // "CheckHint%d-%d"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays the game (build/bin/enazo) on the sample content: starts the content server
 # (build/bin/enazo-content-server, serving content/ over HTTPS on 127.0.0.1 with the
-# development certificate), points the game's configuration and consent hosts at it, and stops
-# the server when the game exits. Extra arguments go to the game (e.g. --region eea).
+# development certificate), says where it listens, points the game's configuration and consent
+# hosts at it, and stops the server when the game exits, saying so. The server's own request
+# lines stay out of the console. Extra arguments go to the game (e.g. --region eea).
 # Without a display it says so and shows the headless command instead of failing; given
 # --headless it runs without one. BUILD names the build directory.
 set -euo pipefail
@@ -33,10 +34,15 @@ fi
 announce="$(mktemp)"
 "$server" --port 0 >"$announce" 2>&1 &
 server_pid=$!
+announced=no
 stop_server() {
   kill "$server_pid" 2>/dev/null || true
   wait "$server_pid" 2>/dev/null || true
   rm -f "$announce"
+  if [ "$announced" = yes ]; then
+    echo "Content server stopped."
+    announced=no
+  fi
 }
 trap stop_server EXIT INT TERM
 
@@ -55,6 +61,9 @@ if [ -z "$address" ]; then
   echo "The content server did not announce its address within 5 s." >&2
   exit 1
 fi
+
+echo "Content server: $address (serving content/ until the game closes)"
+announced=yes
 
 status=0
 "$game" --config-host "$address" --consent-host "$address" --ca-file "$ca" "$@" || status=$?

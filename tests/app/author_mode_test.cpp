@@ -72,7 +72,8 @@ TEST_F(AuthorModeTest, RFromThePlaySceneShowsTheNewDocumentsStageListAndKeepsPro
     EXPECT_EQ(engine::Director::getInstance().getSceneStackSize(), 1u);
     EXPECT_EQ(stages().getStages().size(), 3u);
     EXPECT_NE(shownTexts().find("living room, revised"), std::string::npos) << shownTexts();
-    EXPECT_EQ(stageScene->getCounterLabel()->getString(), "1/6");  // the cleared section still counts
+    // The cleared section still counts; the tutorial's two sections count too.
+    EXPECT_EQ(stageScene->getCounterLabel()->getString(), "1/8");
     EXPECT_EQ(stages().getSectionStatus(1, 1), StageManager::Cleared);
     screenshot("author_reload.png");
 

@@ -276,11 +276,12 @@ TEST_F(Launch, FirstLaunchWithoutNetworkPlaysTheBuiltInCatalogue) {
     EXPECT_EQ(settings.share_link, "");
     EXPECT_EQ(settings.review_count, 0);
 
-    harness->tap(engine::Vec2(320, 200));  // Start
+    harness->tap(engine::Vec2(320, 200));  // Start: this new player's tutorial, built in too
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->getStageRecord().stageName, sampleStages.at(0));
+    EXPECT_EQ(play->getStageRecord().stageId, 0);
+    EXPECT_EQ(play->getStageRecord().stageName, "はじめての謎");
     EXPECT_EQ(play->getSectionId(), 1);
     EXPECT_FALSE(play->getSectionRecord().question.empty());
     screenshot("app_first_launch_offline_play.png");
@@ -292,7 +293,7 @@ TEST_F(Launch, FirstLaunchWithoutNetworkPlaysTheBuiltInCatalogue) {
     EXPECT_EQ(Singleton<RemoteSettings>::getInstance().share_link, "https://enazo.example.com/app");
 }
 
-// An English phone offline plays the English edition built in, from its first riddle.
+// An English phone offline plays the English edition built in, from its tutorial's first riddle.
 TEST_F(Launch, FirstLaunchWithoutNetworkInEnglishPlaysTheEnglishBuiltInCatalogue) {
     host->answer("getLanguageCode", std::string("en"));
     pointHostsAt(kDeadHost);
@@ -306,8 +307,8 @@ TEST_F(Launch, FirstLaunchWithoutNetworkInEnglishPlaysTheEnglishBuiltInCatalogue
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->getStageRecord().stageName, sampleStages.at(0));
-    EXPECT_EQ(play->getSectionRecord().question, "What has a face and two hands, but no arms or legs?");
+    EXPECT_EQ(play->getStageRecord().stageName, "First Riddles");
+    EXPECT_EQ(play->getSectionRecord().question, "Where is the red apple?\nWhen you find it, tap it!");
 }
 
 TEST_F(Launch, ABrokenDocumentLeavesTheSavedCatalogueAndGoesOn) {
@@ -342,12 +343,13 @@ TEST_F(Launch, AnObjectWithoutACatalogueKeepsTheSavedOne) {
                   saved);
         EXPECT_EQ(Singleton<RemoteSettings>::getInstance().share_link, "");
     }
-    harness->tap(engine::Vec2(320, 200));  // Start
+    harness->tap(engine::Vec2(320, 200));  // Start: the saved catalogue's tutorial, for this new player
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->getStageRecord().stageId, 1);
+    EXPECT_EQ(play->getStageRecord().stageId, 0);
     EXPECT_EQ(play->getSectionId(), 1);
+    EXPECT_FALSE(play->getSectionRecord().question.empty());
 }
 
 // Some editors save with a byte order mark: the document is taken, and so is the saved copy.
@@ -401,7 +403,7 @@ TEST_F(Launch, FirstConsentLeadsIntoTheTutorialSection) {
     popup->onConsent();
     EXPECT_EQ(host->count("showFooterBanner"), 1u);
     EXPECT_TRUE(Singleton<PlayerFlags>::getInstance().isConsent());
-    EXPECT_TRUE(store().getBool(SplashScene::kPlayedTutorialKey, false));
+    EXPECT_TRUE(store().getBool(PlayerFlags::kPlayedTutorialKey, false));
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
@@ -410,7 +412,7 @@ TEST_F(Launch, FirstConsentLeadsIntoTheTutorialSection) {
 }
 
 TEST_F(Launch, ConsentAfterTheTutorialWasPlayedLeadsToTheTopScreen) {
-    store().setBool(SplashScene::kPlayedTutorialKey, true);
+    store().setBool(PlayerFlags::kPlayedTutorialKey, true);
     auto popup = reachConsentPopup();
     ASSERT_NE(popup, nullptr);
     popup->onConsent();
@@ -428,7 +430,7 @@ TEST_F(Launch, FirstConsentWithoutACatalogueLeadsToTheTopScreen) {
     settle();
     EXPECT_NE(screen<TopScene>(), nullptr);
     EXPECT_TRUE(Singleton<PlayerFlags>::getInstance().isConsent());
-    EXPECT_FALSE(store().getBool(SplashScene::kPlayedTutorialKey, false));
+    EXPECT_FALSE(store().getBool(PlayerFlags::kPlayedTutorialKey, false));
 }
 
 TEST_F(Launch, BackgroundOnlyStopsTheFrameLoop) {

@@ -59,6 +59,12 @@ protected:
         }
         return "";
     }
+    // Presses Start and waits out the fade; the play scene it opened, or nullptr.
+    std::shared_ptr<PlayScene> pressStart() {
+        harness->tap(kStart);
+        settle();
+        return screen<PlayScene>();
+    }
     static bool musicPlaying() { return engine::Director::getInstance().getAudioEngine().isBackgroundMusicPlaying(); }
 
     std::shared_ptr<TopScene> top;
@@ -184,6 +190,100 @@ TEST_F(TopScreen, StartOpensThePlaySceneAtTheLastPlayedSection) {
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->getStageRecord().stageId, 2);
     EXPECT_EQ(play->getSectionId(), 2);
+}
+
+// A fresh install outside the consent region: the host answers that no consent is needed, the
+// top screen shows, and the first Start leads into the tutorial, once.
+TEST_F(TopScreen, FreshInstallStartOpensTheTutorialOnce) {
+    server->on(kConfigPath, jsonReply(kCatalogue));
+    host->onCall("checkGDPR", [] { NativeCallbacks::statusNone(); });
+    launchAndConfigure();
+    top = screen<TopScene>();
+    ASSERT_NE(top, nullptr);
+    EXPECT_FALSE(Singleton<PlayerFlags>::getInstance().isTutorialPlayed());
+    harness->tap(kStart);
+    EXPECT_EQ(effectCount("tap.mp3"), 1);
+    settle();
+    auto tutorial = screen<PlayScene>();
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_EQ(tutorial->getStageRecord().stageId, 0);
+    EXPECT_EQ(tutorial->getSectionId(), 1);
+    EXPECT_TRUE(store().getBool(PlayerFlags::kPlayedTutorialKey, false));
+    EXPECT_EQ(host->last("sendScreen").text(0), "ステージ0_1");
+
+    // Later the player is at stage 1's first section, as after the tutorial; Start goes there,
+    // and a new launch does the same.
+    stages().setLastPlayedStage(1);
+    stages().setLastPlayedSection(1);
+    for (bool relaunch : {false, true}) {
+        SCOPED_TRACE(relaunch ? "after a new launch" : "same launch");
+        if (relaunch) {
+            boot();
+            server->on(kConfigPath, jsonReply(kCatalogue));
+            host->onCall("checkGDPR", [] { NativeCallbacks::statusNone(); });
+            launchAndConfigure();
+        } else {
+            TopScene::open();
+            settle();
+        }
+        ASSERT_NE(screen<TopScene>(), nullptr);
+        auto play = pressStart();
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->getStageRecord().stageId, 1);
+        EXPECT_EQ(play->getSectionId(), 1);
+    }
+}
+
+// Who is not led into the tutorial by Start: a player who played before the tutorial came to
+// every player (a cleared section, or moved on from the first one), and everyone when the
+// catalogue has no tutorial.
+TEST_F(TopScreen, StartKeepsThePlayersPlaceWhenTheTutorialIsNotDue) {
+    std::string withoutTutorial = kCatalogue;
+    const size_t from = withoutTutorial.find(R"({"stageId": 0)");
+    const size_t to = withoutTutorial.find(R"({"stageId": 1)");
+    withoutTutorial.erase(from, to - from);
+    struct Case {
+        const char* what;
+        std::string catalogue;
+        int clearedSection;  // of stage 1; 0 for none
+        int lastStage, lastSection;
+    };
+    const Case cases[] = {
+        {"cleared the first section, still on it", kCatalogue, 1, 1, 1},
+        {"cleared one, on the next", kCatalogue, 1, 1, 2},
+        {"moved on without a clear", kCatalogue, 0, 2, 1},
+        {"a catalogue without the tutorial", withoutTutorial, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot();
+        server->on(kConfigPath, jsonReply(c.catalogue));
+        Singleton<PlayerFlags>::getInstance().updateConsent();
+        launchAndConfigure();
+        store().setBool(PlayerFlags::kPlayedTutorialKey, false);
+        for (int section = 1; section <= 3; ++section) stages().setSectionStatus(1, section, StageManager::Open);
+        if (c.clearedSection > 0) stages().setSectionStatus(1, c.clearedSection, StageManager::Cleared);
+        stages().setLastPlayedStage(c.lastStage);
+        stages().setLastPlayedSection(c.lastSection);
+        ASSERT_NE(screen<TopScene>(), nullptr);
+        auto play = pressStart();
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->getStageRecord().stageId, c.lastStage);
+        EXPECT_EQ(play->getSectionId(), c.lastSection);
+        EXPECT_FALSE(Singleton<PlayerFlags>::getInstance().isTutorialPlayed());
+    }
+
+    // Left inside the tutorial, which the next document no longer has: on to stage 1.
+    boot();
+    server->on(kConfigPath, jsonReply(withoutTutorial));
+    launchAndConfigure();
+    Singleton<PlayerFlags>::getInstance().markTutorialPlayed();
+    stages().setLastPlayedStage(0);
+    stages().setLastPlayedSection(2);
+    auto play = pressStart();
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->getStageRecord().stageId, 1);
+    EXPECT_EQ(play->getSectionId(), 1);
 }
 
 // Start never opens a play scene without its section: on a catalogue with nothing to play

@@ -19,6 +19,7 @@
 #include "desktop/reward_video_layer.h"
 #include "desktop/url_opener.h"
 #include "engine/core/director.h"
+#include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/platform/host_channel.h"
@@ -463,6 +464,30 @@ TEST_F(DesktopHostTest, TheClipboardTextIsKeptWhenThereIsNoDisplay) {
     EXPECT_NO_THROW(ReachabilityManager::checkNetwork());
 }
 
+// What the stand-ins are asked is no player's business: without ENAZO_LOG=detail the desktop
+// host says nothing of the network check, the interstitial or the reward video it lacks.
+TEST_F(DesktopHostTest, StandInChatterIsADetailLine) {
+    desktop::HostOptions options;
+    options.videoReady = false;
+    start(options);
+    const auto chatter = [] {
+        testing::internal::CaptureStderr();
+        ReachabilityManager::checkNetwork();
+        NativeManager::showAdSilicon();
+        NativeManager::showVideoReward();
+        return testing::internal::GetCapturedStderr();
+    };
+    engine::setDetailLogging(false);
+    EXPECT_EQ(chatter(), "");
+    engine::setDetailLogging(true);
+    const std::string detail = chatter();
+    for (const char* line : {"checkNetwork", "showAdSilicon", "no reward video"}) {
+        EXPECT_NE(detail.find(line), std::string::npos) << line << " not in:\n" << detail;
+    }
+    const char* level = std::getenv("ENAZO_LOG");
+    engine::setDetailLogging(level && std::string(level) == "detail");
+}
+
 // Sets locale variables for one test and puts the old values back.
 class LocaleTest : public ::testing::Test {
 protected:
@@ -497,6 +522,8 @@ TEST_F(LocaleTest, TheLanguageCodeComesFromTheLocaleUnlessLangIsGiven) {
         {"", nullptr, "ja", "jp"},                             // empty counts as unset
         {nullptr, nullptr, nullptr, "en"},
         {nullptr, nullptr, "C", "en"},
+        {nullptr, nullptr, "ja-JP", "jp"},
+        {nullptr, nullptr, "jp", "jp"},
     };
     for (const Case& c : cases) {
         const char* values[] = {c.lcAll, c.lcMessages, c.lang};
@@ -592,6 +619,27 @@ TEST(HostFlagsTest, FlagsSetTheOptionsAndLeaveTheRest) {
     EXPECT_EQ(defaults.language, "");
 }
 
+TEST(HostFlagsTest, LanguagesAreTakenAsPeopleNameThem) {
+    struct Case {
+        const char* given;
+        const char* code;
+    };
+    for (const Case& c : {Case{"ja", "jp"}, Case{"jp", "jp"}, Case{"JA", "jp"}, Case{"ja_JP.UTF-8", "jp"},
+                          Case{"ja-JP", "jp"}, Case{"en", "en"}, Case{"en-US", "en"}, Case{"en_GB.UTF-8", "en"},
+                          Case{"en_US@euro", "en"}}) {
+        desktop::HostOptions options;
+        const desktop::HostFlags flags = desktop::parseHostFlags({"--lang", c.given}, options);
+        ASSERT_TRUE(flags.ok) << c.given << ": " << flags.error;
+        EXPECT_EQ(options.language, c.code) << c.given;
+    }
+    // An edition the game lacks is refused, and the refusal names the ones it has.
+    desktop::HostOptions options;
+    const desktop::HostFlags refused = desktop::parseHostFlags({"--lang", "fr"}, options);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "--lang takes an edition: ja (or jp) Japanese, en English (a locale such as ja_JP.UTF-8 "
+                             "or en-US too), not \"fr\"");
+}
+
 TEST(HostFlagsTest, BadValuesAreErrors) {
     const std::vector<Names> bad = {
         {"--region"},
@@ -600,6 +648,9 @@ TEST(HostFlagsTest, BadValuesAreErrors) {
         {"--lang", ""},
         {"--lang", "../../etc"},
         {"--lang", "en US"},
+        {"--lang", "fr"},
+        {"--lang", "fr_FR.UTF-8"},
+        {"--lang", "japanese"},
         {"--config-host", "ftp://example.com"},
         {"--consent-host", "127.0.0.1:8443"},
         {"--config-host", "https://a b"},

@@ -48,6 +48,7 @@ protected:
         int calls = 0;
         bool fileExistedAtCall = true;
         std::shared_ptr<engine::Sprite> sprite;
+        std::vector<std::string> failures;  // the reasons onFailure was given
     };
 
     // Starts a download, steps until it and its decoding are done and a few frames more; false
@@ -59,7 +60,7 @@ protected:
             delivery.fileExistedAtCall =
                 engine::Director::getInstance().getFileUtils().isFileExist(path);
             delivery.sprite = std::move(sprite);
-        });
+        }, [&delivery](const std::string& reason) { delivery.failures.push_back(reason); });
         const bool done = harness.stepUntil(
             [] {
                 auto& director = engine::Director::getInstance();
@@ -90,6 +91,7 @@ TEST_F(IllustFiles, SuccessfulDownloadHandsOverTheSpriteThenWritesThePng) {
     Delivery delivery;
     download(hintUrl(), "daily_hint_12_3.png", delivery);
     ASSERT_EQ(delivery.calls, 1);
+    EXPECT_TRUE(delivery.failures.empty());
     EXPECT_FALSE(delivery.fileExistedAtCall);
     ASSERT_TRUE(delivery.sprite && delivery.sprite->getTexture());
     EXPECT_EQ(delivery.sprite->getTexture()->getPixelsWide(), 3);
@@ -109,7 +111,7 @@ TEST_F(IllustFiles, SuccessfulDownloadHandsOverTheSpriteThenWritesThePng) {
               delivery.sprite->getTexture());
 }
 
-TEST_F(IllustFiles, FailedRequestsCallNothingAndWriteNothing) {
+TEST_F(IllustFiles, FailedRequestsSaySoAndWriteNothing) {
     Reply truncated = pngReply();
     truncated.ending = Reply::Ending::Truncated;
     Reply silent = pngReply();
@@ -126,12 +128,15 @@ TEST_F(IllustFiles, FailedRequestsCallNothingAndWriteNothing) {
         Delivery delivery;
         download(hintUrl(), "daily_hint_12_3.png", delivery);
         EXPECT_EQ(delivery.calls, 0);
+        EXPECT_EQ(delivery.failures.size(), 1u);
         EXPECT_FALSE(files.hasHintFile(12, 3));
     }
 
     Delivery refused;
     download("http://127.0.0.1:1/hint.png", "daily_hint_12_3.png", refused);
     EXPECT_EQ(refused.calls, 0);
+    ASSERT_EQ(refused.failures.size(), 1u);
+    EXPECT_FALSE(refused.failures[0].empty());
     EXPECT_FALSE(files.hasHintFile(12, 3));
 }
 
@@ -192,6 +197,7 @@ TEST_F(IllustFiles, RefusedUrlsAndFileNamesAreNotFetched) {
         Delivery delivery;
         download(url, fileName, delivery);
         EXPECT_EQ(delivery.calls, 0);
+        EXPECT_EQ(delivery.failures.size(), 1u);  // said later, on the engine thread
         EXPECT_FALSE(files.hasHintFile(1, 1));
     }
     EXPECT_EQ(server.hits("/hint/12-3.png"), 0);

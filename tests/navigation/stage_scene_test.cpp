@@ -25,15 +25,21 @@ protected:
     float sectionListX() const { return stage->getSectionList()->getPositionX(); }
 };
 
+// The tutorial's two sections count with the 38 numbered ones: every new player plays them.
 TEST_F(StageSceneTest, CounterReadsClearedOverAllSectionsAndRefreshesWhenShownAgain) {
     showStage();
-    const int all = stages().getAllStageCount();
-    ASSERT_EQ(all, 38);
-    EXPECT_EQ(stage->getCounterLabel()->getString(), "0/38");
+    ASSERT_EQ(stages().getAllStageCount(), 38);
+    ASSERT_EQ(stages().getStageData(StageManager::kTutorialStageId).sections.size(), 2u);
+    EXPECT_EQ(stage->getCounterLabel()->getString(), "0/40");
 
     stages().setSectionStatus(1, 1, StageManager::Cleared);
     coverAndUncover();
-    EXPECT_EQ(stage->getCounterLabel()->getString(), "1/38");
+    EXPECT_EQ(stage->getCounterLabel()->getString(), "1/40");
+
+    stages().setSectionStatus(0, 1, StageManager::Cleared);
+    stages().setSectionStatus(0, 2, StageManager::Open);
+    coverAndUncover();
+    EXPECT_EQ(stage->getCounterLabel()->getString(), "2/40");
 }
 
 TEST_F(StageSceneTest, ChoosingAStageSlidesToItsSectionsAndBackLeavesOnlyFromTheStageView) {

@@ -1,6 +1,8 @@
 // Hints: the confirmation before the first grant, the grant kept across visits, text hints,
-// and image hints downloaded once (a loopback server), shown over the stage's picture, with a
-// close button that waits for the image and a way out when it never comes.
+// and image hints: shipped with the game and shown without the network, else downloaded once
+// (a loopback server) and shown over the stage's picture, with a message while the picture is
+// coming, a message in the player's language when it cannot come (close then works at once),
+// and a way out of a download that never ends.
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +78,12 @@ protected:
             15.0);
         harness->stepFrames(3);
         return done;
+    }
+    // The hint as the player asks for it: the header's hint button, then "show" when asked.
+    std::shared_ptr<HintPopup> askForHintByTaps() {
+        tapNode(play->getHintButton());
+        if (auto dialog = firstOf<HintOfferPopup>()) tapNode(dialog->getSeeButton());
+        return firstOf<HintPopup>();
     }
     // Opens the play scene on an image hint served at path and asks for the hint.
     std::shared_ptr<HintPopup> openImageHint(const std::string& path) {
@@ -156,11 +164,14 @@ TEST_F(Hints, ImageHintIsDownloadedOnceAndClosesOnlyOnceShown) {
     auto hint = openImageHint("/hint/1-1.png");
     ASSERT_TRUE(hint);
     EXPECT_FALSE(hint->isShown());
+    ASSERT_TRUE(hint->getMessageLabel());
+    EXPECT_EQ(hint->getMessageLabel()->getString(), Localize::getString("hint_loading"));
     tapNode(hint->getCloseButton());
     EXPECT_EQ(countOf<HintPopup>(), 1);
 
     waitForDownloads();
     ASSERT_TRUE(hint->isShown());
+    EXPECT_FALSE(hint->getMessageLabel()->getParent()->isVisible());  // the picture says it all
     auto picture = hint->getHintSprite();
     ASSERT_TRUE(picture);
     EXPECT_FLOAT_EQ(picture->getScale(), 2.0f);  // 300 wide, shown 600 wide
@@ -186,42 +197,143 @@ TEST_F(Hints, ImageHintIsDownloadedOnceAndClosesOnlyOnceShown) {
     EXPECT_EQ(server.hits("/hint/1-1.png"), 1);
 }
 
-TEST_F(Hints, FailedDownloadNeverShowsButTheHintCanBeLeftLater) {
+// Offline, a server error, a picture the decoder refuses, an address that is no web address:
+// the hint layer says the picture cannot be had, in the player's language, and close works.
+TEST_F(Hints, FailedDownloadSaysSoAndCloseWorksAtOnce) {
     struct Case {
         const char* what;
         Reply reply;
+        std::string path;  // served at; empty: the hint text is no web address
     };
     Reply notFound;
     notFound.status = 404;
+    Reply serverError;
+    serverError.status = 500;
     Reply garbage;
     garbage.body = "<html>not a picture</html>";
     Reply dropped;
     dropped.ending = Reply::Ending::CloseWithoutAnswer;
-    std::vector<Case> cases = {{"404", notFound}, {"not a picture", garbage}, {"no answer", dropped}};
+    std::vector<Case> cases = {{"404", notFound, "/hint/bad.png"},
+                               {"500", serverError, "/hint/bad.png"},
+                               {"not a picture", garbage, "/hint/bad.png"},
+                               {"no answer", dropped, "/hint/bad.png"},
+                               {"no web address", Reply(), ""}};
     for (const char* name : test_support::kFreezingPngs) {
         Reply freezing;
         freezing.body = test_support::fixtureBytes(name);
-        cases.push_back({name, freezing});
+        cases.push_back({name, freezing, "/hint/bad.png"});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        server.on("/hint/bad.png", c.reply);
-        auto hint = openImageHint("/hint/bad.png");
+        std::shared_ptr<HintPopup> hint;
+        if (c.path.empty()) {
+            loadCatalogue({"答えはhttpの文字の近く"});
+            openPlay(1);
+            play->openHint();
+            hint = firstOf<HintPopup>();
+        } else {
+            server.on(c.path, c.reply);
+            hint = openImageHint(c.path);
+        }
         ASSERT_TRUE(hint);
         ASSERT_TRUE(waitForDownloads());
         EXPECT_FALSE(hint->isShown());
         EXPECT_FALSE(hint->getHintSprite());
+        EXPECT_TRUE(hint->isUnavailable());
+        ASSERT_TRUE(hint->getMessageLabel());
+        EXPECT_TRUE(hint->getMessageLabel()->getParent()->isVisible());
+        EXPECT_EQ(hint->getMessageLabel()->getString(), Localize::getString("hint_unavailable"));
+        const int taps = tapSounds();
         tapNode(hint->getCloseButton());
-        EXPECT_EQ(countOf<HintPopup>(), 1);
+        EXPECT_EQ(countOf<HintPopup>(), 0);
+        EXPECT_EQ(tapSounds(), taps + 1);
     }
-    // The way out, once the wait is over (stepping that long is slow, so it is shown once).
-    auto hint = firstOf<HintPopup>();
+}
+
+// The message in each edition, reached by the player's taps: the hint button, then "show".
+TEST_F(Hints, TheFailureMessageIsInThePlayersLanguage) {
+    Reply notFound;
+    notFound.status = 404;
+    server.on("/hint/gone.png", notFound);
+    for (const char* language : {"jp", "en"}) {
+        SCOPED_TRACE(language);
+        Localize::setLanguage(language);
+        loadCatalogue({server.baseUrl() + "/hint/gone.png"});
+        openPlay(1);
+        auto hint = askForHintByTaps();
+        ASSERT_TRUE(hint);
+        ASSERT_TRUE(waitForDownloads());
+        const std::string message = Localize::getString("hint_unavailable");
+        ASSERT_FALSE(message.empty());
+        EXPECT_TRUE(labelWithText(hint, message));
+        EXPECT_EQ(message.find("hint_unavailable"), std::string::npos);
+        EXPECT_EQ(message.find("ヒント") != std::string::npos, std::string(language) == "jp") << message;
+        screenshot(std::string("hint_unavailable_") + language + ".png");
+        tapNode(hint->getCloseButton());
+        EXPECT_EQ(countOf<HintPopup>(), 0);
+    }
+}
+
+// A download that never ends: the message says the picture is coming, and close works once
+// the wait is over (stepping that long is slow, so it is shown once).
+TEST_F(Hints, AStalledDownloadCanBeLeftAfterAWhile) {
+    Reply stalled = pngReply();
+    stalled.delayMs = 120000;  // cut short when the server stops at the end of the test
+    server.on("/hint/slow.png", stalled);
+    auto hint = openImageHint("/hint/slow.png");
+    ASSERT_TRUE(hint);
     harness->step(HintPopup::kLeaveWithoutImageSeconds - 1);
+    EXPECT_EQ(hint->getMessageLabel()->getString(), Localize::getString("hint_loading"));
     tapNode(hint->getCloseButton());
     EXPECT_EQ(countOf<HintPopup>(), 1);
     harness->step(1);
     tapNode(hint->getCloseButton());
     EXPECT_EQ(countOf<HintPopup>(), 0);
+}
+
+// The built-in catalogue's picture hints come with the game: with no server at all (the
+// hint's address is dead) the picture shows at once, each edition from its own folder.
+TEST_F(Hints, AShippedPictureHintShowsWithoutTheNetwork) {
+    for (const char* language : {"jp", "en"}) {
+        SCOPED_TRACE(language);
+        Localize::setLanguage(language);
+        loadCatalogue({std::string("http://127.0.0.1:1/hint/") + (std::string(language) == "en" ? "en/" : "") +
+                       "s01_living_4.png"});
+        openPlay(1);
+        auto hint = askForHintByTaps();
+        ASSERT_TRUE(hint);
+        EXPECT_TRUE(hint->isShown());
+        EXPECT_FALSE(hint->getMessageLabel());
+        EXPECT_EQ(engine::Director::getInstance().getHttpClient().inFlight(), 0);
+        ASSERT_TRUE(hint->getHintSprite());
+        EXPECT_NE(hint->getHintSprite()->getTexturePath().find(Localize::getImagePath("hint/s01_living_4.png")),
+                  std::string::npos)
+            << hint->getHintSprite()->getTexturePath();
+        EXPECT_FLOAT_EQ(hint->getHintSprite()->getBoundingBox().size.width, IllustrationView::FRAME_WIDTH);
+        harness->stepFrames(2);
+        screenshot(std::string("hint_shipped_offline_") + language + ".png");
+        tapNode(hint->getCloseButton());
+        EXPECT_EQ(countOf<HintPopup>(), 0);
+    }
+}
+
+TEST_F(Hints, TheShippedPictureIsNamedByTheAddresssFileName) {
+    struct Case {
+        const char* url;
+        const char* path;
+    };
+    for (const Case& c : {Case{"https://127.0.0.1:8443/hint/s01_living_4.png", "image/hint/s01_living_4.png"},
+                          Case{"https://cdn.example.com/hint/en/s09_zoo_1.png", "image/hint/s09_zoo_1.png"},
+                          Case{"https://cdn.example.com/h.png?v=2#top", "image/hint/h.png"},
+                          Case{"https://cdn.example.com/hint/", ""},
+                          Case{"https://cdn.example.com/..", ""},
+                          Case{"https://cdn.example.com/a\\b.png", ""},
+                          Case{"答えはhttpの文字の近く", ""}}) {
+        EXPECT_EQ(HintPopup::shippedHintPath(c.url), c.path) << c.url;
+    }
+    Localize::setLanguage("en");
+    EXPECT_EQ(HintPopup::shippedHintPath("https://cdn.example.com/hint/en/s09_zoo_1.png"),
+              "image_en/hint/s09_zoo_1.png");
 }
 
 // A saved hint that would have frozen the decoder is refused at once, fetched again and

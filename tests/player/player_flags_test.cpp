@@ -38,6 +38,8 @@ TEST_F(PlayerFlagsTest, FlagsReadTheirDefaultsAndSettersWriteTheirKeys) {
          false},
         {"is_consent", false, [](PlayerFlags& g) { return g.isConsent(); }, [](PlayerFlags& g) { g.updateConsent(); },
          true},
+        {"playedTutorial", false, [](PlayerFlags& g) { return g.isTutorialPlayed(); },
+         [](PlayerFlags& g) { g.markTutorialPlayed(); }, true},
         {"SoundEnable", true, [](PlayerFlags& g) { return g.isSoundEnabled(); },
          [](PlayerFlags& g) { g.setSoundEnabled(false); }, false},
         {"notWriteReview", true, [](PlayerFlags& g) { return g.isReviewUnwritten(); },

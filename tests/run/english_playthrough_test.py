@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""An English player's first riddle, headless through scripts/run.sh with --lang en: Start opens
-stage 1, the question panel is closed, a tap on the wall clock solves "a face and two hands",
-"see why" opens the explanation, and the frame is kept.
+"""An English player's first riddle after the tutorial, headless through scripts/run.sh with
+--lang en: Start opens the tutorial, whose two sections are played through to stage 1, the
+question panel is closed, a tap on the wall clock solves "a face and two hands", "see why"
+opens the explanation, and the frame is kept.
 
 What the player sees is compared with tests/expectations/en_first_riddle_explanation.png by
 what it shows, not pixel for pixel: the answer picture and the explanation panel, each shrunk to
@@ -27,8 +28,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 EXPECTED = os.path.join(ROOT, "tests", "expectations", "en_first_riddle_explanation.png")
 
 # Design coordinates, y up from the bottom: Start, the question panel's Close, the wall clock in
-# the living room, the result's "see why".
-START, CLOSE, CLOCK, SEE_WHY = (320, 200), (320, 139), (375, 825), (320, 619)
+# the living room, the result's "see why", the answer screen's Next, and the tutorial's answers.
+START, CLOSE, CLOCK, SEE_WHY, NEXT = (320, 200), (320, 139), (375, 825), (320, 619), (320, 188)
+TUTORIAL = [(235, 717), (465, 320)]
 # Screenshot pixels (y down): the answer picture, and the explanation panel's text.
 REGIONS = {"answer picture": (125, 150, 520, 365), "explanation text": (70, 530, 575, 810)}
 # Largest mean grey-level difference (0-255) of a region's coarse grid from the kept frame.
@@ -37,9 +39,13 @@ GRID = 4
 
 
 def script(shot):
-    return "\n".join(["wait 3", "tap %d %d" % START, "wait 2", "tap %d %d" % CLOSE, "wait 1",
-                      "tap %d %d" % CLOCK, "wait 3", "tap %d %d" % SEE_WHY, "wait 2",
-                      "screenshot " + shot]) + "\n"
+    lines = ["wait 3", "tap %d %d" % START, "wait 2"]
+    for answer in TUTORIAL:
+        lines += ["tap %d %d" % CLOSE, "wait 1", "tap %d %d" % answer, "wait 3",
+                  "tap %d %d" % SEE_WHY, "wait 2", "tap %d %d" % NEXT, "wait 2"]
+    lines += ["tap %d %d" % CLOSE, "wait 1", "tap %d %d" % CLOCK, "wait 3", "tap %d %d" % SEE_WHY, "wait 2",
+              "screenshot " + shot]
+    return "\n".join(lines) + "\n"
 
 
 def coarse(image, box):

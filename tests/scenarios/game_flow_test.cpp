@@ -117,7 +117,7 @@ TEST_F(GameFlow, TopStartMissThenRetryReplaysTheSection) {
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->getStageRecord().stageId, 1);  // seeded on the first boot
+    EXPECT_EQ(play->getStageRecord().stageId, 0);  // a new player's first start: the tutorial
     EXPECT_EQ(play->getSectionId(), 1);
     closeQuestion();
     screenshot("flow2_1_play.png");
@@ -125,7 +125,7 @@ TEST_F(GameFlow, TopStartMissThenRetryReplaysTheSection) {
     tapIllustration(engine::Vec2(80, 80));  // far from the answer
     auto miss = findUnder<MissPopup>(root());
     ASSERT_NE(miss, nullptr);
-    EXPECT_NE(stages().getSectionStatus(1, 1), StageManager::Cleared);
+    EXPECT_NE(stages().getSectionStatus(0, 1), StageManager::Cleared);
     screenshot("flow2_2_miss.png");
 
     press(miss->getCloseButton());

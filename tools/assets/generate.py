@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Makes every resource of the game and the sample remote content, deterministically:
 
-  resources/image/, resources/image_en/   interface pictures, illustrations, answer pictures
+  resources/image/, resources/image_en/   interface pictures, illustrations, answer pictures,
+                                           image hints (shipped copies of content/hint/)
   resources/sound/                         music and sound effects
   resources/localizable/                   the Japanese and English string tables
   content/<category>/<name>.json           the remote document of each edition: settings and catalogue
@@ -139,6 +140,8 @@ def build_sections(settings, desc, scene, lang, sheet):
             hint_name = HINT_FOLDERS[lang] + f"{stem}_{section['sectionId']}.png"
             overlay = scene.hint_overlay(rect)
             canvas.save_png(overlay, os.path.join(CONTENT, "hint", hint_name))
+            # Shipped too, so the built-in catalogue's hints show without the network.
+            canvas.save_png(overlay, os.path.join(IMAGE_DIRS[lang], "hint", os.path.basename(hint_name)))
             sheet.add(f"content/hint/{hint_name}", Image.alpha_composite(scene.image.convert("RGBA"), overlay))
             hint = settings["hint_base_url"] + hint_name
         else:

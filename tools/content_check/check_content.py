@@ -10,6 +10,7 @@ for every group, and no Japanese left in the English edition.
 Standard library only (it runs in `make test` on a machine without Pillow).
 Usage: check_content.py <repository root>
 """
+import filecmp
 import json
 import os
 import re
@@ -50,7 +51,7 @@ IMAGE_FOLDERS = {"jp": "image", "en": "image_en"}
 STRING_TABLES = {"jp": "Localizable.strings", "en": "Localizable_en.strings"}
 STRING_KEYS = [
     "app_category", "app_name", "font", "privacy_url", "stage_file", "section_file", "setting",
-    "hint", "hint_confirm", "app_title", "line_url", "movie_answer", "yes", "no",
+    "hint", "hint_confirm", "hint_loading", "hint_unavailable", "app_title", "line_url", "movie_answer", "yes", "no",
     "share_text_config", "share_text_clear", "review_fivestar_normal", "five_app_id_android",
     "keyword_prompt", "keyword_wrong", "consent_partners", "consent_agree", "consent_close",
     "consent_privacy", "consent_terms", "consent_fallback",
@@ -446,16 +447,23 @@ class Checker:
             rects.append((sec["sectionId"], rect))
             if "http" in sec["hint"]:
                 image_hints += 1
-                self.check_image_hint(sec["hint"], here, illust_size)
+                self.check_image_hint(sec["hint"], here, illust_size, lang)
         return image_hints
 
-    def check_image_hint(self, url, what, illust_size):
+    def check_image_hint(self, url, what, illust_size, lang):
         if not url.startswith(CONTENT_SERVER) or ".." in url:
             self.fail(what, f"image hint {url} is not served by the content server ({CONTENT_SERVER})")
             return
-        size = self.png_size(os.path.join(self.content, url[len(CONTENT_SERVER):]), what)
+        served = os.path.join(self.content, url[len(CONTENT_SERVER):])
+        size = self.png_size(served, what)
         if size and illust_size and size != illust_size:
             self.fail(what, f"hint picture is {size[0]} x {size[1]}, the illustration {illust_size[0]} x {illust_size[1]}")
+        # The game ships the picture under the address's file name, so it shows offline.
+        shipped = os.path.join(self.resources, IMAGE_FOLDERS[lang], "hint", os.path.basename(served))
+        if not os.path.isfile(shipped):
+            self.fail(what, f"missing file {os.path.relpath(shipped, self.root)} (the shipped copy of {url})")
+        elif os.path.isfile(served) and not filecmp.cmp(shipped, served, shallow=False):
+            self.fail(what, f"{os.path.relpath(shipped, self.root)} differs from the served {url}")
 
     # ---- consent document ---------------------------------------------------------------------
     def check_consent(self):

@@ -234,8 +234,8 @@ public final class JniHostTest {
         }
         answerPacing();
         // Past the script's end: the frame count ends this run.
-        launch("to_retry.script", 900);
-        check(HostLog.currentFrame() == 900, "the run ended at frame " + HostLog.currentFrame() + ", not 900");
+        launch("to_retry.script", 1300);
+        check(HostLog.currentFrame() == 1300, "the run ended at frame " + HostLog.currentFrame() + ", not 1300");
         checkPlayedToRetry();
         check(calls("confirmMessage").isEmpty(), "a throwing isReadyVideo counted as a ready video");
     }

@@ -138,17 +138,20 @@ final class PhoneSessions {
             ui.post(() -> make(Callback.didCloseInterstitial));
             return null;
         });
+        // The first launch's Start led this player into the tutorial: consenting leads to the
+        // top screen.
         HostLog.react("sendScreen", c -> {
             // Once consent is stored a late isLocationInEEA changes nothing.
-            if ("ステージ0_1".equals(c.args.get(0))) ui.post(() -> make(Callback.isLocationInEEA));
+            if ("トップ".equals(c.args.get(0))) ui.post(() -> make(Callback.isLocationInEEA));
             return null;
         });
         test.check(launch("consent.script") == 0, "consent.script: the run did not end with 0");
         checkOnGameThread("the consent launch");
         List<Call> calls = HostLog.calls();
-        Call tutorial = test.screen("ステージ0_1");
-        test.check(tutorial != null, "consenting did not open the tutorial");
-        test.check(tutorial == null || calls.subList(calls.indexOf(tutorial), calls.size()).stream()
+        Call top = test.screen("トップ");
+        test.check(top != null, "consenting did not lead to the top screen");
+        test.check(test.screen("ステージ0_1") == null, "consenting led into the tutorial a second time");
+        test.check(top == null || calls.subList(calls.indexOf(top), calls.size()).stream()
                 .noneMatch(c -> c.method.equals("hideFooterBanner")), "isLocationInEEA after consent hid the banner again");
         test.check(Files.exists(test.work.resolve("consent_popup.png")), "no screenshot of the consent popup");
         ui.answer(() -> make(Callback.confirmPositive));  // after the last game
