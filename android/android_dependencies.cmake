@@ -2,8 +2,9 @@
 # desktop's pkg-config lookups. UNTESTED: these machines have no NDK. SDL2 and SDL2_ttf
 # are built from their source trees, which carry SDL2's Android support, and so is
 # libmpg123 (its CMake build, in ports/cmake), linked statically into libenazo.so;
-# mbedTLS, libpng, libjpeg and SQLite must be built for the ABI beforehand and found through
-# CMAKE_FIND_ROOT_PATH / CMAKE_PREFIX_PATH; RapidJSON is header-only.
+# libcurl (over OpenSSL), OpenSSL, libpng, libjpeg and SQLite must be built for the ABI
+# beforehand and found through CMAKE_FIND_ROOT_PATH / CMAKE_PREFIX_PATH; RapidJSON is
+# header-only.
 set(ENAZO_ANDROID_SDL2_DIR "" CACHE PATH "SDL2 source tree (2.26 or later)")
 set(ENAZO_ANDROID_SDL2_TTF_DIR "" CACHE PATH "SDL2_ttf source tree")
 set(ENAZO_ANDROID_MPG123_DIR "" CACHE PATH "mpg123 source tree")
@@ -31,5 +32,6 @@ set_target_properties(PkgConfig::MPG123 PROPERTIES INTERFACE_LINK_LIBRARIES "lib
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED)  # the HTTP client links libcurl and OpenSSL here
 find_package(Threads REQUIRED)
 find_package(JNI REQUIRED)

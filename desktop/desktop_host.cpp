@@ -463,8 +463,9 @@ int runWithDesktopHost(int argc, char** argv, const std::string& windowTitle,
     engine::setRepeatedLinesFolded(true);
     DesktopHost host(options);
     return engine::Application::run(config, [&host, &onLaunched, &options] {
-        // The HTTP client is made anew at boot, so the extra authority is given after it.
+        // The HTTP client is made anew at boot, so the extra authority and the proxy are given after it.
         if (!options.caFile.empty()) engine::Director::getInstance().getHttpClient().setExtraCaFile(options.caFile);
+        if (!options.proxy.empty()) engine::Director::getInstance().getHttpClient().setProxy(options.proxy);
         host.install();
         return onLaunched(host);
     });

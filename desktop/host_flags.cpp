@@ -54,6 +54,21 @@ std::string editionList() {
     return list;
 }
 
+// "none", or a proxy URL of a kind libcurl speaks: http://, https://, socks4://, socks4a://,
+// socks5:// or socks5h://, with something after it.
+bool isProxySetting(const std::string& value) {
+    if (value == "none") {
+        return true;
+    }
+    for (const char* scheme : {"http://", "https://", "socks4://", "socks4a://", "socks5://", "socks5h://"}) {
+        const std::string prefix = scheme;
+        if (value.size() > prefix.size() && value.compare(0, prefix.size(), prefix) == 0) {
+            return value.find_first_of(" \t\r\n") == std::string::npos;
+        }
+    }
+    return false;
+}
+
 // Whole seconds from 1 to an hour; 0 when the text is anything else.
 long parseSeconds(const std::string& text) {
     if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) {
@@ -76,7 +91,7 @@ HostFlags parseHostFlags(const std::vector<std::string>& args, HostOptions& opti
         const std::string& flag = args[i];
         const bool takesValue = flag == "--region" || flag == "--confirm" || flag == "--lang" ||
                                 flag == "--config-host" || flag == "--consent-host" || flag == "--ca-file" ||
-                                flag == "--connect-timeout" || flag == "--request-timeout";
+                                flag == "--proxy" || flag == "--connect-timeout" || flag == "--request-timeout";
         if (flag == "--no-video") {
             options.videoReady = false;
             continue;
@@ -112,6 +127,12 @@ HostFlags parseHostFlags(const std::vector<std::string>& args, HostOptions& opti
             options.language = code;
         } else if (flag == "--ca-file") {
             options.caFile = value;
+        } else if (flag == "--proxy") {
+            if (!isProxySetting(value)) {
+                return fail("--proxy takes none or a proxy address (http://host:port, socks5h://...), not \"" + value +
+                            "\"");
+            }
+            options.proxy = value;
         } else if (flag == "--connect-timeout" || flag == "--request-timeout") {
             const long seconds = parseSeconds(value);
             if (seconds == 0) {
@@ -138,6 +159,7 @@ std::string hostFlagsUsage() {
            "  --config-host URL   base address of the configuration document\n"
            "  --consent-host URL  base address of the consent texts\n"
            "  --ca-file FILE      one more certificate authority to trust (the content server's)\n"
+           "  --proxy URL|none    the proxy of every request, or none (default: https_proxy and the like)\n"
            "  --connect-timeout S connect time-out of the launch requests, in seconds\n"
            "  --request-timeout S whole-request time-out of the launch requests, in seconds\n";
 }

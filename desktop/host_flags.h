@@ -8,6 +8,7 @@
 //   --config-host URL       where the configuration document comes from (default: build setting)
 //   --consent-host URL      where the consent texts come from (default: build setting)
 //   --ca-file FILE          one more certificate authority to trust (the content server's)
+//   --proxy URL|none        the proxy of every request, or none (default: from the environment)
 //   --connect-timeout S     connect time-out of the launch requests (default: build setting)
 //   --request-timeout S     whole-request time-out of the launch requests (default: build setting)
 // Depends on the standard library only.
@@ -27,6 +28,7 @@ struct HostOptions {
     std::string configHost;   // empty: keep the build setting
     std::string consentHost;  // empty: keep the build setting
     std::string caFile;       // empty: the system's authorities only
+    std::string proxy;        // a proxy URL or "none"; empty: the environment's (https_proxy, ...)
     long connectTimeoutSeconds = 0;  // 0: keep the build setting
     long requestTimeoutSeconds = 0;  // 0: keep the build setting
     bool headless = false;    // set from the engine's --headless

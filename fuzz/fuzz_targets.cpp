@@ -11,7 +11,6 @@
 #include "engine/backend/input_script.h"
 #include "engine/core/director.h"
 #include "engine/platform/file_utils.h"
-#include "engine/platform/http_response_parser.h"
 #include "engine/platform/image.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/testing/harness.h"
@@ -160,31 +159,6 @@ void strings(const uint8_t* data, size_t size) {
     Localize::getImagePath(head);
     files.setResourceRoot(resources);
     Localize::clearCache();
-}
-
-void httpResponse(const uint8_t* data, size_t size) {
-    // A small cap, so that inputs reach the body's limit too.
-    constexpr size_t kMaxBody = 4096;
-    const char* bytes = reinterpret_cast<const char*>(data);
-    engine::HttpResponseParser whole(kMaxBody);
-    if (whole.feed(bytes, size)) whole.finish();
-    // The same bytes as a connection may hand them over: a few at a time, the sizes taken
-    // from the input itself.
-    engine::HttpResponseParser pieces(kMaxBody);
-    for (size_t at = 0, step = 1; at < size && !pieces.failed(); at += step) {
-        step = 1 + data[at] % 7;
-        pieces.feed(bytes + at, std::min(step, size - at));
-    }
-    if (!pieces.failed()) pieces.finish();
-
-    require(whole.complete() != whole.failed(), "an answer ends complete or failed");
-    require(whole.complete() == pieces.complete() && whole.status() == pieces.status() &&
-                whole.body() == pieces.body() && whole.headers() == pieces.headers() &&
-                whole.tooLarge() == pieces.tooLarge(),
-            "the pieces an answer arrives in change nothing");
-    require(whole.body().size() <= kMaxBody, "the body stays within its cap");
-    require(whole.headers().size() <= engine::HttpResponseParser::kMaxHeaders, "the headers are bounded");
-    require(whole.complete() || !whole.error().empty(), "a failed answer says why");
 }
 
 }  // namespace fuzz

@@ -28,13 +28,10 @@ void imageDecode(const uint8_t* data, size_t size);
 void inputScript(const uint8_t* data, size_t size);
 // The string utilities and a string table looked up through Localize.
 void strings(const uint8_t* data, size_t size);
-// An HTTP answer as a server may send it, read whole and read in small pieces alike.
-void httpResponse(const uint8_t* data, size_t size);
 
 inline constexpr Target kTargets[] = {
     {"config_document", configDocument}, {"consent_texts", consentTexts}, {"settings_store", settingsStore},
     {"image_decode", imageDecode},       {"input_script", inputScript},   {"strings", strings},
-    {"http_response", httpResponse},
 };
 
 }  // namespace fuzz

@@ -16,6 +16,13 @@
 
 namespace {
 
+// A picture download's own limits: a full-screen picture is one or two megabytes, so a body past
+// 8 MiB is not one; a slow phone network may need half a minute for it, but a host that does not
+// take the connection within 5 s is not going to.
+constexpr size_t kMaxPictureBytes = 8u << 20;
+constexpr long kPictureConnectTimeoutSeconds = 5;
+constexpr long kPictureTimeoutSeconds = 30;
+
 std::string writablePath() {
     return engine::Director::getInstance().getFileUtils().getWritablePath();
 }
@@ -80,6 +87,9 @@ void IllustFileManager::download(const std::string& url, const std::string& file
     }
     engine::HttpRequest request;
     request.url = url;
+    request.maxBodyBytes = kMaxPictureBytes;
+    request.connectTimeoutSeconds = kPictureConnectTimeoutSeconds;
+    request.timeoutSeconds = kPictureTimeoutSeconds;
     request.onResponse = [url, fileName, callback = std::move(callback), onFailure = std::move(onFailure)](
                              const engine::HttpResponse& response) {
         if (!response.succeed) {

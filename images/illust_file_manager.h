@@ -30,7 +30,8 @@ public:
     std::string getIllustFilePath(int stageId) const;
     // Full path of a section's hint file (whether or not it exists).
     std::string getHintFilePath(int stageId, int sectionId) const;
-    // Starts a GET of url and returns at once. On success the body is decoded off the engine
+    // Starts a GET of url and returns at once; a body over 8 MiB, a connection not made in 5 s or
+    // a download not done in 30 s fails it. On success the body is decoded off the engine
     // thread; then, on the engine thread, the callback gets a sprite of the picture (a sprite
     // without an image when the body is not a picture), then the picture is written as PNG to
     // the writable directory under fileName.

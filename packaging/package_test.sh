@@ -31,7 +31,7 @@ root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for needed in libsdl2-2.0-0 libsdl2-ttf libmpg123 libmbedtls fonts-ipafont-gothic xdg-utils; do
+for needed in libsdl2-2.0-0 libsdl2-ttf libmpg123 libcurl4 fonts-ipafont-gothic xdg-utils; do
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 for file in usr/games/enazo usr/share/applications/enazo.desktop usr/share/icons/hicolor/512x512/apps/enazo.png \

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${2:-build-fuzz}
-targets=(config_document consent_texts settings_store image_decode input_script strings http_response)
+targets=(config_document consent_texts settings_store image_decode input_script strings)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENAZO_FUZZ=ON \
   -DENAZO_WERROR=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON > /dev/null

@@ -1,31 +1,31 @@
 #include "engine/platform/http_client.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <chrono>
 #include <condition_variable>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <deque>
 #include <list>
+#include <map>
 #include <mutex>
-#include <system_error>
 #include <thread>
+
+#if ENAZO_CURL_AT_RUNTIME
+#include <dlfcn.h>
+#endif
 
 #include "engine/core/log.h"
 #include "engine/core/scheduler.h"
 #include "engine/platform/file_utils.h"
-#include "engine/platform/http_response_parser.h"
-#include "engine/platform/http_url.h"
-#include "engine/platform/tls_connection.h"
 
 namespace engine {
 
@@ -34,98 +34,167 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kMaxRedirects = 5;
+// Browsers open about six connections to a host; more only repeats handshakes.
+// NOTE: requests to a host never wait for another's connection to learn whether it speaks HTTP/2
+// (CURLOPT_PIPEWAIT): behind a stalled handshake each would wait out a connect time-out in turn.
+constexpr long kMaxConnectionsPerHost = 6;
 
-// Wakes the worker out of poll(): a request came, the client stops, or a name was looked up.
-// Shared with lookups, which may end after the client is gone.
-class Waker {
-public:
-    Waker() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-    ~Waker() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Waker(const Waker&) = delete;
-    Waker& operator=(const Waker&) = delete;
+// The libcurl and OpenSSL calls the client makes, through one table.
+#define ENAZO_CURL_CALLS(X)                                                                                        \
+    X(curl_global_init) X(curl_easy_init) X(curl_easy_setopt) X(curl_easy_getinfo) X(curl_easy_cleanup)           \
+    X(curl_easy_strerror) X(curl_multi_init) X(curl_multi_setopt) X(curl_multi_add_handle)                       \
+    X(curl_multi_remove_handle) X(curl_multi_perform) X(curl_multi_poll) X(curl_multi_wakeup)                    \
+    X(curl_multi_info_read) X(curl_multi_cleanup) X(curl_share_init) X(curl_share_setopt) X(curl_share_cleanup) \
+    X(curl_slist_append) X(curl_slist_free_all) X(curl_url) X(curl_url_set) X(curl_url_get) X(curl_url_cleanup)  \
+    X(curl_free)
+#define ENAZO_TLS_CALLS(X)                                                                                 \
+    X(X509_STORE_new) X(X509_STORE_up_ref) X(X509_STORE_add_cert) X(X509_STORE_load_file) X(X509_STORE_load_path) \
+    X(X509_get_default_cert_file) X(X509_get_default_cert_dir) X(X509_free) X(PEM_read_bio_X509)               \
+    X(BIO_new_mem_buf) X(BIO_free) X(ERR_clear_error) X(SSL_CTX_set_cert_store)
 
-    int fd() const { return fd_; }
-    void wake() const {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = write(fd_, &one, sizeof one);
-    }
-    void clear() const {
-        uint64_t count = 0;
-        [[maybe_unused]] const ssize_t n = read(fd_, &count, sizeof count);
-    }
-
-private:
-    int fd_;
+struct CurlLibrary {
+#define ENAZO_DECLARE_CALL(name) decltype(&::name) name = nullptr;
+    ENAZO_CURL_CALLS(ENAZO_DECLARE_CALL)
+    ENAZO_TLS_CALLS(ENAZO_DECLARE_CALL)
+#undef ENAZO_DECLARE_CALL
+    std::string error;  // why libcurl cannot be used; empty when it can
 };
 
-struct Address {
-    sockaddr_storage storage{};
-    socklen_t length = 0;
-};
-
-// A host name looked up on a thread of its own: getaddrinfo() cannot be cut short, and a
-// client destroyed meanwhile (the game closed on a network whose name server does not answer)
-// must not wait for it. The thread keeps this, and the waker, alive until it ends.
-struct Lookup {
-    std::mutex mutex;
-    bool done = false;
-    std::vector<Address> addresses;
-    std::string error;
-};
-
-void lookUp(const std::shared_ptr<Lookup>& lookup, const std::shared_ptr<const Waker>& waker,
-            const std::string& host, uint16_t port) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int result = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    std::vector<Address> addresses;
-    for (addrinfo* a = found; a; a = a->ai_next) {
-        if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
-        Address address;
-        std::memcpy(&address.storage, a->ai_addr, a->ai_addrlen);
-        address.length = a->ai_addrlen;
-        addresses.push_back(address);
-    }
-    if (found) freeaddrinfo(found);
-    {
-        std::lock_guard<std::mutex> lock(lookup->mutex);
-        lookup->addresses = std::move(addresses);
-        if (result != 0) lookup->error = "cannot resolve " + host + ": " + gai_strerror(result);
-        lookup->done = true;
-    }
-    waker->wake();
+// NOTE: libcurl and its two dozen libraries cost several milliseconds to map and relocate,
+// which a process linked against them pays before main(). Loaded here, by the first worker,
+// they cost the launch nothing. OpenSSL's calls are taken from the libraries libcurl brought,
+// so the trust store below is made by the same OpenSSL that uses it.
+const CurlLibrary& curlLibrary() {
+    static CurlLibrary library;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        CurlLibrary& l = library;
+#if ENAZO_CURL_AT_RUNTIME
+        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            l.error = std::string("libcurl cannot be loaded: ") + (why ? why : "no reason given");
+            return;
+        }
+#define ENAZO_LOOK_UP_CALL(name)                                                 \
+    l.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));         \
+    if (!l.name && l.error.empty()) l.error = "libcurl lacks " + std::string(#name);
+        ENAZO_CURL_CALLS(ENAZO_LOOK_UP_CALL)
+        ENAZO_TLS_CALLS(ENAZO_LOOK_UP_CALL)
+#undef ENAZO_LOOK_UP_CALL
+#else
+#define ENAZO_TAKE_CALL(name) l.name = &::name;
+        ENAZO_CURL_CALLS(ENAZO_TAKE_CALL)
+        ENAZO_TLS_CALLS(ENAZO_TAKE_CALL)
+#undef ENAZO_TAKE_CALL
+#endif
+        if (!l.error.empty()) return;
+        if (l.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) l.error = "libcurl cannot start";
+    });
+    return library;
 }
 
-// The address of a host that is written as one, without a lookup.
-bool numericAddress(const std::string& host, uint16_t port, Address& out) {
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&out.storage);
-    if (inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(port);
-        out.length = sizeof(sockaddr_in);
-        return true;
-    }
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&out.storage);
-    if (inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(port);
-        out.length = sizeof(sockaddr_in6);
-        return true;
+std::string envOrEmpty(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// True when one of the directories (a list like PATH's) holds a link named by a subject hash, as
+// OpenSSL names them: eight hex digits, a dot, a number ("5ed36f99.0").
+bool holdsHashLinks(const std::string& directories) {
+    size_t start = 0;
+    while (start <= directories.size()) {
+        const size_t end = std::min(directories.find(':', start), directories.size());
+        if (DIR* dir = opendir(directories.substr(start, end - start).c_str())) {
+            bool found = false;
+            while (const dirent* entry = found ? nullptr : readdir(dir)) {
+                const std::string name = entry->d_name;
+                found = name.size() >= 10 && name[8] == '.' &&
+                        name.find_first_not_of("0123456789abcdef") == 8 &&
+                        name.find_first_not_of("0123456789", 9) == std::string::npos;
+            }
+            closedir(dir);
+            if (found) return true;
+        }
+        start = end + 1;
     }
     return false;
 }
 
-bool sameHeaderName(const std::string& header, const char* name) {
-    const size_t length = std::strlen(name);
-    if (header.size() <= length || header[length] != ':') return false;
-    for (size_t i = 0; i < length; ++i) {
-        if (std::tolower(static_cast<unsigned char>(header[i])) != name[i]) return false;
+// The authorities TLS connections trust: the system's and the extra CA. The system's are the
+// directory of hash links (SSL_CERT_DIR, else OpenSSL's own), whose certificates are read one by
+// one as a chain needs them; only where it holds no links, the whole bundle (SSL_CERT_FILE, else
+// OpenSSL's own), which costs some 15 ms to read.
+// NOTE: each store is made once per process and kept; a client made anew (the director's reset)
+// takes the same one. Returns nullptr when no store can be made.
+X509_STORE* trustStore(const CurlLibrary& l, const std::string& extraPem) {
+    static std::mutex mutex;
+    // Never destroyed: the stores live as long as the process, and connections may hold them.
+    static auto& stores = *new std::map<std::string, X509_STORE*>;
+    std::string directory = envOrEmpty("SSL_CERT_DIR");
+    std::string bundle = envOrEmpty("SSL_CERT_FILE");
+    const std::string key = directory + '\n' + bundle + '\n' + extraPem;
+    std::lock_guard<std::mutex> lock(mutex);
+    X509_STORE*& store = stores[key];
+    if (store) return store;
+    store = l.X509_STORE_new();
+    if (!store) return nullptr;
+#ifdef __ANDROID__
+    if (directory.empty()) directory = "/system/etc/security/cacerts";
+#endif
+    if (directory.empty()) directory = l.X509_get_default_cert_dir();
+    if (bundle.empty()) bundle = l.X509_get_default_cert_file();
+    if (holdsHashLinks(directory)) {
+        l.X509_STORE_load_path(store, directory.c_str());
+    } else {
+        l.X509_STORE_load_file(store, bundle.c_str());
     }
-    return true;
+    if (!extraPem.empty()) {
+        BIO* bio = l.BIO_new_mem_buf(extraPem.data(), static_cast<int>(extraPem.size()));
+        while (X509* certificate = bio ? l.PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr) {
+            l.X509_STORE_add_cert(store, certificate);
+            l.X509_free(certificate);
+        }
+        if (bio) l.BIO_free(bio);
+    }
+    l.ERR_clear_error();  // the end of the PEM text, an absent bundle: nothing a connection should see
+    return store;
+}
+
+// Why a URL is not fetched, or empty: only http and https, no user name or password in it, and
+// never from https down to http. `url` comes back in the form libcurl sends (spaces and letters
+// beyond ASCII escaped). NOTE: the reason goes to the log, so it never repeats a password.
+std::string urlFault(const CurlLibrary& l, std::string& url, bool fromSecure, bool& secure) {
+    CURLU* parsed = l.curl_url();
+    if (!parsed) return "out of memory";
+    std::string fault;
+    char* scheme = nullptr;
+    char* user = nullptr;
+    char* password = nullptr;
+    char* normal = nullptr;
+    char* host = nullptr;
+    if (l.curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_URLENCODE | CURLU_NON_SUPPORT_SCHEME) !=
+            CURLUE_OK ||
+        l.curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
+        l.curl_url_get(parsed, CURLUPART_URL, &normal, 0) != CURLUE_OK) {
+        fault = "not a URL";
+    } else if (std::strcmp(scheme, "http") != 0 && std::strcmp(scheme, "https") != 0) {
+        fault = "not an http or https URL";
+    } else if (l.curl_url_get(parsed, CURLUPART_USER, &user, 0) == CURLUE_OK ||
+               l.curl_url_get(parsed, CURLUPART_PASSWORD, &password, 0) == CURLUE_OK) {
+        l.curl_url_get(parsed, CURLUPART_HOST, &host, 0);
+        fault = "a URL holding a user name or password is not fetched";
+        url = host ? host : "";
+    } else {
+        secure = std::strcmp(scheme, "https") == 0;
+        if (fromSecure && !secure) fault = "redirected from https to http";
+        url = normal;
+    }
+    for (char* part : {scheme, user, password, normal, host}) {
+        if (part) l.curl_free(part);
+    }
+    l.curl_url_cleanup(parsed);
+    return fault.empty() ? fault : fault + ": " + url.substr(0, 200);
 }
 
 // Why an extra request header cannot be sent (a line break would split the request), or empty.
@@ -140,61 +209,58 @@ std::string headerFault(const std::vector<std::string>& headers) {
     return std::string();
 }
 
-// The request's head; a default header the caller gives too is the caller's.
-std::string requestHead(const HttpUrl& url, const std::vector<std::string>& extra) {
-    std::string head = "GET " + url.target + " HTTP/1.1\r\n";
-    const struct {
-        const char* name;
-        std::string line;
-    } defaults[] = {
-        {"host", "Host: " + url.authority()},
-        {"accept", "Accept: */*"},
-        {"connection", "Connection: close"},
-    };
-    for (const auto& d : defaults) {
-        bool replaced = false;
-        for (const std::string& header : extra) replaced = replaced || sameHeaderName(header, d.name);
-        if (!replaced) head += d.line + "\r\n";
-    }
-    for (const std::string& header : extra) head += header + "\r\n";
-    return head + "\r\n";
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
-
-// One GET on the worker, through its redirects: the request, the connection and the answer so far.
-struct Transfer {
-    enum class Phase { Resolving, Connecting, Handshaking, Sending, Receiving };
-
-    HttpRequest request;
-    HttpUrl url;
-    int redirects = 0;
-    Clock::time_point deadline;         // of the whole request
-    Clock::time_point connectDeadline;  // of this connection's lookup, connect and handshake
-    Phase phase = Phase::Resolving;
-    std::shared_ptr<Lookup> lookup;
-    std::vector<Address> addresses;
-    size_t nextAddress = 0;
-    std::string connectError;
-    int fd = -1;
-    short events = 0;  // what the connection waits for
-    std::unique_ptr<TlsConnection> tls;
-    std::string out;
-    size_t sent = 0;
-    std::unique_ptr<HttpResponseParser> parser;
-
-    ~Transfer() { closeConnection(); }
-
-    void closeConnection() {
-        tls.reset();
-        if (fd >= 0) close(fd);
-        fd = -1;
-        events = 0;
-    }
-};
 
 long secondsOr(long seconds, long otherwise) { return seconds > 0 ? seconds : otherwise; }
 
-// What a connection that cannot go on (WantRead or WantWrite) waits for.
-short pollEventsFor(TlsConnection::Io io) { return io == TlsConnection::Io::WantRead ? POLLIN : POLLOUT; }
+// One GET on the worker, through its redirects: its easy handle and the answer so far.
+struct Transfer {
+    HttpRequest request;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::string url;  // of the present hop
+    bool secure = false;
+    int redirects = 0;
+    Clock::time_point deadline;  // of the whole request, over every hop
+    HttpResponse response;       // headers and body of the present hop
+    bool tooLarge = false;
+    std::shared_ptr<const std::string> extraPem;  // the extra CA its TLS connections trust
+    char errorText[CURL_ERROR_SIZE] = {};
+};
+
+size_t onBody(char* data, size_t, size_t size, void* userData) {
+    auto& t = *static_cast<Transfer*>(userData);
+    if (size > t.request.maxBodyBytes - std::min(t.response.body.size(), t.request.maxBodyBytes)) {
+        t.tooLarge = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    t.response.body.append(data, size);
+    return size;
+}
+
+// Header lines of every answer of a hop come here; a status line starts an answer afresh, so
+// what is kept is the final one's (after 1xx answers).
+size_t onHeader(char* data, size_t, size_t size, void* userData) {
+    auto& headers = static_cast<Transfer*>(userData)->response.headers;
+    const std::string line(data, size);
+    if (line.empty()) return size;
+    if (line.rfind("HTTP/", 0) == 0) {
+        headers.clear();
+    } else if ((line[0] == ' ' || line[0] == '\t') && !headers.empty()) {
+        const std::string more = trimmed(line);  // a folded line continues the header before it
+        if (!more.empty()) headers.back().second += " " + more;
+    } else if (const size_t colon = line.find(':'); colon != std::string::npos && colon > 0) {
+        std::string name = line.substr(0, colon);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        headers.emplace_back(std::move(name), trimmed(line.substr(colon + 1)));
+    }
+    return size;
+}
 
 }  // namespace
 
@@ -208,22 +274,25 @@ std::string HttpResponse::header(const std::string& lowerCaseName) const {
 struct HttpClient::Impl {
     EngineQueue& queue;
     std::shared_ptr<std::atomic<size_t>> inFlight;
-    const std::shared_ptr<const Waker> waker = std::make_shared<Waker>();
 
     std::mutex mutex;  // guards everything up to `worker`
     std::deque<HttpRequest> incoming;
-    std::string extraPem;      // the extra CA's text (empty: none)
-    bool trustChanged = true;  // the worker has to make its TlsTrust anew
+    // The extra CA's text (empty: none), shared with the transfers started while it holds.
+    std::shared_ptr<const std::string> extraPem = std::make_shared<const std::string>();
+    std::string proxy;     // as setProxy was given it
     bool holding = false;
     std::vector<std::function<void()>> held;  // answers kept back while holding
     bool stopping = false;
+    CURLM* multi = nullptr;  // set by the worker while it runs, for waking it
     // Started by the first request, so that a client that never sends (the director makes one
-    // anew at every reset) costs no thread, and TLS is set up only when a server asks for it.
+    // anew at every reset) costs no thread, and libcurl is loaded only when a request needs it.
     std::thread worker;
+    std::condition_variable woken;  // wakes a worker without libcurl, which has no multi to poll
 
     // Worker thread only.
-    std::string trustedPem;
-    std::shared_ptr<TlsTrust> trust;  // made at the first https connection after a change
+    const CurlLibrary* curl = nullptr;
+    CURLSH* share = nullptr;
+    std::shared_ptr<const std::string> trustedPem;  // what the multi's connections were verified with
     std::list<std::unique_ptr<Transfer>> active;
 
     Impl(EngineQueue& q, std::shared_ptr<std::atomic<size_t>> counter) : queue(q), inFlight(std::move(counter)) {}
@@ -232,10 +301,19 @@ struct HttpClient::Impl {
         {
             std::lock_guard<std::mutex> lock(mutex);
             stopping = true;
+            if (multi) curlLibrary().curl_multi_wakeup(multi);
         }
-        waker->wake();
+        woken.notify_all();
         if (worker.joinable()) worker.join();
         inFlight->fetch_sub(held.size());  // answers held back are dropped with the client
+    }
+
+    void wake() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (multi) curlLibrary().curl_multi_wakeup(multi);
+        }
+        woken.notify_all();
     }
 
     void deliver(std::function<void(const HttpResponse&)> handler, HttpResponse response) {
@@ -255,316 +333,264 @@ struct HttpClient::Impl {
     }
 
     // Ends a transfer that broke: no body and no headers, the status of an answer that began.
-    void fail(Transfer& t, const std::string& error) {
+    void fail(Transfer& t, const std::string& error, long status = 0) {
         HttpResponse response;
         response.error = error;
-        if (t.parser) response.statusCode = t.parser->status();
+        response.statusCode = status;
         deliver(std::move(t.request.onResponse), std::move(response));
     }
 
-    // Starts a request; false when it failed at once.
-    bool begin(Transfer& t) {
-        const std::optional<HttpUrl> url = parseHttpUrl(t.request.url);
-        if (!url) {
-            fail(t, "not an http or https URL: " + t.request.url.substr(0, 200));
+    // Each new TLS connection (to a server or an HTTPS proxy) takes the transfer's store.
+    static CURLcode onSslContext(CURL*, void* context, void* userData) {
+        const auto& t = *static_cast<Transfer*>(userData);
+        const CurlLibrary& l = curlLibrary();
+        X509_STORE* trust = trustStore(l, *t.extraPem);
+        if (!trust || l.X509_STORE_up_ref(trust) != 1) return CURLE_SSL_CACERT_BADFILE;
+        l.SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(context), trust);
+        return CURLE_OK;
+    }
+
+    // The options of a request that hold over all its hops.
+    void configure(Transfer& t, const std::string& proxySetting) {
+        const CurlLibrary& l = *curl;
+        CURL* e = t.easy;
+        l.curl_easy_setopt(e, CURLOPT_SHARE, share);
+        l.curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        // A host name still being looked up is left to its thread when the client goes.
+        l.curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+        l.curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        l.curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // followed here, each hop checked
+        // gzip alone: every server speaks it and makes it on the fly in well under a millisecond for
+        // a document; brotli, which some servers then prefer, took 18 ms to make for a 25 KB one.
+        l.curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip");
+        l.curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        l.curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        l.curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        // The store is ours (trustStore); libcurl is to read no bundle of its own, nor keep the
+        // store of its first connection in place of the one each connection is given.
+        l.curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        for (CURLoption o : {CURLOPT_CAINFO, CURLOPT_CAPATH, CURLOPT_PROXY_CAINFO, CURLOPT_PROXY_CAPATH}) {
+            l.curl_easy_setopt(e, o, static_cast<char*>(nullptr));
+        }
+        l.curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Impl::onSslContext);
+        l.curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
+        if (proxySetting == "none") {
+            l.curl_easy_setopt(e, CURLOPT_PROXY, "");
+        } else if (!proxySetting.empty()) {
+            l.curl_easy_setopt(e, CURLOPT_PROXY, proxySetting.c_str());
+        }
+        l.curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, secondsOr(t.request.connectTimeoutSeconds, 30));
+        l.curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.request.maxBodyBytes));
+        l.curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
+        l.curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        l.curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &onHeader);
+        l.curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        l.curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
+        for (const std::string& header : t.request.headers) t.headers = l.curl_slist_append(t.headers, header.c_str());
+        l.curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+    }
+
+    // Starts the transfer's present hop; false when it failed at once (its answer delivered).
+    bool startHop(Transfer& t) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now()).count();
+        if (left <= 0) {
+            fail(t, "timed out after " + std::to_string(secondsOr(t.request.timeoutSeconds, 60)) + " s");
             return false;
         }
-        const std::string fault = headerFault(t.request.headers);
+        t.response = HttpResponse();
+        t.errorText[0] = '\0';
+        curl->curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
+        curl->curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+        if (curl->curl_multi_add_handle(multi, t.easy) != CURLM_OK) {
+            fail(t, "the request cannot be started");
+            return false;
+        }
+        return true;
+    }
+
+    // Starts a request; false when it failed at once.
+    bool begin(Transfer& t, const std::string& proxySetting) {
+        if (!curl->error.empty()) {
+            fail(t, curl->error);
+            return false;
+        }
+        t.url = t.request.url;
+        const std::string fault = urlFault(*curl, t.url, false, t.secure);
         if (!fault.empty()) {
             fail(t, fault);
             return false;
         }
-        t.url = *url;
+        const std::string badHeader = headerFault(t.request.headers);
+        if (!badHeader.empty()) {
+            fail(t, badHeader);
+            return false;
+        }
+        t.easy = curl->curl_easy_init();
+        if (!t.easy) {
+            fail(t, "out of memory");
+            return false;
+        }
+        configure(t, proxySetting);
         t.deadline = Clock::now() + std::chrono::seconds(secondsOr(t.request.timeoutSeconds, 60));
-        return connect(t);
+        return startHop(t);
     }
 
-    // Opens a connection to the transfer's URL: looks the host up, then connects.
-    bool connect(Transfer& t) {
-        t.closeConnection();
-        t.parser.reset();
-        t.connectDeadline = Clock::now() + std::chrono::seconds(secondsOr(t.request.connectTimeoutSeconds, 30));
-        t.addresses.clear();
-        t.nextAddress = 0;
-        t.connectError.clear();
-        t.phase = Transfer::Phase::Resolving;
-        Address address;
-        if (numericAddress(t.url.host, t.url.port, address)) {
-            t.addresses.push_back(address);
-            return connectNext(t);
+    // What a transfer that libcurl ended with `result` says went wrong.
+    std::string errorOf(const Transfer& t, CURLcode result) const {
+        if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+            return "the body is larger than " + std::to_string(t.request.maxBodyBytes) + " bytes";
         }
-        t.lookup = std::make_shared<Lookup>();
-        try {
-            std::thread(lookUp, t.lookup, waker, t.url.host, t.url.port).detach();
-        } catch (const std::system_error& e) {
-            fail(t, std::string("cannot look up the host: ") + e.what());
+        const std::string said = t.errorText[0] ? t.errorText : curl->curl_easy_strerror(result);
+        return result == CURLE_OPERATION_TIMEDOUT ? "timed out (" + said + ")" : said;
+    }
+
+    // A hop has ended: follows a redirect (true: the transfer goes on) or hands the answer over.
+    bool finished(Transfer& t, CURLcode result) {
+        curl->curl_multi_remove_handle(multi, t.easy);
+        long status = 0;
+        curl->curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (result != CURLE_OK) {
+            fail(t, errorOf(t, result), status);
             return false;
         }
-        return true;
-    }
-
-    // Connects to the next of the host's addresses; false once none is left.
-    bool connectNext(Transfer& t) {
-        t.closeConnection();
-        while (t.nextAddress < t.addresses.size()) {
-            const Address& a = t.addresses[t.nextAddress++];
-            t.fd = socket(a.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            if (t.fd < 0) {
-                t.connectError = std::strerror(errno);
-                continue;
-            }
-            const int one = 1;
-            setsockopt(t.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            if (::connect(t.fd, reinterpret_cast<const sockaddr*>(&a.storage), a.length) == 0 || errno == EINPROGRESS) {
-                t.phase = Transfer::Phase::Connecting;
-                t.events = POLLOUT;
-                return true;
-            }
-            t.connectError = std::strerror(errno);
-            t.closeConnection();
-        }
-        fail(t, "cannot connect to " + t.url.authority() + ": " + t.connectError);
-        return false;
-    }
-
-    // Sets the connection up for the request once connected: TLS first for https.
-    bool connected(Transfer& t) {
-        t.out = requestHead(t.url, t.request.headers);
-        t.sent = 0;
-        t.parser = std::make_unique<HttpResponseParser>(t.request.maxBodyBytes);
-        if (!t.url.secure) {
-            t.phase = Transfer::Phase::Sending;
-            return true;
-        }
-        if (!trust) {
-            trust = std::make_shared<TlsTrust>(trustedPem);
-        }
-        if (!trust->error().empty()) {
-            fail(t, trust->error());
-            trust.reset();
-            return false;
-        }
-        t.tls = std::make_unique<TlsConnection>(trust, t.fd, t.url.host);
-        t.phase = Transfer::Phase::Handshaking;
-        return true;
-    }
-
-    // The transfer's answer is complete: follows a redirect or hands the answer over.
-    bool answered(Transfer& t) {
-        HttpResponseParser& p = *t.parser;
-        HttpResponse response;
-        const long status = response.statusCode = p.status();
-        response.headers = std::move(p.headers());
-        const std::string location = response.header("location");
+        char* location = nullptr;
+        curl->curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
         const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-        if (redirect && !location.empty()) {
-            const std::optional<HttpUrl> next = resolveHttpUrl(t.url, location);
+        if (redirect && location) {
             if (t.redirects >= kMaxRedirects) {
-                fail(t, "more than " + std::to_string(kMaxRedirects) + " redirects");
-            } else if (!next) {
-                fail(t, "redirected to a URL that is not http or https: " + location.substr(0, 200));
-            } else if (t.url.secure && !next->secure) {
-                fail(t, "redirected from https to http: " + next->text().substr(0, 200));
-            } else {
-                ++t.redirects;
-                t.url = *next;
-                return connect(t);
+                fail(t, "more than " + std::to_string(kMaxRedirects) + " redirects", status);
+                return false;
             }
-            return false;
+            std::string next = location;
+            const std::string fault = urlFault(*curl, next, t.secure, t.secure);
+            if (!fault.empty()) {
+                fail(t, fault, status);
+                return false;
+            }
+            ++t.redirects;
+            t.url = next;
+            return startHop(t);
         }
-        response.succeed = status >= 200 && status <= 299;
-        if (!response.succeed) response.error = "HTTP status " + std::to_string(status);
-        response.body = std::move(p.body());
-        deliver(std::move(t.request.onResponse), std::move(response));
+        t.response.statusCode = status;
+        t.response.succeed = status >= 200 && status <= 299;
+        if (!t.response.succeed) t.response.error = "HTTP status " + std::to_string(status);
+        deliver(std::move(t.request.onResponse), std::move(t.response));
         return false;
     }
 
-    // Moves the transfer on as far as its connection allows; false once it has ended (its
-    // answer delivered).
-    bool advance(Transfer& t, short revents, Clock::time_point now) {
-        if (now >= t.deadline) {
-            fail(t, "timed out after " + std::to_string(secondsOr(t.request.timeoutSeconds, 60)) + " s");
-            return false;
+    void release(Transfer& t) {
+        if (t.easy) {
+            curl->curl_multi_remove_handle(multi, t.easy);
+            curl->curl_easy_cleanup(t.easy);
         }
-        if (t.phase < Transfer::Phase::Sending && now >= t.connectDeadline) {
-            fail(t, "connecting to " + t.url.authority() + " timed out");
-            return false;
-        }
-        for (;;) {
-            switch (t.phase) {
-                case Transfer::Phase::Resolving: {
-                    std::lock_guard<std::mutex> lock(t.lookup->mutex);
-                    if (!t.lookup->done) return true;
-                    t.addresses = std::move(t.lookup->addresses);
-                    if (t.addresses.empty()) t.connectError = t.lookup->error;
-                }
-                    t.lookup.reset();
-                    if (t.addresses.empty()) {
-                        fail(t, t.connectError);
-                        return false;
-                    }
-                    if (!connectNext(t)) return false;
-                    continue;
-                case Transfer::Phase::Connecting: {
-                    if (revents == 0) return true;
-                    int error = 0;
-                    socklen_t length = sizeof error;
-                    if (getsockopt(t.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
-                    if (error != 0) {
-                        t.connectError = std::strerror(error);
-                        if (!connectNext(t)) return false;
-                        revents = 0;
-                        continue;
-                    }
-                    if (!connected(t)) return false;
-                    continue;
-                }
-                case Transfer::Phase::Handshaking: {
-                    const TlsConnection::Io io = t.tls->handshake();
-                    if (io == TlsConnection::Io::Failed) {
-                        fail(t, t.tls->error());
-                        return false;
-                    }
-                    if (io != TlsConnection::Io::Ok) {
-                        t.events = pollEventsFor(io);
-                        return true;
-                    }
-                    t.phase = Transfer::Phase::Sending;
-                    continue;
-                }
-                case Transfer::Phase::Sending: {
-                    while (t.sent < t.out.size()) {
-                        size_t written = 0;
-                        const TlsConnection::Io io = send(t, written);
-                        if (io == TlsConnection::Io::Failed) return false;
-                        if (io != TlsConnection::Io::Ok) {
-                            t.events = pollEventsFor(io);
-                            return true;
-                        }
-                        t.sent += written;
-                    }
-                    t.phase = Transfer::Phase::Receiving;
-                    t.events = POLLIN;
-                    continue;
-                }
-                case Transfer::Phase::Receiving:
-                    return receive(t);
-            }
-        }
+        if (t.headers) curl->curl_slist_free_all(t.headers);
     }
 
-    TlsConnection::Io send(Transfer& t, size_t& written) {
-        const char* data = t.out.data() + t.sent;
-        const size_t size = t.out.size() - t.sent;
-        if (t.tls) {
-            const TlsConnection::Io io = t.tls->write(data, size, written);
-            if (io == TlsConnection::Io::Failed) fail(t, t.tls->error());
-            return io;
+    // The multi handle and what its transfers share: connections, TLS sessions, looked-up names.
+    void openMulti() {
+        share = curl->curl_share_init();
+        if (share) {
+            curl->curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+            curl->curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         }
-        const ssize_t n = ::send(t.fd, data, size, MSG_NOSIGNAL);
-        if (n >= 0) {
-            written = static_cast<size_t>(n);
-            return TlsConnection::Io::Ok;
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return TlsConnection::Io::WantWrite;
-        fail(t, std::string("sending the request failed: ") + std::strerror(errno));
-        return TlsConnection::Io::Failed;
+        CURLM* made = curl->curl_multi_init();
+        if (made) curl->curl_multi_setopt(made, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxConnectionsPerHost);
+        std::lock_guard<std::mutex> lock(mutex);
+        multi = made;
     }
 
-    // Reads what the connection holds; false once the transfer has ended.
-    bool receive(Transfer& t) {
-        char buffer[16 * 1024];
-        for (;;) {
-            size_t got = 0;
-            TlsConnection::Io io;
-            if (t.tls) {
-                io = t.tls->read(buffer, sizeof buffer, got);
+    void closeMulti() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (multi) curl->curl_multi_cleanup(multi);
+            multi = nullptr;
+        }
+        if (share) curl->curl_share_cleanup(share);
+        share = nullptr;
+    }
+
+    // Starts the requests sent since the last turn.
+    void startIncoming() {
+        std::deque<HttpRequest> starting;
+        std::string proxySetting;
+        std::shared_ptr<const std::string> pem;
+        bool trustChanged = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            // NOTE: libcurl would reuse a connection, or resume a TLS session, that was verified
+            // against the authorities trusted before; after a change, requests wait for those
+            // in flight and start over new connections.
+            trustChanged = trustedPem && extraPem != trustedPem;
+            if (trustChanged && !active.empty()) return;
+            starting.swap(incoming);
+            proxySetting = proxy;
+            pem = trustedPem = extraPem;
+        }
+        if (trustChanged && multi) {
+            closeMulti();
+            openMulti();
+        }
+        if (starting.empty()) return;
+        for (auto& request : starting) {
+            auto transfer = std::make_unique<Transfer>();
+            transfer->request = std::move(request);
+            transfer->extraPem = pem;
+            if (begin(*transfer, proxySetting)) {
+                active.push_back(std::move(transfer));
             } else {
-                const ssize_t n = ::recv(t.fd, buffer, sizeof buffer, 0);
-                got = n > 0 ? static_cast<size_t>(n) : 0;
-                io = n > 0                                                       ? TlsConnection::Io::Ok
-                     : n == 0                                                    ? TlsConnection::Io::Closed
-                     : errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? TlsConnection::Io::WantRead
-                                                                                 : TlsConnection::Io::Failed;
-            }
-            switch (io) {
-                case TlsConnection::Io::Ok:
-                    if (!t.parser->feed(buffer, got)) {
-                        fail(t, t.parser->error());
-                        return false;
-                    }
-                    if (t.parser->complete()) return answered(t);
-                    continue;
-                case TlsConnection::Io::Closed:
-                    if (!t.parser->finish()) {
-                        fail(t, t.parser->error());
-                        return false;
-                    }
-                    return answered(t);
-                case TlsConnection::Io::Failed:
-                    fail(t, t.tls ? t.tls->error() : std::string("receiving failed: ") + std::strerror(errno));
-                    return false;
-                case TlsConnection::Io::WantRead:
-                case TlsConnection::Io::WantWrite:
-                    t.events = pollEventsFor(io);
-                    return true;
+                release(*transfer);
             }
         }
     }
 
-    // How long poll() may wait: until the nearest deadline of a transfer.
-    int pollTimeoutMs(Clock::time_point now) const {
-        Clock::time_point nearest = Clock::time_point::max();
-        for (const auto& t : active) {
-            nearest = std::min(nearest, t->deadline);
-            if (t->phase < Transfer::Phase::Sending) nearest = std::min(nearest, t->connectDeadline);
+    // Hands over the hops libcurl has ended.
+    void collectFinished() {
+        int left = 0;
+        while (CURLMsg* message = curl->curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            const auto it = std::find_if(active.begin(), active.end(),
+                                         [&](const auto& t) { return t->easy == message->easy_handle; });
+            if (it == active.end()) continue;
+            // NOTE: `message` is libcurl's until the handle is removed; its result is read first.
+            const CURLcode result = message->data.result;
+            if (!finished(**it, result)) {
+                release(**it);
+                active.erase(it);
+            }
         }
-        if (nearest == Clock::time_point::max()) return -1;
-        if (nearest <= now) return 0;
-        return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(nearest - now).count());
     }
 
     // Runs the requests until the client stops; those still in flight then do not answer.
     void run() {
-        std::vector<pollfd> polled;
+        curl = &curlLibrary();
+        if (curl->error.empty()) openMulti();
         for (;;) {
-            std::deque<HttpRequest> starting;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 if (stopping) break;
-                starting.swap(incoming);
-                if (trustChanged) {
-                    trustedPem = extraPem;
-                    trust.reset();
-                    trustChanged = false;
-                }
             }
-            for (auto& request : starting) {
-                auto transfer = std::make_unique<Transfer>();
-                transfer->request = std::move(request);
-                if (begin(*transfer)) active.push_back(std::move(transfer));
+            if (!multi) {
+                // Without libcurl each request fails at once, with the reason.
+                startIncoming();
+                std::unique_lock<std::mutex> lock(mutex);
+                woken.wait(lock, [this] { return stopping || !incoming.empty(); });
+                continue;
             }
-
-            polled.assign(1, pollfd{waker->fd(), POLLIN, 0});
-            for (const auto& t : active) polled.push_back(pollfd{t->fd, t->fd >= 0 ? t->events : short(0), 0});
-            poll(polled.data(), polled.size(), pollTimeoutMs(Clock::now()));
-            if (polled[0].revents) waker->clear();
-
-            const Clock::time_point now = Clock::now();
-            size_t index = 1;
-            for (auto it = active.begin(); it != active.end(); ++index) {
-                if (advance(**it, polled[index].revents, now)) {
-                    ++it;
-                } else {
-                    it = active.erase(it);
-                }
-            }
+            startIncoming();
+            int running = 0;
+            curl->curl_multi_perform(multi, &running);
+            collectFinished();
+            curl->curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
         // Stopped: the requests not started or still in flight do not answer.
-        std::lock_guard<std::mutex> lock(mutex);
-        inFlight->fetch_sub(incoming.size() + active.size());
-        incoming.clear();
+        for (auto& t : active) release(*t);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            inFlight->fetch_sub(incoming.size() + active.size());
+            incoming.clear();
+        }
         active.clear();
+        closeMulti();
     }
 };
 
@@ -579,7 +605,7 @@ void HttpClient::send(HttpRequest request) {
         if (!impl_->worker.joinable()) impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
         impl_->incoming.push_back(std::move(request));
     }
-    impl_->waker->wake();
+    impl_->wake();
 }
 
 void HttpClient::setExtraCaFile(const std::string& path) {
@@ -589,8 +615,12 @@ void HttpClient::setExtraCaFile(const std::string& path) {
         extra.clear();
     }
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->extraPem = std::move(extra);
-    impl_->trustChanged = true;
+    impl_->extraPem = std::make_shared<const std::string>(std::move(extra));
+}
+
+void HttpClient::setProxy(const std::string& proxy) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->proxy = proxy;
 }
 
 void HttpClient::holdResponses(bool hold) {

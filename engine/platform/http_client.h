@@ -1,10 +1,12 @@
-// http_client.h — HTTP(S) GET on a worker thread of our own HTTP/1.1 over POSIX sockets, TLS
-// by mbedTLS. Responses, successful or not, are handed to the engine queue and delivered on the
-// engine thread; a handler runs exactly once. The worker runs every request in flight side by
-// side. TLS certificates and host names are always verified against the system's authorities
-// (tls_connection.h); a test or a tool may add one extra CA file. Only http and https are
-// fetched, at most five redirects are followed, and a redirect never leaves https once there.
-// No proxy is used. Depends on mbedTLS (the .cpp files only) and on the engine queue.
+// http_client.h — HTTP(S) GET on a worker thread, through libcurl (one multi handle: connections
+// to a host reused, HTTP/2 where the server offers it, TLS 1.2 and 1.3). Responses, successful or
+// not, are handed to the engine queue and delivered on the engine thread; a handler runs exactly
+// once. Certificates and host names are always verified, against the system's authorities and
+// one extra CA file a test or a tool may add. Only http and https are fetched, at most five
+// redirects are followed, a redirect never leaves https once there, and a URL holding a user
+// name or password is refused. Proxies come from the environment as curl reads them, unless
+// setProxy says otherwise. The header names no libcurl type, so another build (a browser's) may
+// supply its own Impl. Depends on the engine queue; libcurl is loaded by the worker (the .cpp).
 #pragma once
 
 #include <atomic>
@@ -53,11 +55,15 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Starts a GET. The handler is called on the engine thread (at a frame start). The first one
-    // starts the worker; TLS is set up (the system's authorities read) at the first https request.
+    // starts the worker, which loads libcurl; the system's authorities are read once per process,
+    // at the first https connection.
     void send(HttpRequest request);
     // An extra CA bundle trusted besides the system's (empty: none). The file is read here; one
     // that cannot be read is logged and trusts nothing more.
     void setExtraCaFile(const std::string& path);
+    // The proxy of the requests sent from now on: a URL ("http://proxy:3128", "socks5h://..."),
+    // "none" for none, or the empty string for the environment's (the default).
+    void setProxy(const std::string& proxy);
     // While held, finished requests keep their answers back instead of queuing them for the
     // engine thread; releasing queues those kept, in the order they finished.
     void holdResponses(bool hold);

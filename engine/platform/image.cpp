@@ -16,9 +16,10 @@ namespace engine {
 namespace {
 
 // NOTE: the decoder allocates the whole picture before it can fail, so a tiny file claiming a
-// huge size would exhaust memory. Sizes are read from the header and checked first.
+// huge size would exhaust memory. Sizes are read from the header and checked first. A long strip
+// may be up to 16384 pixels, but no picture more than 4096 x 4096 in all (64 MiB decoded).
 constexpr uint32_t kMaxSide = 16384;
-constexpr uint64_t kMaxPixels = uint64_t{1} << 25;
+constexpr uint64_t kMaxPixels = uint64_t{4096} * 4096;
 
 enum class Format { Png, Jpeg };
 

@@ -18,7 +18,7 @@ struct Image {
 };
 
 // Decodes PNG or JPEG bytes. Returns nullopt for anything else (other picture formats too) and
-// for a picture whose header claims more than 16384 pixels a side or 32 Mpixels in all, or a
+// for a picture whose header claims more than 16384 pixels a side or 4096 x 4096 in all, or a
 // PNG whose chunks run past the end of the bytes or stop before IEND.
 std::optional<Image> decodeImage(const std::string& bytes);
 // Decodes an image file (a full path). Returns nullopt when missing or not a picture.

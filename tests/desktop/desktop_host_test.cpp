@@ -597,7 +597,7 @@ TEST(HostFlagsTest, FlagsSetTheOptionsAndLeaveTheRest) {
     const desktop::HostFlags flags = desktop::parseHostFlags(
         {"--region", "eea", "--headless", "--confirm", "no", "--no-video", "--lang", "en", "--config-host",
          "https://127.0.0.1:8443", "--consent-host", "http://localhost:9000/", "--ca-file", "/tmp/ca.pem",
-         "--frames", "3", "--connect-timeout", "2", "--request-timeout", "4"},
+         "--frames", "3", "--proxy", "socks5h://127.0.0.1:1080", "--connect-timeout", "2", "--request-timeout", "4"},
         options);
     ASSERT_TRUE(flags.ok) << flags.error;
     EXPECT_TRUE(options.inEea);
@@ -607,6 +607,7 @@ TEST(HostFlagsTest, FlagsSetTheOptionsAndLeaveTheRest) {
     EXPECT_EQ(options.configHost, "https://127.0.0.1:8443");
     EXPECT_EQ(options.consentHost, "http://localhost:9000/");
     EXPECT_EQ(options.caFile, "/tmp/ca.pem");
+    EXPECT_EQ(options.proxy, "socks5h://127.0.0.1:1080");
     EXPECT_EQ(options.connectTimeoutSeconds, 2);
     EXPECT_EQ(options.requestTimeoutSeconds, 4);
     EXPECT_EQ(flags.rest, (Names{"--headless", "--frames", "3"}));
@@ -617,6 +618,10 @@ TEST(HostFlagsTest, FlagsSetTheOptionsAndLeaveTheRest) {
     EXPECT_TRUE(defaults.confirmYes);
     EXPECT_TRUE(defaults.videoReady);
     EXPECT_EQ(defaults.language, "");
+    EXPECT_EQ(defaults.proxy, "");
+    desktop::HostOptions direct;
+    ASSERT_TRUE(desktop::parseHostFlags({"--proxy", "none"}, direct).ok);
+    EXPECT_EQ(direct.proxy, "none");
 }
 
 TEST(HostFlagsTest, LanguagesAreTakenAsPeopleNameThem) {
@@ -655,6 +660,11 @@ TEST(HostFlagsTest, BadValuesAreErrors) {
         {"--consent-host", "127.0.0.1:8443"},
         {"--config-host", "https://a b"},
         {"--ca-file"},
+        {"--proxy"},
+        {"--proxy", ""},
+        {"--proxy", "proxy.example:3128"},
+        {"--proxy", "ftp://proxy.example"},
+        {"--proxy", "http://"},
         {"--connect-timeout", "0"},
         {"--request-timeout", "-1"},
         {"--request-timeout", "2.5"},

@@ -116,7 +116,10 @@ TEST_F(IllustFiles, FailedRequestsSaySoAndWriteNothing) {
     truncated.ending = Reply::Ending::Truncated;
     Reply silent = pngReply();
     silent.ending = Reply::Ending::CloseWithoutAnswer;
+    Reply huge = pngReply();
+    huge.body += std::string((8u << 20) + 1 - huge.body.size(), '\0');
     const std::vector<std::pair<const char*, Reply>> cases = {
+        {"a body over the pictures' 8 MiB", huge},
         {"404 with a picture for a body", pngReply(404)},
         {"500", pngReply(500)},
         {"truncated", truncated},
@@ -159,9 +162,11 @@ TEST_F(IllustFiles, BodyThatIsNoPictureGivesAnEmptySpriteAndKeepsTheOldFile) {
               nullptr);
 }
 
-// The decoder once looped for ever on these; the frames must go on and the download end.
-TEST_F(IllustFiles, PictureThatFrozeTheDecoderGivesAnEmptySpriteAndNoFile) {
-    for (const char* name : test_support::kFreezingPngs) {
+// The decoder once looped for ever on the first two, and the third, a few kilobytes, would take
+// 137 MiB: the frames must go on, the download end and nothing be allocated for it.
+TEST_F(IllustFiles, PictureTheDecoderRefusesGivesAnEmptySpriteAndNoFile) {
+    for (const char* name :
+         {test_support::kFreezingPngs[0], test_support::kFreezingPngs[1], "images/white-6000x6000.png"}) {
         SCOPED_TRACE(name);
         Reply reply;
         reply.body = test_support::fixtureBytes(name);

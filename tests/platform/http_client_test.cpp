@@ -1,23 +1,19 @@
 #include "engine/platform/http_client.h"
 
-#include <netinet/in.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "engine/core/scheduler.h"
+#include "tests/platform/http_test_client.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/loopback_server.h"
 
@@ -28,55 +24,14 @@ using engine::HttpClient;
 using engine::HttpRequest;
 using engine::HttpResponse;
 using test_support::LoopbackServer;
+using test_support::RawServer;
 using Reply = LoopbackServer::Reply;
 using Clock = std::chrono::steady_clock;
+using platform_test::pump;
+using platform_test::reply;
+using platform_test::ScopedEnv;
 
-// Stands in for the director: drains the queue on this (the engine) thread until `done`.
-template <typename Done>
-void pump(EngineQueue& queue, Done done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = Clock::now() + limit;
-    while (!done() && Clock::now() < deadline) {
-        queue.drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
-class HttpClientTest : public ::testing::Test {
-protected:
-    // Sends one GET and returns its response, checking it came once and on this thread.
-    HttpResponse fetch(HttpClient& client, HttpRequest request) {
-        int calls = 0;
-        HttpResponse got;
-        const auto engineThread = std::this_thread::get_id();
-        request.onResponse = [&](const HttpResponse& r) {
-            ++calls;
-            got = r;
-            EXPECT_EQ(std::this_thread::get_id(), engineThread);
-        };
-        client.send(std::move(request));
-        pump(queue, [&] { return calls > 0; });
-        pump(queue, [] { return false; }, std::chrono::milliseconds(20));  // a second call?
-        EXPECT_EQ(calls, 1);
-        EXPECT_EQ(client.inFlight(), 0u);
-        return got;
-    }
-
-    HttpResponse fetch(HttpClient& client, const std::string& url) {
-        HttpRequest request;
-        request.url = url;
-        return fetch(client, std::move(request));
-    }
-
-    EngineQueue queue;
-};
-
-Reply reply(int status, std::string body, Reply::Ending ending = Reply::Ending::Complete) {
-    Reply r;
-    r.status = status;
-    r.body = std::move(body);
-    r.ending = ending;
-    return r;
-}
+class HttpClientTest : public platform_test::HttpClientFixture {};
 
 TEST_F(HttpClientTest, ReportsStatusAndBodyOfEveryAnswer) {
     LoopbackServer server;
@@ -125,8 +80,12 @@ TEST_F(HttpClientTest, BrokenTransfersFailWithoutABody) {
         {server.baseUrl() + "/truncated", 200},
         {server.baseUrl() + "/silent", 0},
         {deadUrl, 0},
+        {"http://player:secret@127.0.0.1:" + std::to_string(server.port()) + "/truncated", 0},
         {"", 0},
         {"not a url at all", 0},
+        {"http://127.0.0.1:65536/x", 0},
+        {"http://bad host/x", 0},
+        {"//127.0.0.1/x", 0},
     };
     HttpClient client(queue);
     for (const auto& c : cases) {
@@ -135,7 +94,9 @@ TEST_F(HttpClientTest, BrokenTransfersFailWithoutABody) {
         EXPECT_EQ(r.statusCode, c.status) << c.url;
         EXPECT_EQ(r.body, "") << c.url;
         EXPECT_FALSE(r.error.empty()) << c.url;
+        EXPECT_EQ(r.error.find("secret"), std::string::npos) << "a password is never logged: " << r.error;
     }
+    EXPECT_EQ(server.hits("/truncated"), 1) << "a URL with credentials is never sent";
 }
 
 TEST_F(HttpClientTest, GivesUpAfterItsTimeOut) {
@@ -178,6 +139,20 @@ TEST_F(HttpClientTest, BodyLargerThanTheCapFailsTheRequest) {
         EXPECT_EQ(r.succeed, c.succeed) << c.path << " cap " << c.cap;
         if (!c.succeed) {
             EXPECT_TRUE(r.body.empty()) << r.body.size() << " bytes";
+            EXPECT_NE(r.error.find("larger"), std::string::npos) << r.error;
+        }
+    }
+    // Neither a length nor chunks: the body runs to the close and arrives in pieces far below the
+    // cap, which holds over the whole of it.
+    RawServer untilClose("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(100000, 'c'));
+    for (const size_t cap : {size_t{100000}, size_t{50000}}) {
+        HttpRequest request;
+        request.url = untilClose.url();
+        request.maxBodyBytes = cap;
+        const HttpResponse r = fetch(client, request);
+        EXPECT_EQ(r.succeed, cap == 100000) << cap << ": " << r.error;
+        EXPECT_EQ(r.body.size(), cap == 100000 ? 100000u : 0u);
+        if (cap < 100000) {
             EXPECT_NE(r.error.find("larger"), std::string::npos) << r.error;
         }
     }
@@ -230,26 +205,6 @@ TEST_F(HttpClientTest, ChecksAHostNameAgainstTheCertificatesNames) {
     EXPECT_EQ(otherName.hits("/x"), 0);
 }
 
-// Sets an environment variable, or removes it (nullptr), for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        if (old) old_ = old;
-        had_ = old != nullptr;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_) setenv(name_.c_str(), old_.c_str(), 1);
-        else unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_, old_;
-    bool had_ = false;
-};
-
 // A directory of authorities as OpenSSL looks them up: each certificate under "<subject hash>.0".
 void addHashLink(const std::string& directory, const std::string& certificateFile) {
     FILE* f = std::fopen(certificateFile.c_str(), "r");
@@ -263,9 +218,9 @@ void addHashLink(const std::string& directory, const std::string& certificateFil
     std::filesystem::copy_file(certificateFile, directory + "/" + name);
 }
 
-// The system's authorities come from the directory of hash links (SSL_CERT_DIR, like OpenSSL's
-// own default), the bundle file (SSL_CERT_FILE) only when that directory holds no links; the
-// extra CA is trusted besides either.
+// The system's authorities come from the directory of hash links (SSL_CERT_DIR, else OpenSSL's
+// own), read as a chain needs them; the bundle file (SSL_CERT_FILE) is read whole only when that
+// directory holds no links; the extra CA is trusted besides either.
 TEST_F(HttpClientTest, TrustsTheSystemDirectoryOrElseTheBundleAndTheExtraCa) {
     LoopbackServer testCa(LoopbackServer::Tls::TestCa);
     LoopbackServer selfSigned(LoopbackServer::Tls::Untrusted);
@@ -417,93 +372,6 @@ TEST_F(HttpClientTest, AResponseAlreadyQueuedStillRunsAfterTheClientIsGone) {
     EXPECT_EQ(body, "done");
 }
 
-// A TCP server on 127.0.0.1 that answers every connection with the same raw bytes once it has
-// read the request's head, then closes it; with `hold`, it keeps it open until the server goes.
-class RawServer {
-public:
-    explicit RawServer(std::string answer, bool hold = false) : answer_(std::move(answer)), hold_(hold) {
-        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(listen_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listen_, 16) != 0 ||
-            getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            ADD_FAILURE() << "raw server cannot listen";
-        }
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~RawServer() {
-        stop_ = true;
-        thread_.join();
-        for (int fd : held_) close(fd);
-        close(listen_);
-    }
-    RawServer(const RawServer&) = delete;
-    RawServer& operator=(const RawServer&) = delete;
-
-    std::string url(const std::string& scheme = "http") const {
-        return scheme + "://127.0.0.1:" + std::to_string(port_) + "/raw";
-    }
-    // The head of the latest request.
-    std::string lastRequest() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lastRequest_;
-    }
-    int connections() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return connections_;
-    }
-
-private:
-    bool readable(int fd) {
-        pollfd p{fd, POLLIN, 0};
-        return poll(&p, 1, 20) > 0;
-    }
-
-    void serve() {
-        while (!stop_) {
-            if (!readable(listen_)) continue;
-            const int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) continue;
-            std::string head;
-            char buffer[4096];
-            while (!stop_ && head.find("\r\n\r\n") == std::string::npos) {
-                if (!readable(fd)) continue;
-                const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-                if (n <= 0) break;
-                head.append(buffer, static_cast<size_t>(n));
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                lastRequest_ = head;
-                ++connections_;
-            }
-            if (head.find("\r\n\r\n") != std::string::npos) {
-                send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
-            }
-            if (hold_) {
-                held_.push_back(fd);
-            } else {
-                shutdown(fd, SHUT_WR);
-                close(fd);
-            }
-        }
-    }
-
-    const std::string answer_;
-    const bool hold_;
-    int listen_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    std::vector<int> held_;
-    std::mutex mutex_;
-    std::string lastRequest_;
-    int connections_ = 0;
-};
-
 TEST_F(HttpClientTest, ReadsTheBodyAsTheAnswerFramesItAndRefusesBrokenAnswers) {
     const std::string ok = "HTTP/1.1 200 OK\r\n";
     const struct {
@@ -532,19 +400,16 @@ TEST_F(HttpClientTest, ReadsTheBodyAsTheAnswerFramesItAndRefusesBrokenAnswers) {
         {"chunk size overflowing", ok + "Transfer-Encoding: chunked\r\n\r\nfffffffffffffffff1\r\nx", false, false, 200,
          ""},
         {"chunk size not hex", ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\nx", false, false, 200, ""},
-        {"lengths that disagree", ok + "Content-Length: 2\r\nContent-Length: 3\r\n\r\nabc", false, false, 200, ""},
         {"length overflowing", ok + "Content-Length: 184467440737095516160\r\n\r\nx", false, false, 200, ""},
         {"length not a number", ok + "Content-Length: -1\r\n\r\nx", false, false, 200, ""},
-        {"a coding not asked for", ok + "Transfer-Encoding: gzip\r\n\r\nx", false, false, 200, ""},
         {"not HTTP", "HTPP/1.1 200 OK\r\n\r\nbody", false, false, 0, ""},
         {"status not three digits", "HTTP/1.1 20 OK\r\n\r\nbody", false, false, 0, ""},
-        {"header without a colon", ok + "no colon here\r\n\r\nbody", false, false, 200, ""},
-        {"header name with a space", ok + "Bad Name: x\r\n\r\nbody", false, false, 200, ""},
-        {"head larger than 64 KiB", ok + "X-Big: " + std::string(70000, 'a') + "\r\n\r\nbody", false, false, 200, ""},
-        {"head that never ends", ok + "X-Big: " + std::string(70000, 'a'), true, false, 200, ""},
-        {"too many headers", [&] {
+        {"a header line over 100 KiB", ok + "X-Big: " + std::string(200000, 'a') + "\r\n\r\nbody", false, false,
+         200, ""},
+        {"a head that never ends", ok + "X-Big: " + std::string(200000, 'a'), true, false, 200, ""},
+        {"a head over 300 KiB", [&] {
              std::string many = ok;
-             for (int i = 0; i < 300; ++i) many += "X-" + std::to_string(i) + ": v\r\n";
+             for (int i = 0; i < 400; ++i) many += "X-" + std::to_string(i) + ": " + std::string(1000, 'v') + "\r\n";
              return many + "\r\n";
          }(), false, false, 200, ""},
         {"nothing but a close", "", false, false, 0, ""},
@@ -576,12 +441,12 @@ TEST_F(HttpClientTest, SendsTheRequestsHeadAndRefusesAHeaderThatWouldSplitIt) {
     RawServer server("HTTP/1.1 204 No Content\r\n\r\n");
     HttpClient client(queue);
     HttpRequest request;
-    request.url = server.url() + "?q=a b";
+    request.url = server.url() + "/画像 1.png?q=a b";
     request.headers = {"If-None-Match: \"v1\"", "Accept: application/json"};
     EXPECT_EQ(fetch(client, request).statusCode, 204);
     const std::string head = server.lastRequest();
-    EXPECT_EQ(head.rfind("GET /raw?q=a%20b HTTP/1.1\r\n", 0), 0u) << head;
-    for (const char* line : {"\r\nHost: 127.0.0.1:", "\r\nIf-None-Match: \"v1\"\r\n", "\r\nConnection: close\r\n",
+    EXPECT_EQ(head.rfind("GET /raw/%e7%94%bb%e5%83%8f%201.png?q=a+b HTTP/1.1\r\n", 0), 0u) << head;
+    for (const char* line : {"\r\nHost: 127.0.0.1:", "\r\nIf-None-Match: \"v1\"\r\n", "\r\nAccept-Encoding: ",
                              "\r\nAccept: application/json\r\n"}) {
         EXPECT_NE(head.find(line), std::string::npos) << line << " in " << head;
     }

@@ -136,6 +136,21 @@ TEST(ImageTest, PngWhoseChunksRunPastItsEndIsRefusedAtOnce) {
     expectSame(*trailing, sample());
 }
 
+// Real pictures of a few kilobytes: one inside the side limit but over 4096 x 4096 pixels in all
+// (it would take 137 MiB), refused before anything is allocated for it, and a long strip, which
+// is not.
+TEST(ImageTest, APictureOverThePixelLimitIsRefusedEvenInsideTheSideLimit) {
+    const std::string bomb = test_support::fixtureBytes("images/white-6000x6000.png");
+    ASSERT_FALSE(bomb.empty());
+    EXPECT_FALSE(engine::decodeImage(bomb).has_value());
+    EXPECT_FALSE(engine::loadImageFile(std::string(ENAZO_SOURCE_DIR) + "/tests/fixtures/images/white-6000x6000.png"));
+    const auto strip = engine::decodeImage(test_support::fixtureBytes("images/white-16000x64.png"));
+    ASSERT_TRUE(strip.has_value());
+    EXPECT_EQ(strip->width, 16000);
+    EXPECT_EQ(strip->height, 64);
+    EXPECT_EQ(strip->rgba[4 * 15999], 255);
+}
+
 TEST(ImageTest, AnInconsistentImageIsNotWritten) {
     TempDir tmp;
     const std::string path = tmp.put("kept.png", "old");

@@ -2,12 +2,17 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <httplib.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
-#include <sys/socket.h>
 
 namespace test_support {
 
@@ -47,15 +52,22 @@ void dropConnection(int localPort, int remotePort) {
 
 }  // namespace
 
-LoopbackServer::LoopbackServer(Tls tls) : tls_(tls != Tls::None) {
+LoopbackServer::LoopbackServer(Tls tls, TlsVersions versions) : tls_(tls != Tls::None) {
     if (tls == Tls::None) {
         server_ = std::make_unique<httplib::Server>();
     } else {
-        const std::string name = tls == Tls::TestCa      ? "server"
-                                 : tls == Tls::OtherName ? "othername"
-                                                         : "untrusted";
-        server_ = std::make_unique<httplib::SSLServer>(tlsFixture(name + ".crt").c_str(),
-                                                       tlsFixture(name + ".key").c_str());
+        const char* const names[] = {"", "server", "othername", "untrusted", "expired", "wildcard-localhost",
+                                     "wildcard-enazo"};
+        const std::string name = names[static_cast<int>(tls)];
+        auto secure = std::make_unique<httplib::SSLServer>(tlsFixture(name + ".crt").c_str(),
+                                                           tlsFixture(name + ".key").c_str());
+        SSL_CTX* context = secure->ssl_context();
+        if (context && versions != TlsVersions::Any) {
+            const int version = versions == TlsVersions::Only12 ? TLS1_2_VERSION : TLS1_3_VERSION;
+            SSL_CTX_set_min_proto_version(context, version);
+            SSL_CTX_set_max_proto_version(context, version);
+        }
+        server_ = std::move(secure);
     }
     if (!server_->is_valid()) throw std::runtime_error("loopback server: certificate not usable");
     // One request per connection: an idle keep-alive connection holds one of the server's few
@@ -164,6 +176,9 @@ std::string LoopbackServer::baseUrl() const {
 
 std::string LoopbackServer::caFile() { return tlsFixture("ca.crt"); }
 
+std::string LoopbackServer::secondCaFile() { return tlsFixture("second-ca.crt"); }
+
+
 std::string LoopbackServer::lastRequestHeader(const std::string& path, const std::string& name) const {
     std::lock_guard<std::mutex> lock(mutex_);
     auto request = lastHeaders_.find(path);
@@ -200,6 +215,205 @@ void LoopbackServer::wait(int delayMs) {
     if (delayMs <= 0) return;
     std::unique_lock<std::mutex> lock(mutex_);
     wake_.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return stopping_; });
+}
+
+namespace {
+
+// A listening socket on 127.0.0.1, an ephemeral port; -1 when none can be had.
+int listenOnLoopback(int& port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 64) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ADD_FAILURE() << "cannot listen on 127.0.0.1";
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+bool readable(int fd, int timeoutMs = 20) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, timeoutMs) > 0;
+}
+
+// Reads up to the end of a request's head; what came after it stays in `head` too.
+std::string readHead(int fd, const std::atomic<bool>& stop) {
+    std::string head;
+    char buffer[4096];
+    while (!stop && head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
+        if (!readable(fd)) continue;
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        head.append(buffer, static_cast<size_t>(n));
+    }
+    return head;
+}
+
+bool sendAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A connection to host:port (a name or an address), or -1.
+int connectTo(const std::string& host, const std::string& port) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return -1;
+    int fd = -1;
+    for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+        fd = socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(found);
+    return fd;
+}
+
+}  // namespace
+
+RawServer::RawServer(std::string answer, bool hold) : answer_(std::move(answer)), hold_(hold) {
+    listen_ = listenOnLoopback(port_);
+    thread_ = std::thread([this] { serve(); });
+}
+
+RawServer::~RawServer() {
+    stop_ = true;
+    thread_.join();
+    for (int fd : held_) close(fd);
+    if (listen_ >= 0) close(listen_);
+}
+
+std::string RawServer::url(const std::string& scheme) const {
+    return scheme + "://127.0.0.1:" + std::to_string(port_) + "/raw";
+}
+
+std::string RawServer::lastRequest() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lastRequest_;
+}
+
+int RawServer::connections() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return connections_;
+}
+
+void RawServer::serve() {
+    while (!stop_ && listen_ >= 0) {
+        if (!readable(listen_)) continue;
+        const int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++connections_;
+        }
+        if (hold_ && answer_.empty()) {
+            held_.push_back(fd);  // a stalled host: not even the request is read
+            continue;
+        }
+        const std::string head = readHead(fd, stop_);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lastRequest_ = head;
+        }
+        if (head.find("\r\n\r\n") != std::string::npos) sendAll(fd, answer_.data(), answer_.size());
+        if (hold_) {
+            held_.push_back(fd);
+        } else {
+            shutdown(fd, SHUT_WR);
+            close(fd);
+        }
+    }
+}
+
+LoggingProxy::LoggingProxy() {
+    listen_ = listenOnLoopback(port_);
+    thread_ = std::thread([this] { serve(); });
+}
+
+LoggingProxy::~LoggingProxy() {
+    stop_ = true;
+    thread_.join();
+    for (std::thread& tunnel : tunnels_) tunnel.join();
+    if (listen_ >= 0) close(listen_);
+}
+
+std::string LoggingProxy::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::vector<std::string> LoggingProxy::requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+}
+
+void LoggingProxy::serve() {
+    while (!stop_ && listen_ >= 0) {
+        if (!readable(listen_)) continue;
+        const int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) tunnels_.emplace_back([this, fd] { relay(fd); });
+    }
+}
+
+void LoggingProxy::relay(int client) {
+    std::string head = readHead(client, stop_);
+    const size_t lineEnd = head.find("\r\n");
+    const std::string line = head.substr(0, lineEnd);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(line);
+    }
+    // "CONNECT host:port HTTP/1.1", or "GET http://host:port/path HTTP/1.1".
+    const size_t space = line.find(' ');
+    const size_t secondSpace = line.find(' ', space + 1);
+    std::string target = space == std::string::npos ? "" : line.substr(space + 1, secondSpace - space - 1);
+    const bool tunnel = line.rfind("CONNECT ", 0) == 0;
+    std::string path;
+    if (!tunnel && target.rfind("http://", 0) == 0) {
+        const size_t slash = target.find('/', 7);
+        path = slash == std::string::npos ? "/" : target.substr(slash);
+        target = target.substr(7, slash == std::string::npos ? std::string::npos : slash - 7);
+    }
+    const size_t colon = target.rfind(':');
+    const int server = lineEnd == std::string::npos || colon == std::string::npos || (!tunnel && path.empty())
+                           ? -1
+                           : connectTo(target.substr(0, colon), target.substr(colon + 1));
+    if (server < 0) {
+        const std::string refused = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
+        sendAll(client, refused.data(), refused.size());
+        close(client);
+        return;
+    }
+    if (tunnel) {
+        const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
+        sendAll(client, established.data(), established.size());
+        head.erase(0, head.find("\r\n\r\n") + 4);  // what the client sent after its CONNECT
+    } else {
+        head = line.substr(0, space + 1) + path + line.substr(secondSpace) + head.substr(lineEnd);
+    }
+    sendAll(server, head.data(), head.size());
+    char buffer[16384];
+    for (bool open = true; open && !stop_;) {
+        pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        if (poll(both, 2, 20) <= 0) continue;
+        for (int i = 0; i < 2 && open; ++i) {
+            if (!both[i].revents) continue;
+            const ssize_t n = recv(both[i].fd, buffer, sizeof buffer, 0);
+            open = n > 0 && sendAll(both[1 - i].fd, buffer, static_cast<size_t>(n));
+        }
+    }
+    close(server);
+    close(client);
 }
 
 }  // namespace test_support

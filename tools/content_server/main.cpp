@@ -154,6 +154,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     server->set_file_extension_and_mimetype_mapping("json", "application/json");
+    // NOTE: without it a TLS 1.3 client's first answer waits 40 ms: the reply is held back
+    // until the session tickets sent after the handshake are acknowledged, and that
+    // acknowledgement is delayed.
+    server->set_tcp_nodelay(true);
     server->set_logger([](const httplib::Request& request, const httplib::Response& response) {
         std::printf("%s %s %d %zu\n", printable(request.method).c_str(),
                     printable(request.path).c_str(), response.status, response.body.size());
