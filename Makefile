@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build build-run run test sanitize thread-sanitize fuzz package clean
+.PHONY: deps configure build build-run run studio test sanitize thread-sanitize fuzz package clean
 
 # CMake's own progress percentage, without make's "Entering directory" line for every sub-make.
 BUILD_TOOL_FLAGS = -- --no-print-directory
@@ -25,6 +25,11 @@ build-run: configure
 
 run: build-run
 	@bash scripts/run.sh
+
+# The writers' studio at http://127.0.0.1:8080/studio/ and the game in author mode beside it.
+studio: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target enazo enazo-content-server enazo-lint $(BUILD_TOOL_FLAGS)
+	@bash scripts/studio.sh
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300

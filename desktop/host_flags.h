@@ -2,7 +2,7 @@
 //   --region eea|other      what checkGDPR answers (default other: no consent needed)
 //   --confirm yes|no        the answer to confirmation dialogs when there is no window (default yes)
 //   --no-video              no reward video is ready (isReadyVideo answers false)
-//   --author                key R reloads the configuration document and shows the stage list
+//   --author                the writer's mode (app/author_mode.h): R and the studio reload
 //   --lang LANGUAGE         the edition: ja or jp, en, or a locale (ja_JP.UTF-8, en-US); the host
 //                           reports its code ("jp", "en"); anything else is refused with the list
 //   --config-host URL       where the configuration document comes from (default: build setting)
@@ -23,7 +23,7 @@ struct HostOptions {
     bool inEea = false;
     bool confirmYes = true;
     bool videoReady = true;
-    bool author = false;      // key R reloads the document and shows the stage list
+    bool author = false;      // the writer's mode: R and the studio reload, every section opens
     std::string language;     // an edition's code ("jp", "en"); empty: languageFromLocale()
     std::string configHost;   // empty: keep the build setting
     std::string consentHost;  // empty: keep the build setting

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "catalogue/stage_manager.h"
+#include "engine/core/director.h"
 #include "engine/core/node.h"
+#include "engine/events/event_dispatcher.h"
 #include "engine/events/touch.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/scroll_view.h"
@@ -106,7 +108,7 @@ std::shared_ptr<engine::Sprite> cardUnderPress(const engine::Node& visibleArea, 
 
 void CardPress::begin(const std::shared_ptr<engine::Node>& card, bool locked, const engine::Vec2& at) {
     card_.reset();
-    if (!locked) {
+    if (!locked || engine::Director::getInstance().getEventDispatcher().customListenerCount(kOpenEveryCardEvent) > 0) {
         card_ = card;
         lockedPresses_ = 0;
     } else if (lockedPresses_++ >= kLockedPressesIgnored) {

@@ -56,6 +56,9 @@ public:
     static constexpr int kLockedPressesIgnored = 39;
     // Vertical travel beyond which a press becomes a scroll.
     static constexpr float kDragCancel = 100;
+    // While a listener of this custom event is registered (author mode), a locked card is taken
+    // at its first press, like an open one.
+    static constexpr const char* kOpenEveryCardEvent = "author_open_every_card";
 
     // A press began on card: an unlocked card is taken and the locked count starts over; a
     // locked one adds to the count and is taken only once 39 locked presses came before it.

@@ -6,6 +6,8 @@
 // ..."). In every .json file it serves, the server writes its own address where a document
 // names --origin, so the sample's addresses reach this server on whatever port it listens.
 //
+// With --studio it also serves the writers' studio under /studio/ (studio.h).
+//
 // NOTE: only the loopback address is bound; the development certificate in dev-tls/ is for
 // 127.0.0.1 and is signed by dev-tls/ca.pem, which the game is given as an extra CA.
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <httplib.h>
 
 #include "document_watch.h"
+#include "tools/content_server/studio.h"
 
 namespace {
 
@@ -27,12 +30,15 @@ struct Options {
     std::string key = CONTENT_SERVER_KEY;
     std::string origin = "https://127.0.0.1:8443";
     bool watch = false;
+    bool studio = false;
+    std::string resources = CONTENT_SERVER_RESOURCES;
 };
 
 void printUsage(std::FILE* to) {
     std::fprintf(to,
                  "usage: enazo-content-server [--root DIR] [--port N] [--http] "
                  "[--cert FILE --key FILE] [--origin URL] [--watch]\n"
+                 "                            [--studio [--resources DIR]]\n"
                  "  --root DIR   folder to serve (default %s)\n"
                  "  --port N     port on 127.0.0.1, 0 for any free one (default 8443)\n"
                  "  --http       plain HTTP instead of HTTPS\n"
@@ -42,8 +48,12 @@ void printUsage(std::FILE* to) {
                  "               files it becomes the address served (default "
                  "https://127.0.0.1:8443)\n"
                  "  --watch      lint every .json document now and at each save (enazo-lint),\n"
-                 "               printing the findings here\n",
-                 CONTENT_SERVER_ROOT);
+                 "               printing the findings here\n"
+                 "  --studio     also serve the writers' studio at /studio/: edit the documents of\n"
+                 "               --root and the pictures of --resources in the browser\n"
+                 "  --resources DIR  the game's resources folder the studio writes pictures into\n"
+                 "               (default %s)\n",
+                 CONTENT_SERVER_ROOT, CONTENT_SERVER_RESOURCES);
 }
 
 bool parsePort(const std::string& text, int& port) {
@@ -71,6 +81,10 @@ int parseArguments(int argc, char** argv, Options& options) {
             options.watch = true;
             continue;
         }
+        if (arg == "--studio") {
+            options.studio = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "enazo-content-server: %s needs a value\n", arg.c_str());
             return 2;
@@ -89,6 +103,8 @@ int parseArguments(int argc, char** argv, Options& options) {
             options.key = value;
         } else if (arg == "--origin") {
             options.origin = value;
+        } else if (arg == "--resources") {
+            options.resources = value;
         } else {
             std::fprintf(stderr, "enazo-content-server: unknown option %s\n", arg.c_str());
             printUsage(stderr);
@@ -156,9 +172,11 @@ int main(int argc, char** argv) {
     server->set_file_extension_and_mimetype_mapping("json", "application/json");
     // NOTE: without it a TLS 1.3 client's first answer waits 40 ms: the reply is held back
     // until the session tickets sent after the handshake are acknowledged, and that
-    // acknowledgement is delayed.
+    // acknowledgement is delayed. Over plain HTTP every studio answer waited so for the page's
+    // acknowledgement of the last bytes. Set before binding: accepted sockets inherit it.
     server->set_tcp_nodelay(true);
     server->set_logger([](const httplib::Request& request, const httplib::Response& response) {
+        if (studio::Studio::isPoll(request.path)) return;  // asked several times a second
         std::printf("%s %s %d %zu\n", printable(request.method).c_str(),
                     printable(request.path).c_str(), response.status, response.body.size());
         std::fflush(stdout);
@@ -183,7 +201,15 @@ int main(int argc, char** argv) {
             response.set_content(replaceOrigin(response.body, origin, own), "application/json");
         }
     });
+    // Routes besides the served folder, one line each.
+    std::unique_ptr<studio::Studio> writersStudio;
+    if (options.studio) {
+        writersStudio = std::make_unique<studio::Studio>(
+            studio::StudioFolders{options.root, options.resources, CONTENT_SERVER_STUDIO_PAGE}, studio::Studio::makeSecret());
+        writersStudio->mount(*server, port);
+    }
     std::printf("serving %s at %s/\n", options.root.c_str(), own.c_str());
+    if (writersStudio) std::printf("studio at %s/studio/\n", own.c_str());
     std::fflush(stdout);
     std::unique_ptr<DocumentWatch> watch;
     if (options.watch) {

@@ -65,8 +65,21 @@ int parseArguments(const std::vector<std::string>& args, Options& options, std::
     return 0;
 }
 
-// The languages that have a string table: "jp" for Localizable.strings, CODE for
-// Localizable_CODE.strings.
+// The language whose string table names this document ("<app_category>/<app_name>.json").
+std::string languageOf(const std::string& document, const std::string& resources) {
+    for (const std::string& code : tableLanguages(resources)) {
+        Localize::setLanguage(code);
+        const std::string name = "/" + Localize::getString("app_category") + "/" + Localize::getString("app_name") + ".json";
+        const std::string path = "/" + document;
+        if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) {
+            return code;
+        }
+    }
+    return "jp";
+}
+
+}  // namespace
+
 std::vector<std::string> tableLanguages(const std::string& resources) {
     std::vector<std::string> codes;
     const std::string prefix = "Localizable_", suffix = ".strings";
@@ -88,21 +101,6 @@ std::vector<std::string> tableLanguages(const std::string& resources) {
     });
     return codes;
 }
-
-// The language whose string table names this document ("<app_category>/<app_name>.json").
-std::string languageOf(const std::string& document, const std::string& resources) {
-    for (const std::string& code : tableLanguages(resources)) {
-        Localize::setLanguage(code);
-        const std::string name = "/" + Localize::getString("app_category") + "/" + Localize::getString("app_name") + ".json";
-        const std::string path = "/" + document;
-        if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) {
-            return code;
-        }
-    }
-    return "jp";
-}
-
-}  // namespace
 
 int runLintProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Options options;
