@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/splash_scene.h"
+#include "catalogue/launch_document.h"
 #include "catalogue/stage_manager.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
@@ -100,14 +101,12 @@ void goTo(const Place& place) {
 void reloadTo(const Place& place) {
     state.reloading = true;
     engine::logLine("author: reloading the document");
-    Singleton<RemoteSettings>::getInstance().fetchDocument(
+    reloadLaunchDocument(
         Localize::getString("app_category"), Localize::getString("app_name"), [place](bool fetched) {
             state.reloading = false;
             // Pictures replaced on disk are read again by the screens built from here on.
             engine::Director::getInstance().getTextureCache().removeAll();
             StageManager& stages = Singleton<StageManager>::getInstance();
-            stages.clearCatalogue();
-            stages.initialize();
             if (fetched) {
                 state.reloadProblem.clear();
                 engine::logLine("author: reloaded the document: %zu stages, %d sections", stages.getStages().size(),

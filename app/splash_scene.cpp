@@ -5,12 +5,11 @@
 #include "app/first_tutorial.h"
 #include "app/top_scene.h"
 #include "player/player_flags.h"
-#include "catalogue/stage_manager.h"
+#include "catalogue/launch_document.h"
 #include "engine/core/director.h"
 #include "engine/widgets/sprite.h"
 #include "host/native_callbacks.h"
 #include "host/native_manager.h"
-#include "remote/remote_settings.h"
 #include "remote/consent_popup.h"
 #include "util/localize.h"
 #include "util/singleton.h"
@@ -27,13 +26,11 @@ void SplashScene::build() {
     addChild(picture);
 
     std::weak_ptr<SplashScene> weakSplash = std::static_pointer_cast<SplashScene>(shared());
-    Singleton<RemoteSettings>::getInstance().initialize(Localize::getString("app_category"),
-                                                 Localize::getString("app_name"),
-                                                 [weakSplash] { onConfigured(weakSplash); });
+    loadLaunchDocument(Localize::getString("app_category"), Localize::getString("app_name"),
+                       [weakSplash] { onConfigured(weakSplash); });
 }
 
 void SplashScene::onConfigured(const std::weak_ptr<SplashScene>& weakSplash) {
-    Singleton<StageManager>::getInstance().initialize();
     NativeManager::hideBanner();
     // The next screen is chosen only from a splash that is still shown.
     if (!weakSplash.lock()) {

@@ -25,8 +25,8 @@ public:
 private:
     // Listeners, the splash picture and the configuration request.
     void build() override;
-    // Runs once the configuration attempt has ended: loads the catalogue, then the top screen
-    // or the host's consent check.
+    // Runs once the configuration attempt has ended and the catalogue is installed: the top
+    // screen or the host's consent check.
     static void onConfigured(const std::weak_ptr<SplashScene>& weakSplash);
     // What the consent popup's "Consent" does: banner, store the consent, then the tutorial
     // for a new player (first_tutorial.h), else the top screen.

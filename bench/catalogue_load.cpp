@@ -1,113 +1,145 @@
-// Loading a 10,000-section catalogue ("data.json" as the configuration document carries it)
-// against bare RapidJSON DOM parses of the same file, copying and in place: the ratio to the
-// in-place parse shows what the loader costs over reading the file and parsing it once (the
-// loader itself parses in place, straight into its records, with no tree).
+// Loading the catalogue from the configuration document's bytes (what the launch does off the
+// engine thread: one parse, the stage records, the indexes) against bare parses of the same
+// bytes: RapidJSON's in-place DOM parse and simdjson's DOM parse (with a parser of its own, as
+// a launch has, and with one reused, its best case). 1,000 to 50,000 stages of four sections.
+//
+// One interleaved run: each round times every contender once, in an order that turns from round
+// to round, and a ratio is taken within each round; the medians (and the spread) of the rounds
+// are printed. Run it pinned to one core on a quiet machine:
+//   taskset -c 3 build/bin/bench_catalogue_load [rounds [stages ...]]
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
-#include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
+#include <simdjson.h>
 
+#include "catalogue/catalogue_reader.h"
 #include "catalogue/stage_manager.h"
-#include "engine/core/director.h"
-#include "engine/platform/file_utils.h"
 
 namespace {
 
-constexpr int kStages = 1000;
-constexpr int kSectionsPerStage = 10;
+constexpr int kSectionsPerStage = 4;
 constexpr int kStagesPerGroup = 10;
 
 // Texts about as long as the real ones (Japanese, three bytes a character).
-std::string generateDocument() {
+std::string generateDocument(int stages) {
     const std::string question = "このイラストの中に隠れている動物はどこにいるでしょう？";
     const std::string answer = "木の枝の影に猫が隠れていました。よく見ると尻尾が見えます。";
     const std::string hint = "上のほうをよく見てみよう";
-    std::string s = R"({"status_android":{"version":"1.0.0","trap_on":1},"data":[)";
-    for (int stage = 1; stage <= kStages; ++stage) {
+    std::string s = R"({"status_android":{"version":"1.0.0","trap_on":1,"review_count":6},)"
+                    R"("trap_android":[{"avarage":10,"appear":0.5}],"data":[)";
+    for (int stage = 1; stage <= stages; ++stage) {
         s += stage > 1 ? "," : "";
-        s += "{\"stageId\":" + std::to_string(stage) +
-             ",\"group\":" + std::to_string((stage - 1) / kStagesPerGroup + 1) +
-             ",\"stageName\":\"ステージ" + std::to_string(stage) + "\",\"illust\":\"illust_" +
-             std::to_string(stage) + ".png\",\"section\":[";
+        s += "{\"stageId\":" + std::to_string(stage) + ",\"group\":" + std::to_string((stage - 1) / kStagesPerGroup + 1) +
+             ",\"stageName\":\"ステージ" + std::to_string(stage) + "\",\"illust\":\"illust_" + std::to_string(stage) +
+             ".png\",\"section\":[";
         for (int section = 1; section <= kSectionsPerStage; ++section) {
             s += section > 1 ? "," : "";
-            s += "{\"sectionId\":" + std::to_string(section) + ",\"sectionName\":\"第" +
-                 std::to_string(section) + "問\",\"question\":\"" + question +
-                 "\",\"answer\":\"" + answer + "\",\"answer_image\":\"answer_" +
-                 std::to_string(stage) + "_" + std::to_string(section) + ".png\",\"hint\":\"" +
-                 hint + "\",\"answer_x\":320,\"answer_y\":410,\"answer_w\":90,\"answer_h\":80}";
+            s += "{\"sectionId\":" + std::to_string(section) + ",\"sectionName\":\"第" + std::to_string(section) +
+                 "問\",\"question\":\"" + question + "\",\"answer\":\"" + answer + "\",\"answer_image\":\"answer_" +
+                 std::to_string(stage) + "_" + std::to_string(section) + ".png\",\"hint\":\"" + hint +
+                 "\",\"answer_x\":320,\"answer_y\":410,\"answer_w\":90,\"answer_h\":80}";
         }
         s += "]}";
     }
     return s + "]}";
 }
 
-class CatalogueFile {
-public:
-    CatalogueFile() {
-        char pattern[] = "/tmp/enazo-bench-XXXXXX";
-        dir_ = std::string(mkdtemp(pattern)) + "/";
-        files().setWritablePath(dir_);
-        files().writeStringToFile(generateDocument(), path());
-    }
-    ~CatalogueFile() {
-        files().removeFile(path());
-        std::remove(dir_.c_str());
-    }
-    std::string path() const { return dir_ + "data.json"; }
-    static engine::FileUtils& files() { return engine::Director::getInstance().getFileUtils(); }
+double millisecondsOf(const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
-private:
-    std::string dir_;
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void fail(const char* what) {
+    std::fprintf(stderr, "bench_catalogue_load: %s\n", what);
+    std::exit(1);
+}
+
+struct Contender {
+    const char* name;
+    // Prepares what the timed part needs (untimed), times it, and cleans up (untimed).
+    std::function<double()> timeOnce;
+    std::vector<double> times;
 };
 
-CatalogueFile& catalogueFile() {
-    static CatalogueFile file;
-    return file;
-}
+void measure(int stages, int rounds) {
+    // The bytes as a body or a file read gives them, with room for simdjson's padding.
+    std::string bytes = generateDocument(stages);
+    bytes.reserve(bytes.size() + simdjson::SIMDJSON_PADDING);
+    simdjson::dom::parser reused;
 
-void BM_LoadCatalogue(benchmark::State& state) {
-    StageManager& manager = Singleton<StageManager>::getInstance();
-    catalogueFile();
-    for (auto _ : state) {
-        manager.clearCatalogue();
-        manager.initStageData();
-        benchmark::DoNotOptimize(manager.getStages().data());
-    }
-    if (manager.getAllStageCount() != kStages * kSectionsPerStage) {
-        state.SkipWithError("the catalogue did not load");
-    }
-    manager.clearCatalogue();
-}
+    std::vector<Contender> contenders = {
+        {"catalogue load", [&] {
+             DocumentContents contents;
+             StageManager::Catalogue catalogue;
+             const double ms = millisecondsOf([&] {
+                 if (!readDocument(bytes, std::nullopt, contents)) fail("the document did not load");
+                 catalogue.append(std::move(contents.catalogue));
+             });
+             if (catalogue.empty()) fail("no stages");
+             return ms;
+         }, {}},
+        {"RapidJSON in place", [&] {
+             std::string copy = bytes;
+             rapidjson::Document tree;
+             const double ms = millisecondsOf([&] { tree.ParseInsitu(copy.data()); });
+             if (!tree.IsObject()) fail("RapidJSON refused the document");
+             return ms;
+         }, {}},
+        {"simdjson, own parser", [&] {
+             simdjson::dom::element root;
+             return millisecondsOf([&] {
+                 simdjson::dom::parser parser;
+                 simdjson::dom::document tree;
+                 if (parser.parse_into_document(tree, bytes.data(), bytes.size(), false).get(root)) fail("simdjson refused it");
+             });
+         }, {}},
+        {"simdjson, reused parser", [&] {
+             simdjson::dom::element root;
+             return millisecondsOf([&] {
+                 if (reused.parse(bytes.data(), bytes.size(), false).get(root)) fail("simdjson refused it");
+             });
+         }, {}},
+    };
+    for (Contender& c : contenders) c.timeOnce();  // warm-up: page faults, the reused parser's buffers
 
-// What any reader of the file pays at least: read it and build a RapidJSON DOM.
-void BM_BareDomParse(benchmark::State& state) {
-    const std::string path = catalogueFile().path();
-    for (auto _ : state) {
-        std::string text = CatalogueFile::files().getStringFromFile(path);
-        rapidjson::Document doc;
-        doc.Parse(text.data(), text.size());
-        benchmark::DoNotOptimize(doc.IsObject());
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t k = 0; k < contenders.size(); ++k) {
+            Contender& c = contenders[(k + size_t(round)) % contenders.size()];
+            c.times.push_back(c.timeOnce());
+        }
+    }
+    std::printf("%d stages, %d sections, %.1f MB, %d rounds\n", stages, stages * kSectionsPerStage,
+                double(bytes.size()) / 1e6, rounds);
+    for (const Contender& c : contenders) std::printf("  %-26s median %8.2f ms\n", c.name, median(c.times));
+    const std::vector<double>& load = contenders[0].times;
+    for (size_t k = 1; k < contenders.size(); ++k) {
+        std::vector<double> ratios;
+        for (int round = 0; round < rounds; ++round) ratios.push_back(load[size_t(round)] / contenders[k].times[size_t(round)]);
+        std::printf("  load / %-24s %5.2fx (rounds %.2f-%.2fx)\n", contenders[k].name, median(ratios),
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     }
 }
-
-// The same, parsed in place as the loader does.
-void BM_BareInPlaceParse(benchmark::State& state) {
-    const std::string path = catalogueFile().path();
-    for (auto _ : state) {
-        std::string text = CatalogueFile::files().getStringFromFile(path);
-        rapidjson::Document doc;
-        doc.ParseInsitu(text.data());
-        benchmark::DoNotOptimize(doc.IsObject());
-    }
-}
-
-BENCHMARK(BM_LoadCatalogue)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareDomParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareInPlaceParse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {1000, 5000, 10000, 50000};
+    for (const int stages : sizes) measure(stages, stages >= 50000 ? std::max(3, rounds / 3) : rounds);
+    return 0;
+}

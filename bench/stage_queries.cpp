@@ -1,44 +1,48 @@
-// The catalogue queries that screens run, on 1,000 stages in 100 groups (10,000 sections) with
-// a third of the sections cleared in the settings store. Building the stage list must fit in
-// one 16 ms frame.
+// The engine thread's share of a large catalogue: installing it at launch (the reading itself
+// is off the thread, bench_catalogue_load), and the queries the screens run, on 10,000 and
+// 50,000 stages of four sections in groups of ten, a third of the sections cleared in the
+// settings store. Every figure must fit well inside a 16.7 ms frame. The walk over every
+// section through the store, which the stage list's header did before its counts were kept,
+// is measured beside them.
+//   build/bin/bench_stage_queries --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "catalogue/catalogue_reader.h"
 #include "catalogue/stage_manager.h"
 #include "engine/core/director.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/key_value_store.h"
+#include "remote/saved_document.h"
 
 namespace {
 
-constexpr int kStages = 1000;
-constexpr int kSectionsPerStage = 10;
+constexpr int kSectionsPerStage = 4;
 constexpr int kStagesPerGroup = 10;
 
-std::string generateDocument() {
+std::string generateDocument(int stages) {
     const std::string question = "このイラストの中に隠れている動物はどこにいるでしょう？";
     const std::string answer = "木の枝の影に猫が隠れていました。よく見ると尻尾が見えます。";
     std::string s = R"({"data":[)";
-    for (int stage = 1; stage <= kStages; ++stage) {
+    for (int stage = 1; stage <= stages; ++stage) {
         s += stage > 1 ? "," : "";
-        s += "{\"stageId\":" + std::to_string(stage) +
-             ",\"group\":" + std::to_string((stage - 1) / kStagesPerGroup + 1) +
+        s += "{\"stageId\":" + std::to_string(stage) + ",\"group\":" + std::to_string((stage - 1) / kStagesPerGroup + 1) +
              ",\"stageName\":\"ステージ" + std::to_string(stage) + "\",\"section\":[";
         for (int section = 1; section <= kSectionsPerStage; ++section) {
             s += section > 1 ? "," : "";
-            s += "{\"sectionId\":" + std::to_string(section) + ",\"sectionName\":\"第" +
-                 std::to_string(section) + "問\",\"question\":\"" + question +
-                 "\",\"answer\":\"" + answer + "\",\"hint\":\"上のほう\"}";
+            s += "{\"sectionId\":" + std::to_string(section) + ",\"sectionName\":\"第" + std::to_string(section) +
+                 "問\",\"question\":\"" + question + "\",\"answer\":\"" + answer + "\",\"hint\":\"上のほう\"}";
         }
         s += "]}";
     }
     return s + "]}";
 }
 
-// A temporary writable directory for the document and the settings store, removed at exit.
+// A temporary writable directory for the documents and the settings stores, removed at exit.
 class BenchDirectory {
 public:
     BenchDirectory() {
@@ -46,9 +50,8 @@ public:
         path = std::string(mkdtemp(pattern)) + "/";
     }
     ~BenchDirectory() {
-        for (const char* name : {"data.json", "settings.db", "settings.db-wal", "settings.db-shm"})
-            std::remove((path + name).c_str());
-        std::remove(path.c_str());
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
     }
     std::string path;
 };
@@ -58,85 +61,99 @@ const std::string& benchDirectory() {
     return dir.path;
 }
 
-std::string storePath() { return benchDirectory() + "settings.db"; }
-
-StageManager& catalogue() {
-    static StageManager& manager = []() -> StageManager& {
-        // NOTE: made before the director, so it is removed after the director closed the store.
-        benchDirectory();
-        engine::Director& director = engine::Director::getInstance();
-        director.getFileUtils().setWritablePath(benchDirectory());
-        director.getFileUtils().writeStringToFile(generateDocument(),
-                                                  benchDirectory() + "data.json");
-        director.getKeyValueStore().open(storePath());
-        StageManager& m = Singleton<StageManager>::getInstance();
-        m.clearCatalogue();
-        m.initStageData();
-        m.debugClearSections(kStages * kSectionsPerStage / 3);
-        return m;
-    }();
-    return manager;
+// The catalogue of `stages` stages installed, with a store of its own holding a third of its
+// sections cleared.
+StageManager& catalogueOf(int stages) {
+    static int current = 0;
+    StageManager& m = Singleton<StageManager>::getInstance();
+    if (current == stages) return m;
+    // NOTE: made before the director, so it is removed after the director closed the store.
+    benchDirectory();
+    engine::Director& director = engine::Director::getInstance();
+    director.getFileUtils().setWritablePath(benchDirectory());
+    SavedDocument::inWritableDirectory().replace(generateDocument(stages));
+    engine::KeyValueStore& store = director.getKeyValueStore();
+    store.open(benchDirectory() + "settings-" + std::to_string(stages) + ".db");
+    m.clearCatalogue();
+    m.initStageData();
+    if (m.getStageCount(StageManager::Cleared) == 0) m.debugClearSections(stages * kSectionsPerStage / 3);
+    store.flush();
+    current = stages;
+    return m;
 }
 
-// Everything the stage list asks while it is built: per group the two counts of its title, the
-// stages before it, and the three preview stages with their status (opening section 1 of the
-// first when it is locked). About 13,000 store reads for this catalogue.
-int32_t buildStageList(StageManager& m) {
-    int32_t checksum = 0;
-    for (int32_t g = 0; g < m.getGroupCount(); ++g) {
-        checksum += m.getGroupClearedSectionCount(g) + m.getGroupSectionCount(g);
-        int32_t base = 0;
-        for (int32_t h = 0; h < g; ++h) base += m.getGroupStageCount(h);
-        for (int32_t k = 0; k < 3; ++k) {
-            const StageManager::StageData stage = m.getStageData(base + 1 + k);
-            if (k == 0 && m.getSectionStatus(stage.stageId, 1) == StageManager::Locked) {
-                m.setSectionStatus(stage.stageId, 1, StageManager::Open);
-            }
-            checksum += m.getStageStatus(stage.stageId);
-        }
+// Installing the catalogue read off the engine thread: moving it in and counting the stored
+// statuses of its sections. This is the one frame of a launch that the catalogue costs.
+void BM_Install(benchmark::State& state) {
+    StageManager& m = catalogueOf(int(state.range(0)));
+    const std::string bytes = SavedDocument::inWritableDirectory().read();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string text = bytes;
+        DocumentContents contents;
+        readDocument(text, false, contents);
+        StageManager::Catalogue catalogue;
+        catalogue.append(std::move(contents.catalogue));
+        m.clearCatalogue();
+        state.ResumeTiming();
+        m.install(std::move(catalogue));
     }
+    if (m.getStageCount(StageManager::Cleared) != int(state.range(0)) * kSectionsPerStage / 3) {
+        state.SkipWithError("the counts are wrong");
+    }
+}
+
+// The stage list's header: "cleared / all" from the kept counts.
+void BM_HeaderCounts(benchmark::State& state) {
+    StageManager& m = catalogueOf(int(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(m.getStageCount(StageManager::Cleared));
+        benchmark::DoNotOptimize(m.getAllStageCount());
+    }
+}
+
+// The same count by walking every section's status through the store, as before it was kept.
+void BM_HeaderCountByWalk(benchmark::State& state) {
+    StageManager& m = catalogueOf(int(state.range(0)));
+    for (auto _ : state) {
+        int32_t cleared = 0;
+        for (const StageManager::StageData& stage : m.getStages()) {
+            for (const StageManager::SectionData& section : stage.sections) {
+                cleared += m.getSectionStatus(stage.stageId, section.sectionId) == StageManager::Cleared;
+            }
+        }
+        benchmark::DoNotOptimize(cleared);
+    }
+}
+
+// What one group row of the stage list asks when it comes into view: its title's two counts, the
+// stages before it, and its three preview stages with their status.
+int32_t groupRow(const StageManager& m, int32_t group) {
+    int32_t checksum = m.getGroupClearedSectionCount(group) + m.getGroupSectionCount(group) +
+                       m.getStageCountBeforeGroup(group);
+    for (int32_t k = 0; k < 3; ++k) checksum += m.getStageStatus(m.getGroupStage(group, k).stageId);
     return checksum;
 }
 
-void BM_StageListBuild(benchmark::State& state) {
-    StageManager& m = catalogue();
-    for (auto _ : state) benchmark::DoNotOptimize(buildStageList(m));
+void BM_StageListRow(benchmark::State& state) {
+    StageManager& m = catalogueOf(int(state.range(0)));
+    const int32_t group = m.getGroupCount() / 2;
+    for (auto _ : state) benchmark::DoNotOptimize(groupRow(m, group));
 }
 
-// The same with the store closed, so every read answers its default at once: what the
-// catalogue and its indexes cost, apart from the settings store.
-void BM_StageListBuildCatalogueOnly(benchmark::State& state) {
-    StageManager& m = catalogue();
-    engine::KeyValueStore& store = engine::Director::getInstance().getKeyValueStore();
-    store.close();
-    for (auto _ : state) benchmark::DoNotOptimize(buildStageList(m));
-    store.open(storePath());
-}
-
-// One read of a section status from the settings store.
-void BM_SectionStatusRead(benchmark::State& state) {
-    StageManager& m = catalogue();
-    for (auto _ : state) benchmark::DoNotOptimize(m.getSectionStatus(kStages / 2, 1));
-}
-
-// The stages before each group summed from copies of the earlier groups, as a stage list that
-// sized groups with getStageDataByGroup would: 4,950 group copies, 49,500 stage copies.
-void BM_StageListBaseByCopies(benchmark::State& state) {
-    StageManager& m = catalogue();
+// Every row at once, as a list that builds all its rows when it opens would ask.
+void BM_StageListAllRows(benchmark::State& state) {
+    StageManager& m = catalogueOf(int(state.range(0)));
     for (auto _ : state) {
         int32_t checksum = 0;
-        for (int32_t g = 0; g < m.getGroupCount(); ++g) {
-            for (int32_t h = 0; h < g; ++h) {
-                checksum += static_cast<int32_t>(m.getStageDataByGroup(h).size());
-            }
-        }
+        for (int32_t g = 0; g < m.getGroupCount(); ++g) checksum += groupRow(m, g);
         benchmark::DoNotOptimize(checksum);
     }
 }
 
 // The group popup of one group: its stages, their position numbers and their statuses.
 void BM_GroupPopup(benchmark::State& state) {
-    StageManager& m = catalogue();
+    StageManager& m = catalogueOf(int(state.range(0)));
     const int32_t group = m.getGroupCount() / 2;
     for (auto _ : state) {
         int32_t checksum = m.getStageCountBeforeGroup(group);
@@ -147,22 +164,24 @@ void BM_GroupPopup(benchmark::State& state) {
     }
 }
 
-// A cleared section's result: the next position and the whole-catalogue cleared count.
+// A cleared section's result: its status written, the next position and the cleared count.
 void BM_ClearResult(benchmark::State& state) {
-    StageManager& m = catalogue();
+    StageManager& m = catalogueOf(int(state.range(0)));
+    const int32_t stage = int32_t(state.range(0)) - 1;
     for (auto _ : state) {
-        auto next = m.getNextSection(kStages / 2, kSectionsPerStage);
-        benchmark::DoNotOptimize(next);
+        m.setSectionStatus(stage, kSectionsPerStage, StageManager::Cleared);
+        benchmark::DoNotOptimize(m.getNextSection(stage, kSectionsPerStage));
         benchmark::DoNotOptimize(m.getStageCount(StageManager::Cleared));
     }
 }
 
-BENCHMARK(BM_StageListBuild)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StageListBuildCatalogueOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SectionStatusRead)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StageListBaseByCopies)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GroupPopup)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ClearResult)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Install)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_HeaderCounts)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeaderCountByWalk)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageListRow)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageListAllRows)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupPopup)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearResult)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,16 +1,14 @@
 #include "catalogue/catalogue_reader.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <iterator>
+#include <cstring>
 #include <limits>
-#include <memory>
-#include <optional>
 #include <string_view>
 #include <utility>
 
-#include <rapidjson/reader.h>
+#include <rapidjson/stream.h>
+#include <simdjson.h>
 
 #include "remote/config_document.h"
 
@@ -26,7 +24,7 @@ constexpr double kIllustHeight = 800.0;
 constexpr int kNoMember = -1;
 
 // The members read from the document, a stage and a section (an index is a bit in MemberNames).
-enum RootMember { CatalogueList };
+enum RootMember { DataList, ReviewList, StatusSettings, TrapSettings };
 enum StageMember { StageName, Illust, SectionList, StageId, Group };
 enum SectionMember { Answer, SectionId, SectionName, Question, AnswerImage, Hint, AnswerX, AnswerY, AnswerW, AnswerH,
                      kSectionMembers };
@@ -62,21 +60,55 @@ constexpr bool holdsAll(const NameTable& table, const MemberName (&names)[N]) {
     return true;
 }
 
+constexpr MemberName kRootNames[] = {
+    {"data", DataList}, {"data_review", ReviewList}, {"status_android", StatusSettings}, {"trap_android", TrapSettings}};
 constexpr MemberName kStageNames[] = {
     {"group", Group}, {"illust", Illust}, {"section", SectionList}, {"stageId", StageId}, {"stageName", StageName}};
 constexpr MemberName kSectionNames[] = {
     {"answer", Answer},     {"sectionId", SectionId}, {"sectionName", SectionName}, {"question", Question},
     {"answer_image", AnswerImage}, {"hint", Hint},    {"answer_x", AnswerX},         {"answer_y", AnswerY},
     {"answer_w", AnswerW},  {"answer_h", AnswerH}};
+constexpr NameTable kRootTable = nameTable(kRootNames);
 constexpr NameTable kStageTable = nameTable(kStageNames);
 constexpr NameTable kSectionTable = nameTable(kSectionNames);
-static_assert(holdsAll(kStageTable, kStageNames) && holdsAll(kSectionTable, kSectionNames));
+static_assert(holdsAll(kRootTable, kRootNames) && holdsAll(kStageTable, kStageNames) &&
+              holdsAll(kSectionTable, kSectionNames));
+
+template <class Word>
+Word load(const char* bytes) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Two names of the same length, 4 to 16 bytes, compared by two overlapping words each: half the
+// cost of reading a large catalogue's keys went to calls of memcmp.
+bool sameName(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n >= 8) {
+        return load<uint64_t>(a.data()) == load<uint64_t>(b.data()) &&
+               load<uint64_t>(a.data() + n - 8) == load<uint64_t>(b.data() + n - 8);
+    }
+    return load<uint32_t>(a.data()) == load<uint32_t>(b.data()) &&
+           load<uint32_t>(a.data() + n - 4) == load<uint32_t>(b.data() + n - 4);
+}
+
+template <size_t N>
+constexpr bool namesFitTheComparison(const MemberName (&names)[N]) {
+    for (const MemberName& n : names) {
+        if (n.name.size() < 4 || n.name.size() > 16) return false;
+    }
+    return true;
+}
+
+static_assert(namesFitTheComparison(kRootNames) && namesFitTheComparison(kStageNames) &&
+              namesFitTheComparison(kSectionNames));
 
 // The member a key names in that table, else kNoMember.
-int memberOf(const NameTable& table, std::string_view key) {
+inline int memberOf(const NameTable& table, std::string_view key) {
     if (key.empty()) return kNoMember;
     const MemberName& slot = table[slotOf(key)];
-    return key == slot.name ? slot.member : kNoMember;
+    return key.size() == slot.name.size() && sameName(key, slot.name) ? slot.member : kNoMember;
 }
 
 // The text a section member fills, in SectionMember's order (none for the integers).
@@ -88,7 +120,6 @@ constexpr SectionText kSectionTexts[kSectionMembers] = {
 // The names already met in one object: only the first member of a name counts.
 class MemberNames {
 public:
-    void clear() { met_ = 0; }
     // `member` when this is the first member of its name, else kNoMember.
     int first(int member) {
         if (member == kNoMember) return kNoMember;
@@ -102,240 +133,269 @@ private:
     uint32_t met_ = 0;
 };
 
-// The SAX handler: the containers on the way to a section are levels it stands on; any other
-// object or array is skipped whole, however deep (a count, no stack). Each value is the value
-// of the member whose key came just before it (`pending_`), when that member is read at all.
-class CatalogueHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CatalogueHandler> {
-public:
-    // The texts of the records point into `document`, the text being parsed in place.
-    CatalogueHandler(std::string_view catalogueMember, const CatalogueDocument& document, CatalogueContents& contents,
-                     int maxDepth)
-        : catalogueMember_{catalogueMember}, document_(document), contents_(contents), maxDepth_(maxDepth) {}
+using Allocator = rapidjson::Document::AllocatorType;
 
-    bool topLevelIsObject() const { return topLevelIsObject_; }
-    // Whether the parse was stopped for nesting deeper than maxDepth.
-    bool tooDeep() const { return tooDeep_; }
-
-    bool StartObject() {
-        if (!deeper()) return false;
-        if (skipping()) return true;
-        take();
-        switch (level_) {
-        case Level::Top:
-            topLevelIsObject_ = true;
-            level_ = Level::Root;
-            break;
-        case Level::Catalogue:
-            startStage();
-            break;
-        case Level::Sections:
-            startSection();
-            break;
-        default:
-            skipped_ = 1;
-        }
+// simdjson's tree, as the walk below reads it.
+struct SimdjsonTree {
+    using Value = simdjson::dom::element;
+    static bool isObject(Value v) { return v.type() == simdjson::dom::element_type::OBJECT; }
+    static bool isArray(Value v) { return v.type() == simdjson::dom::element_type::ARRAY; }
+    static size_t size(Value array) { return array.get_array().value_unsafe().size(); }
+    template <class Visit>
+    static void forEachMember(Value object, Visit visit) {
+        simdjson::dom::object members;
+        if (object.get_object().get(members)) return;
+        for (const simdjson::dom::key_value_pair field : members) visit(field.key, field.value);
+    }
+    template <class Visit>
+    static void forEachElement(Value array, Visit visit) {
+        simdjson::dom::array elements;
+        if (array.get_array().get(elements)) return;
+        for (const simdjson::dom::element element : elements) visit(element);
+    }
+    static bool text(Value v, std::string_view& out) {
+        if (v.type() != simdjson::dom::element_type::STRING) return false;
+        out = v.get_string().value_unsafe();
         return true;
     }
+    // Integers that fit 32 bits, as a lookup by name reads them (1.0 is no integer).
+    static bool integer(Value v, int32_t& out) {
+        if (v.type() != simdjson::dom::element_type::INT64) return false;
+        const int64_t value = v.get_int64().value_unsafe();
+        if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return false;
+        out = static_cast<int32_t>(value);
+        return true;
+    }
+    // A scalar as RapidJSON would have parsed it; a container as null.
+    static void copyScalar(Value v, rapidjson::Value& out, Allocator& allocator) {
+        switch (v.type()) {
+        case simdjson::dom::element_type::INT64: out.SetInt64(v.get_int64().value_unsafe()); break;
+        case simdjson::dom::element_type::UINT64: out.SetUint64(v.get_uint64().value_unsafe()); break;
+        case simdjson::dom::element_type::DOUBLE: out.SetDouble(v.get_double().value_unsafe()); break;
+        case simdjson::dom::element_type::BOOL: out.SetBool(v.get_bool().value_unsafe()); break;
+        case simdjson::dom::element_type::STRING: {
+            const std::string_view s = v.get_string().value_unsafe();
+            out.SetString(s.data(), static_cast<rapidjson::SizeType>(s.size()), allocator);
+            break;
+        }
+        default: out.SetNull();
+        }
+    }
+};
 
-    bool StartArray() {
-        if (!deeper()) return false;
-        if (skipping()) return true;
-        const int member = take();
-        if (level_ == Level::Root && member == CatalogueList) {
-            level_ = Level::Catalogue;
-        } else if (level_ == Level::Stage && member == SectionList) {
-            level_ = Level::Sections;
+// RapidJSON's tree, for the texts simdjson refuses.
+struct RapidJsonTree {
+    using Value = const rapidjson::Value*;
+    static bool isObject(Value v) { return v->IsObject(); }
+    static bool isArray(Value v) { return v->IsArray(); }
+    static size_t size(Value array) { return array->Size(); }
+    template <class Visit>
+    static void forEachMember(Value object, Visit visit) {
+        for (const auto& field : object->GetObject()) {
+            visit(std::string_view(field.name.GetString(), field.name.GetStringLength()), &field.value);
+        }
+    }
+    template <class Visit>
+    static void forEachElement(Value array, Visit visit) {
+        for (const rapidjson::Value& element : array->GetArray()) visit(&element);
+    }
+    static bool text(Value v, std::string_view& out) {
+        if (!v->IsString()) return false;
+        out = std::string_view(v->GetString(), v->GetStringLength());
+        return true;
+    }
+    static bool integer(Value v, int32_t& out) {
+        if (!v->IsInt()) return false;
+        out = v->GetInt();
+        return true;
+    }
+    static void copyScalar(Value v, rapidjson::Value& out, Allocator& allocator) {
+        if (v->IsObject() || v->IsArray()) {
+            out.SetNull();
         } else {
-            skipped_ = 1;
+            out.CopyFrom(*v, allocator);
         }
-        return true;
     }
+};
 
-    bool EndObject(rapidjson::SizeType) { return leave(); }
-    bool EndArray(rapidjson::SizeType) { return leave(); }
+// Reads one document's tree into `contents`; the texts borrow `document`.
+template <class Tree>
+class DocumentWalk {
+public:
+    using Value = typename Tree::Value;
 
-    bool Key(const char* name, rapidjson::SizeType length, bool) {
-        if (skipped_ > 0) return true;
-        const std::string_view key(name, length);
-        if (level_ == Level::Root) {
-            pending_ = rootNames_.first(key == catalogueMember_ ? CatalogueList : kNoMember);
-        } else if (level_ == Level::Stage) {
-            pending_ = stageNames_.first(memberOf(kStageTable, key));
-        } else if (level_ == Level::Section) {
-            pending_ = sectionNames_.first(memberOf(kSectionTable, key));
+    DocumentWalk(const CatalogueDocument& document, DocumentContents& contents)
+        : document_(document), contents_(contents), catalogue_(contents.catalogue) {}
+
+    void read(Value root, std::optional<bool> reviewMode) {
+        Value members[4] = {};
+        bool found[4] = {};
+        MemberNames names;
+        Tree::forEachMember(root, [&](std::string_view key, Value value) {
+            const int member = names.first(memberOf(kRootTable, key));
+            if (member == kNoMember) return;
+            members[member] = value;
+            found[member] = true;
+        });
+        readSettings(found[StatusSettings] ? &members[StatusSettings] : nullptr,
+                     found[TrapSettings] ? &members[TrapSettings] : nullptr);
+        const bool review = reviewMode ? *reviewMode : ownReviewMode();
+        const int list = review ? ReviewList : DataList;
+        if (found[list]) readList(members[list]);
+        if (list == DataList) {
+            contents_.dataPlayable = isPlayable(catalogue_);
+        } else if (found[DataList]) {
+            // Read for the one question, then dropped.
+            DocumentContents data;
+            DocumentWalk(document_, data).readList(members[DataList]);
+            contents_.dataPlayable = isPlayable(data.catalogue);
         }
-        return true;
-    }
-
-    bool String(const char* text, rapidjson::SizeType length, bool) {
-        if (skipped_ > 0) return true;
-        if (CatalogueText* field = textField(take())) *field = CatalogueText::borrowed(document_, std::string_view(text, length));
-        return true;
-    }
-
-    // Integers, read as a lookup by name reads them: those that fit 32 bits. Others are
-    // numbers of another kind, as 1.0 is.
-    bool Int(int value) { return integer(value); }
-    bool Uint(unsigned value) { return value <= unsigned(kIntMax) ? integer(static_cast<int32_t>(value)) : Default(); }
-    bool Int64(int64_t value) {
-        return value >= kIntMin && value <= kIntMax ? integer(static_cast<int32_t>(value)) : Default();
-    }
-    bool Uint64(uint64_t value) {
-        return value <= uint64_t(kIntMax) ? integer(static_cast<int32_t>(value)) : Default();
-    }
-    // Null, booleans and numbers that are no integers: nothing reads them.
-    bool Default() {
-        if (skipped_ == 0) take();
-        return true;
     }
 
 private:
-    enum class Level { Top, Root, Catalogue, Stage, Sections, Section };
-    static constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
-    static constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
-
-    bool deeper() {
-        if (++depth_ <= maxDepth_) return true;
-        tooDeep_ = true;
-        return false;
+    void readList(Value list) {
+        if (!Tree::isArray(list)) return;
+        catalogue_.stages.reserve(Tree::size(list));
+        Tree::forEachElement(list, [this](Value stage) {
+            if (Tree::isObject(stage)) readStage(stage);
+        });
     }
-    // Inside a skipped container, one more level of it.
-    bool skipping() {
-        if (skipped_ == 0) return false;
-        ++skipped_;
-        return true;
-    }
-    // The member the value now starting belongs to.
-    int take() { return std::exchange(pending_, kNoMember); }
 
-    bool leave() {
-        --depth_;
-        if (skipped_ > 0) {
-            --skipped_;
-            return true;
+    void readSettings(const Value* status, const Value* traps) {
+        rapidjson::Document& settings = contents_.settings;
+        Allocator& allocator = settings.GetAllocator();
+        settings.SetObject();
+        if (status) {
+            rapidjson::Value copy;
+            if (Tree::isObject(*status)) copy = scalarMembers(*status);
+            settings.AddMember("status_android", copy, allocator);
         }
-        switch (level_) {
-        case Level::Root:
-            level_ = Level::Top;
-            break;
-        case Level::Catalogue:
-            level_ = Level::Root;
-            break;
-        case Level::Stage:
-            finishStage();
-            level_ = Level::Catalogue;
-            break;
-        case Level::Sections:
-            level_ = Level::Stage;
-            break;
-        case Level::Section:
-            finishSection();
-            level_ = Level::Sections;
-            break;
-        case Level::Top:
-            break;
+        if (traps) {
+            rapidjson::Value copy;
+            if (Tree::isArray(*traps)) {
+                copy.SetArray();
+                Tree::forEachElement(*traps, [&](Value step) {
+                    rapidjson::Value element;
+                    if (Tree::isObject(step)) element = scalarMembers(step);
+                    copy.PushBack(element, allocator);
+                });
+            }
+            settings.AddMember("trap_android", copy, allocator);
         }
-        return true;
     }
 
-    CatalogueText* textField(int member) {
-        if (level_ == Level::Stage) {
-            if (member == StageName) return &stage_.stageName;
-            if (member == Illust) return &stage_.illust;
-        } else if (level_ == Level::Section && member != kNoMember) {
-            if (const SectionText text = kSectionTexts[member]) return &(stage_.sections.back().*text);
-        }
-        return nullptr;
+    rapidjson::Value scalarMembers(Value object) {
+        Allocator& allocator = contents_.settings.GetAllocator();
+        rapidjson::Value copy(rapidjson::kObjectType);
+        Tree::forEachMember(object, [&](std::string_view key, Value value) {
+            rapidjson::Value name(key.data(), static_cast<rapidjson::SizeType>(key.size()), allocator);
+            rapidjson::Value scalar;
+            Tree::copyScalar(value, scalar, allocator);
+            copy.AddMember(name, scalar, allocator);
+        });
+        return copy;
     }
 
-    bool integer(int32_t value) {
-        if (skipped_ > 0) return true;
-        const int member = take();
-        if (level_ == Level::Stage) {
-            if (member == StageId) stageId_ = value;
-            if (member == Group) group_ = value;
-        } else if (level_ == Level::Section && member != kNoMember) {
-            // The slots of text members are never read.
-            numbers_[member] = value;
-        }
-        return true;
+    bool ownReviewMode() const {
+        const rapidjson::Value* status = config_document::findObject(contents_.settings, "status_android");
+        return status && config_document::readFlag(*status, "isReview");
     }
 
-    void startStage() {
-        level_ = Level::Stage;
-        stage_ = StageData();
+    CatalogueText borrowed(std::string_view text) const { return CatalogueText::borrowed(document_, text); }
+
+    void readStage(Value object) {
+        StageData stage;
+        std::optional<int32_t> stageId;
+        std::optional<int32_t> group;
+        MemberNames names;
+        Tree::forEachMember(object, [&](std::string_view key, Value value) {
+            std::string_view text;
+            int32_t number = 0;
+            switch (names.first(memberOf(kStageTable, key))) {
+            case StageName:
+                if (Tree::text(value, text)) stage.stageName = borrowed(text);
+                break;
+            case Illust:
+                if (Tree::text(value, text)) stage.illust = borrowed(text);
+                break;
+            case StageId:
+                if (Tree::integer(value, number)) stageId = number;
+                break;
+            case Group:
+                if (Tree::integer(value, number)) group = number;
+                break;
+            case SectionList:
+                if (Tree::isArray(value)) readSections(value, stage);
+                break;
+            default:
+                break;
+            }
+        });
+        finishStage(std::move(stage), stageId, group);
+    }
+
+    void readSections(Value list, StageData& stage) {
         // Stages mostly have as many sections as the one before.
-        stage_.sections.reserve(sectionsBefore_);
-        stageNames_.clear();
-        stageId_.reset();
-        group_.reset();
+        stage.sections.reserve(sectionsBefore_);
+        Tree::forEachElement(list, [&](Value object) {
+            if (!Tree::isObject(object)) return;
+            // Filled where it stays: most sections are kept.
+            SectionData& section = stage.sections.emplace_back();
+            int32_t numbers[kSectionMembers] = {};
+            MemberNames names;
+            Tree::forEachMember(object, [&](std::string_view key, Value value) {
+                const int member = names.first(memberOf(kSectionTable, key));
+                if (member == kNoMember) return;
+                std::string_view text;
+                if (const SectionText field = kSectionTexts[member]) {
+                    if (Tree::text(value, text)) section.*field = borrowed(text);
+                } else {
+                    Tree::integer(value, numbers[member]);
+                }
+            });
+            // A section whose "answer" is empty (or absent) is a placeholder and is left out; a
+            // missing text reads as empty.
+            if (section.answer.empty()) {
+                stage.sections.pop_back();
+                return;
+            }
+            section.sectionId = numbers[SectionId];
+            // NOTE: computed in double: 800 - y overflows 32 bits for y near INT32_MIN.
+            const double y = kIllustHeight - numbers[AnswerY];
+            section.answerCentre = engine::Vec2(static_cast<float>(numbers[AnswerX]), static_cast<float>(y));
+            section.answerSize = engine::Size(static_cast<float>(numbers[AnswerW]), static_cast<float>(numbers[AnswerH]));
+        });
     }
 
-    void startSection() {
-        level_ = Level::Section;
-        stage_.sections.emplace_back();
-        sectionNames_.clear();
-        std::fill(std::begin(numbers_), std::end(numbers_), 0);
-    }
-
-    void finishSection() {
-        SectionData& section = stage_.sections.back();
-        // A section whose "answer" is empty (or absent) is a placeholder and is left out; a
-        // missing text reads as empty.
-        if (section.answer.empty()) {
-            stage_.sections.pop_back();
-            return;
-        }
-        section.sectionId = numbers_[SectionId];
-        // NOTE: computed in double: 800 - y overflows 32 bits for y near INT32_MIN.
-        const double y = kIllustHeight - numbers_[AnswerY];
-        section.answerCentre = engine::Vec2(static_cast<float>(numbers_[AnswerX]), static_cast<float>(y));
-        section.answerSize =
-            engine::Size(static_cast<float>(numbers_[AnswerW]), static_cast<float>(numbers_[AnswerH]));
-    }
-
-    void finishStage() {
+    void finishStage(StageData stage, std::optional<int32_t> stageId, std::optional<int32_t> group) {
         // The tutorial (a stage whose "stageId" is 0, played after the first consent) is kept
         // apart from the numbered list: it takes no part in groups, counts, previews or the
         // wrap-around of the last section, and it changes neither the carried-over id and
         // group nor the group runs.
-        if (stageId_ == StageManager::kTutorialStageId) {
-            stage_.stageId = StageManager::kTutorialStageId;
-            stage_.groupIndex = -1;
-            contents_.tutorial = std::move(stage_);
-            contents_.hasTutorial = true;
+        if (stageId == StageManager::kTutorialStageId) {
+            stage.stageId = StageManager::kTutorialStageId;
+            stage.groupIndex = -1;
+            catalogue_.tutorial = std::move(stage);
+            catalogue_.hasTutorial = true;
             return;
         }
-        sectionsBefore_ = stage_.sections.size();
-        if (stageId_) carriedId_ = *stageId_;
+        sectionsBefore_ = stage.sections.size();
+        if (stageId) carriedId_ = *stageId;
         // Groups are runs of equal values, not distinct values: 1, 2, 1 is three groups.
-        if (group_ && *group_ != previousGroup_) {
+        if (group && *group != previousGroup_) {
             ++groupIndex_;
-            ++contents_.groupCount;
-            previousGroup_ = *group_;
+            ++catalogue_.groupCount;
+            previousGroup_ = *group;
         }
-        stage_.stageId = carriedId_;
-        stage_.groupIndex = groupIndex_;
-        contents_.stages.push_back(std::move(stage_));
+        stage.stageId = carriedId_;
+        stage.groupIndex = groupIndex_;
+        catalogue_.stages.push_back(std::move(stage));
     }
 
-    const std::string_view catalogueMember_;
     const CatalogueDocument& document_;
-    CatalogueContents& contents_;
-    const int maxDepth_;
-    int depth_ = 0;
-    bool tooDeep_ = false;
-    bool topLevelIsObject_ = false;
-    Level level_ = Level::Top;
-    int skipped_ = 0;  // depth inside a skipped container
-    int pending_ = kNoMember;
-    MemberNames rootNames_, stageNames_, sectionNames_;
-
-    StageData stage_;                     // the stage being read
-    std::optional<int32_t> stageId_;      // its "stageId" and "group", when integers
-    std::optional<int32_t> group_;
-    size_t sectionsBefore_ = 0;           // the number of sections of the stage before
-    int32_t numbers_[kSectionMembers] = {};  // the integer members of the section being read
+    DocumentContents& contents_;
+    CatalogueContents& catalogue_;
+    size_t sectionsBefore_ = 0;  // the number of sections of the stage before
 
     // A stage's id and group carry over from the stage before it when it does not set them.
     // Before the first stage they stand at id 1 (the numbering starts there) and groupIndex -1
@@ -346,21 +406,58 @@ private:
     int32_t previousGroup_ = -1;
 };
 
+bool readWithSimdjson(std::string& text, std::optional<bool> reviewMode, DocumentContents& contents) {
+    const size_t skip = config_document::byteOrderMarkLength(text);
+    // simdjson reads a few bytes past the end: room for them, so the text is never copied.
+    text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    simdjson::dom::parser parser;
+    simdjson::dom::document tree;
+    simdjson::dom::element root;
+    if (parser.parse_into_document(tree, text.data() + skip, text.size() - skip, false).get(root) ||
+        root.type() != simdjson::dom::element_type::OBJECT) {
+        return false;
+    }
+    auto document = std::make_shared<CatalogueDocument>();
+    DocumentWalk<SimdjsonTree>(*document, contents).read(root, reviewMode);
+    // NOTE: the texts point into the tree's string buffer, so the records keep that buffer (and
+    // only that: the tree's tape, as large again, goes with the tree).
+    document->parsedStrings = std::move(tree.string_buf);
+    contents.catalogue.document = std::move(document);
+    return true;
+}
+
+bool readWithRapidJson(const std::string& text, std::optional<bool> reviewMode, DocumentContents& contents) {
+    // Parsed in place, iteratively (any depth), from a copy: the caller's bytes stay as they were.
+    auto document = std::make_shared<CatalogueDocument>();
+    document->text = text;
+    const size_t skip = config_document::byteOrderMarkLength(text);
+    rapidjson::Document tree;
+    rapidjson::InsituStringStream stream(document->text.data() + skip);
+    tree.ParseStream<rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag>(stream);
+    // The parse ends at the first zero byte, which must be the one after the text: a zero byte
+    // inside it is refused.
+    if (tree.HasParseError() || !tree.IsObject() || skip + stream.Tell() != text.size()) return false;
+    DocumentWalk<RapidJsonTree>(*document, contents).read(&tree, reviewMode);
+    contents.catalogue.document = std::move(document);
+    return true;
+}
+
 }  // namespace
 
-bool readCatalogue(const std::function<std::string()>& read, std::string_view member,
-                   CatalogueContents& contents) {
-    for (const bool recursive : {true, false}) {
-        auto document = std::make_shared<CatalogueDocument>();
-        document->text = read();
-        contents = CatalogueContents();
-        CatalogueHandler handler(member, *document, contents,
-                                 recursive ? config_document::kMaxRecursiveDepth : std::numeric_limits<int>::max());
-        const bool parsed = config_document::parseObjectInPlace(document->text, handler, recursive);
-        contents.document = std::move(document);
-        if (parsed) return true;
-        if (!handler.tooDeep()) break;
-    }
+bool readDocument(std::string& text, std::optional<bool> reviewMode, DocumentContents& contents,
+                  DocumentParser parser) {
+    contents = DocumentContents();
+    if (parser == DocumentParser::Fastest && readWithSimdjson(text, reviewMode, contents)) return true;
+    contents = DocumentContents();
+    if (readWithRapidJson(text, reviewMode, contents)) return true;
+    contents = DocumentContents();
     config_document::reportParseError();
+    return false;
+}
+
+bool isPlayable(const CatalogueContents& catalogue) {
+    for (const StageData& stage : catalogue.stages) {
+        if (!stage.sections.empty()) return true;
+    }
     return false;
 }

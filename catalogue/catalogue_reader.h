@@ -1,7 +1,13 @@
-// catalogue_reader.h — the catalogue of a configuration document ("data", or "data_review" in
-// review mode) read straight into stage records in one pass over the text, with no document
-// tree in between. Depends on stage_manager.h (the records) and config_document.h (the rules
-// every document is parsed by).
+// catalogue_reader.h — one reading of a configuration document: its settings members and its
+// catalogue ("data", or "data_review" in review mode) read into stage records from a single
+// parse. Depends on stage_manager.h (the records), config_document.h (the rules every document
+// is read by), simdjson and RapidJSON.
+//
+// The parse is simdjson's, which validates the whole text (UTF-8 included) several times faster
+// than any other parser here; its string buffer becomes the store the records' texts borrow. A
+// text simdjson refuses but strict RapidJSON takes (bytes that are not UTF-8, an integer past 64
+// bits, nesting past a thousand levels) is parsed again by RapidJSON, iteratively and in place,
+// so what a document yields never depends on which parser read it.
 //
 // The rules are those of a reader that looks members up by name: the first member of a name
 // is the one that counts, a member of another JSON type reads as absent, a catalogue member
@@ -9,11 +15,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include <rapidjson/document.h>
 
 #include "catalogue/stage_manager.h"
 
@@ -26,9 +33,24 @@ struct CatalogueContents {
     int32_t groupCount = 0;            // runs of equal "group" values among `stages`
 };
 
-// Reads the catalogue under `member` of the document whose text `read` gives. False, after the
-// log line "parse error!!", when the text is no JSON object; a document without that catalogue
-// reads as an empty one. `read` is called a second time for text nested deeper than a fast
-// parse may go.
-bool readCatalogue(const std::function<std::string()>& read, std::string_view member,
-                   CatalogueContents& contents);
+struct DocumentContents {
+    // An object holding the document's "status_android" and "trap_android" (the first member
+    // of each name, when it has one), with the values the settings read: their scalar members.
+    rapidjson::Document settings;
+    CatalogueContents catalogue;
+    // "data" has something to play (isPlayable), whichever catalogue was read.
+    bool dataPlayable = false;
+};
+
+// Which parser reads a document (tests compare the two).
+enum class DocumentParser { Fastest, RapidJson };
+
+// Reads the document `text` (its capacity may grow; its bytes stay as they are). The catalogue
+// is "data_review" when `reviewMode` is on, or, without one, when the document's own
+// "isReview" setting is. False, after the log line "parse error!!", when the text is no JSON
+// object; a document without that catalogue reads as an empty one.
+bool readDocument(std::string& text, std::optional<bool> reviewMode, DocumentContents& contents,
+                  DocumentParser parser = DocumentParser::Fastest);
+
+// True when a catalogue has something to play: a numbered stage with a section.
+bool isPlayable(const CatalogueContents& catalogue);

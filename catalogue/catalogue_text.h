@@ -10,15 +10,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 
-// The whole text of a document, parsed in place: its texts point into it.
+// What the texts of a catalogue point into: a text of their own, or what a parse of the
+// document left them in (its text parsed in place, or the parser's string buffer).
 struct CatalogueDocument : std::enable_shared_from_this<CatalogueDocument> {
     std::string text;
+    std::unique_ptr<uint8_t[]> parsedStrings;
 };
 
 class CatalogueText {

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <utility>
 
-#include "catalogue/builtin_catalogue.h"
 #include "catalogue/catalogue_reader.h"
+#include "catalogue/launch_document.h"
 #include "engine/core/director.h"
-#include "engine/platform/file_utils.h"
 #include "engine/platform/key_value_store.h"
 #include "remote/remote_settings.h"
 #include "util/localize.h"
@@ -19,16 +20,58 @@ engine::KeyValueStore& store() {
     return engine::Director::getInstance().getKeyValueStore();
 }
 
-// "StageStatus<stage>-<section>", put together without printf: the stage list's counters read
-// the status of every section of the catalogue.
+// Frees large catalogues on a thread of its own, one at a time; the last is joined at exit.
+class CatalogueDisposal {
+public:
+    ~CatalogueDisposal() { join(); }
+    void take(StageManager::Catalogue catalogue) {
+        join();
+        thread_ = std::thread([catalogue = std::move(catalogue)] {});
+    }
+
+private:
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    std::thread thread_;
+};
+
+// Freeing or installing a catalogue takes about a millisecond for each few thousand stages.
+constexpr size_t kLargeCatalogueStages = 5000;
+
+constexpr char kStatusKeyPrefix[] = "StageStatus";
+
+// "StageStatus<stage>-<section>", put together without printf: a stage list reads the status
+// of every section it shows.
 std::string statusKey(int32_t stageId, int32_t sectionId) {
     char digits[16];
-    std::string key = "StageStatus";
+    std::string key = kStatusKeyPrefix;
     key.reserve(40);
     key.append(digits, std::to_chars(digits, digits + sizeof digits, stageId).ptr);
     key.push_back('-');
     key.append(digits, std::to_chars(digits, digits + sizeof digits, sectionId).ptr);
     return key;
+}
+
+// One number of a status key as statusKey writes it: no leading zero, no "-0", in range.
+bool parseKeyNumber(const char*& at, const char* end, int32_t& number) {
+    const char* digits = at + (at != end && *at == '-');
+    if (digits == end || *digits < '0' || *digits > '9') return false;
+    if (*digits == '0' && (digits != at || (digits + 1 != end && digits[1] >= '0' && digits[1] <= '9'))) return false;
+    const auto parsed = std::from_chars(at, end, number);
+    if (parsed.ec != std::errc()) return false;
+    at = parsed.ptr;
+    return true;
+}
+
+// The section a stored key is the status of, when it is exactly what statusKey would write
+// ("StageStatus01-1" is some other key).
+bool parseStatusKey(const std::string& key, int32_t& stageId, int32_t& sectionId) {
+    const char* at = key.data() + sizeof kStatusKeyPrefix - 1;
+    const char* const end = key.data() + key.size();
+    if (!parseKeyNumber(at, end, stageId) || at == end || *at != '-') return false;
+    ++at;
+    return parseKeyNumber(at, end, sectionId) && at == end;
 }
 
 }  // namespace
@@ -42,26 +85,19 @@ StageManager::SectionData StageManager::StageData::getSectionData(int32_t sectio
 
 // --- catalogue ------------------------------------------------------------------------------
 
-void StageManager::initialize() {
-    initStageData();
-}
-
-void StageManager::initStageData() {
-    const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
-    const std::string saved = files.getWritablePath() + "data.json";
-    // Until a document has been fetched and saved once, the catalogue the game is built with.
-    const auto read = [&files, &saved] {
-        return files.isFileExist(saved) ? files.getStringFromFile(saved)
-                                        : builtinCatalogueDocument(Localize::getString("app_name"));
-    };
-    CatalogueContents contents;
-    const char* member = Singleton<RemoteSettings>::getInstance().isReview ? "data_review" : "data";
-    if (!readCatalogue(read, member, contents)) return;
-
+void StageManager::Catalogue::append(CatalogueContents contents) {
     // The records borrow the document's texts.
     if (!contents.stages.empty() || contents.hasTutorial) documents.push_back(std::move(contents.document));
-    stages.reserve(stages.size() + contents.stages.size());
-    for (StageData& stage : contents.stages) appendStage(std::move(stage));
+    sectionIdsBegin.reserve(sectionIdsBegin.size() + contents.stages.size());
+    groupReached.reserve(groupReached.size() + contents.stages.size());
+    if (stages.empty()) {
+        // The usual case, a launch's one document: the list is taken whole and indexed in place.
+        stages = std::move(contents.stages);
+        for (size_t position = 0; position < stages.size(); ++position) index(position);
+    } else {
+        stages.reserve(stages.size() + contents.stages.size());
+        for (StageData& stage : contents.stages) appendStage(std::move(stage));
+    }
     // getStageData(0) and getNextSection inside the tutorial still find it.
     if (contents.hasTutorial) {
         tutorial = std::move(contents.tutorial);
@@ -70,34 +106,138 @@ void StageManager::initStageData() {
     groupCount += contents.groupCount;
 }
 
-void StageManager::appendStage(StageData stage) {
-    const size_t position = stages.size();
-    stageById[stage.stageId] = position;
+void StageManager::Catalogue::appendStage(StageData stage) {
+    stages.push_back(std::move(stage));
+    index(stages.size() - 1);
+}
+
+void StageManager::Catalogue::index(size_t position) {
+    const StageData& stage = stages[position];
+    const int64_t before = positionOf(stage.stageId);
+    if (before >= 0) {
+        std::vector<size_t>& positions = repeatedIds[stage.stageId];
+        if (positions.empty()) positions.push_back(size_t(before));
+        positions.push_back(position);
+    }
+    const int64_t dense = stage.stageId;
+    if (dense >= 1 && dense <= int64_t(stages.size()) * 4 + 1024) {
+        if (size_t(dense) >= positionByDenseId.size()) positionByDenseId.resize(size_t(dense) + 1, -1);
+        positionByDenseId[size_t(dense)] = int64_t(position);
+    } else {
+        positionBySparseId[stage.stageId] = position;
+    }
+    for (const SectionData& section : stage.sections) sectionIds.push_back(section.sectionId);
+    sectionIdsBegin.push_back(static_cast<uint32_t>(sectionIds.size()));
     stagesByGroup[stage.groupIndex].push_back(position);
     groupReached.push_back(groupReached.empty() ? stage.groupIndex
                                                 : std::max(groupReached.back(), stage.groupIndex));
     sectionCount += static_cast<int32_t>(stage.sections.size());
-    stages.push_back(std::move(stage));
+    if (!stage.sections.empty()) lastPlayableStage = static_cast<int64_t>(position);
+}
+
+int64_t StageManager::Catalogue::positionOf(int32_t stageId) const {
+    if (stageId >= 1 && size_t(stageId) < positionByDenseId.size() && positionByDenseId[size_t(stageId)] >= 0) {
+        return positionByDenseId[size_t(stageId)];
+    }
+    auto found = positionBySparseId.find(stageId);
+    return found == positionBySparseId.end() ? -1 : int64_t(found->second);
+}
+
+void StageManager::initStageData() {
+    CatalogueContents contents;
+    readSavedCatalogue(SavedDocument::inWritableDirectory(), Singleton<RemoteSettings>::getInstance().isReview,
+                       Localize::getString("app_name"), contents);
+    Catalogue catalogue;
+    catalogue.append(std::move(contents));
+    install(std::move(catalogue));
+}
+
+void StageManager::install(Catalogue catalogue) {
+    if (catalogue_.empty()) {
+        catalogue_ = std::move(catalogue);
+    } else {
+        for (auto& document : catalogue.documents) catalogue_.documents.push_back(std::move(document));
+        for (StageData& stage : catalogue.stages) catalogue_.appendStage(std::move(stage));
+        if (catalogue.hasTutorial) {
+            catalogue_.tutorial = std::move(catalogue.tutorial);
+            catalogue_.hasTutorial = true;
+        }
+        catalogue_.groupCount += catalogue.groupCount;
+    }
+    ++generation_;
+    countStatuses();
 }
 
 void StageManager::clearCatalogue() {
-    stages.clear();
-    hasTutorial = false;
-    tutorial = StageData();
-    documents.clear();  // after the records that borrow them
-    groupCount = 0;
-    stageById.clear();
-    stagesByGroup.clear();
-    groupReached.clear();
-    sectionCount = 0;
+    discard(std::exchange(catalogue_, Catalogue()));
+    ++generation_;
+    clearedCount_ = openCount_ = otherStatusCount_ = 0;
+    clearedInStage_.clear();
+}
+
+void StageManager::discard(Catalogue catalogue) {
+    if (catalogue.stages.size() < kLargeCatalogueStages) return;
+    static CatalogueDisposal disposal;
+    disposal.take(std::move(catalogue));
+}
+
+bool StageManager::isLarge() const {
+    return catalogue_.stages.size() >= kLargeCatalogueStages;
+}
+
+void StageManager::countAt(size_t position, int32_t status, int32_t sign) {
+    if (status == Cleared) {
+        clearedCount_ += sign;
+        clearedInStage_[position] += sign;
+    } else if (status == Open) {
+        openCount_ += sign;
+    } else if (status != Locked) {
+        otherStatusCount_ += sign;
+    }
+}
+
+void StageManager::count(int32_t stageId, int32_t sectionId, int32_t status, int32_t sign) {
+    if (status == Locked) return;
+    const int64_t last = catalogue_.positionOf(stageId);
+    if (last < 0) return;
+    const auto countIn = [&](size_t position) {
+        for (uint32_t i = catalogue_.sectionIdsBegin[position]; i < catalogue_.sectionIdsBegin[position + 1]; ++i) {
+            if (catalogue_.sectionIds[i] == sectionId) countAt(position, status, sign);
+        }
+    };
+    auto repeated = catalogue_.repeatedIds.find(stageId);
+    if (repeated == catalogue_.repeatedIds.end()) {
+        countIn(size_t(last));
+    } else {
+        for (size_t position : repeated->second) countIn(position);
+    }
+}
+
+void StageManager::countStatuses() {
+    clearedCount_ = openCount_ = otherStatusCount_ = 0;
+    clearedInStage_.assign(catalogue_.stages.size(), 0);
+    // The store's rows, not the catalogue's sections: a player has written a few hundred
+    // statuses, a large catalogue has a few hundred thousand sections.
+    const bool listed = store().forEachInt(kStatusKeyPrefix, [this](const std::string& key, int status) {
+        int32_t stageId = 0;
+        int32_t sectionId = 0;
+        if (parseStatusKey(key, stageId, sectionId)) count(stageId, sectionId, status, 1);
+    });
+    if (listed) return;
+    for (size_t position = 0; position < catalogue_.stages.size(); ++position) {
+        const StageData& stage = catalogue_.stages[position];
+        for (const SectionData& section : stage.sections) {
+            countAt(position, getSectionStatus(stage.stageId, section.sectionId), 1);
+        }
+    }
 }
 
 // --- queries --------------------------------------------------------------------------------
 
 const StageManager::StageData* StageManager::findStage(int32_t stageId) const {
-    if (stageId == kTutorialStageId) return hasTutorial ? &tutorial : nullptr;
-    auto it = stageById.find(stageId);
-    return it == stageById.end() ? nullptr : &stages[it->second];
+    if (stageId == kTutorialStageId) return catalogue_.hasTutorial ? &catalogue_.tutorial : nullptr;
+    const int64_t position = catalogue_.positionOf(stageId);
+    return position < 0 ? nullptr : &catalogue_.stages[size_t(position)];
 }
 
 bool StageManager::hasSection(int32_t stageId, int32_t sectionId) const {
@@ -115,24 +255,22 @@ StageManager::StageData StageManager::getStageData(int32_t stageId) const {
 
 std::vector<StageManager::StageData> StageManager::getStageDataByGroup(int32_t groupIndex) const {
     std::vector<StageData> result;
-    auto it = stagesByGroup.find(groupIndex);
-    if (it == stagesByGroup.end()) return result;
+    auto it = catalogue_.stagesByGroup.find(groupIndex);
+    if (it == catalogue_.stagesByGroup.end()) return result;
     result.reserve(it->second.size());
-    for (size_t position : it->second) result.push_back(stages[position]);
+    for (size_t position : it->second) result.push_back(catalogue_.stages[position]);
     return result;
 }
 
-int32_t StageManager::getGroupStageCount(int32_t groupIndex) const {
-    auto it = stagesByGroup.find(groupIndex);
-    return it == stagesByGroup.end() ? 0 : static_cast<int32_t>(it->second.size());
+StageManager::StageData StageManager::getGroupStage(int32_t groupIndex, int32_t k) const {
+    auto it = catalogue_.stagesByGroup.find(groupIndex);
+    if (it == catalogue_.stagesByGroup.end() || k < 0 || size_t(k) >= it->second.size()) return StageData();
+    return catalogue_.stages[it->second[size_t(k)]];
 }
 
-int32_t StageManager::clearedSectionCount(const StageData& stage) const {
-    int32_t cleared = 0;
-    for (const SectionData& section : stage.sections) {
-        if (getSectionStatus(stage.stageId, section.sectionId) == Cleared) ++cleared;
-    }
-    return cleared;
+int32_t StageManager::getGroupStageCount(int32_t groupIndex) const {
+    auto it = catalogue_.stagesByGroup.find(groupIndex);
+    return it == catalogue_.stagesByGroup.end() ? 0 : static_cast<int32_t>(it->second.size());
 }
 
 StageManager::StageStatus StageManager::getStageStatus(int32_t stageId) const {
@@ -150,42 +288,51 @@ StageManager::StageStatus StageManager::getStageStatus(int32_t stageId) const {
 }
 
 int32_t StageManager::getStageCountBeforeGroup(int32_t groupIndex) const {
-    auto first = std::lower_bound(groupReached.begin(), groupReached.end(), groupIndex);
-    return static_cast<int32_t>(first - groupReached.begin());
+    const std::vector<int32_t>& reached = catalogue_.groupReached;
+    auto first = std::lower_bound(reached.begin(), reached.end(), groupIndex);
+    return static_cast<int32_t>(first - reached.begin());
 }
 
-template <class CountSections>
-int32_t StageManager::sumOverGroupStages(int32_t groupIndex, CountSections countSections) const {
+template <class CountStage>
+int32_t StageManager::sumOverGroupStages(int32_t groupIndex, CountStage countStage) const {
     // The group's stages are taken by id, the ids following the earlier groups' stages.
-    auto group = stagesByGroup.find(groupIndex);
-    if (group == stagesByGroup.end()) return 0;
+    auto group = catalogue_.stagesByGroup.find(groupIndex);
+    if (group == catalogue_.stagesByGroup.end()) return 0;
     const int64_t before = getStageCountBeforeGroup(groupIndex);
     const int64_t size = static_cast<int64_t>(group->second.size());
     int32_t count = 0;
     for (int64_t id = before + 1; id <= before + size; ++id) {
-        if (const StageData* stage = findStage(static_cast<int32_t>(id))) count += countSections(*stage);
+        const int32_t stageId = static_cast<int32_t>(id);
+        if (stageId == kTutorialStageId) continue;
+        const int64_t position = catalogue_.positionOf(stageId);
+        if (position >= 0) count += countStage(size_t(position));
     }
     return count;
 }
 
 int32_t StageManager::getGroupSectionCount(int32_t groupIndex) const {
-    return sumOverGroupStages(groupIndex, [](const StageData& stage) {
-        return static_cast<int32_t>(stage.sections.size());
+    return sumOverGroupStages(groupIndex, [this](size_t position) {
+        return static_cast<int32_t>(catalogue_.stages[position].sections.size());
     });
 }
 
 int32_t StageManager::getGroupClearedSectionCount(int32_t groupIndex) const {
-    return sumOverGroupStages(groupIndex,
-                              [this](const StageData& stage) { return clearedSectionCount(stage); });
+    return sumOverGroupStages(groupIndex, [this](size_t position) { return clearedInStage_[position]; });
 }
 
 int32_t StageManager::getAllStageCount() const {
-    return sectionCount;
+    return catalogue_.sectionCount;
 }
 
 int32_t StageManager::getStageCount(StageStatus status) const {
+    switch (status) {
+    case Cleared: return clearedCount_;
+    case Open: return openCount_;
+    case Locked: return catalogue_.sectionCount - clearedCount_ - openCount_ - otherStatusCount_;
+    }
+    // A value that is no status: the few callers that ask for one get a scan.
     int32_t count = 0;
-    for (const StageData& stage : stages) {
+    for (const StageData& stage : catalogue_.stages) {
         for (const SectionData& section : stage.sections) {
             if (getSectionStatus(stage.stageId, section.sectionId) == status) ++count;
         }
@@ -196,12 +343,9 @@ int32_t StageManager::getStageCount(StageStatus status) const {
 bool StageManager::isLastSection(int32_t stageId, int32_t sectionId) const {
     // Trailing stages without sections are passed over: the last section of the catalogue is
     // the one after which play wraps around to stage 1.
-    for (auto it = stages.rbegin(); it != stages.rend(); ++it) {
-        if (!it->sections.empty()) {
-            return it->stageId == stageId && it->sections.back().sectionId == sectionId;
-        }
-    }
-    return false;
+    if (catalogue_.lastPlayableStage < 0) return false;
+    const StageData& last = catalogue_.stages[size_t(catalogue_.lastPlayableStage)];
+    return last.stageId == stageId && last.sections.back().sectionId == sectionId;
 }
 
 StageManager::SectionPosition StageManager::getNextSection(int32_t stageId, int32_t sectionId) const {
@@ -219,14 +363,14 @@ StageManager::SectionPosition StageManager::getNextSection(int32_t stageId, int3
 }
 
 void StageManager::debugClearSections(int32_t count) {
-    int32_t left = count;
-    for (const StageData& stage : stages) {
+    std::vector<StatusChange> changes;
+    for (const StageData& stage : catalogue_.stages) {
         for (const SectionData& section : stage.sections) {
-            if (left < 1) return;
-            setSectionStatus(stage.stageId, section.sectionId, Cleared);
-            --left;
+            if (int32_t(changes.size()) >= count) break;
+            changes.push_back({stage.stageId, section.sectionId, Cleared});
         }
     }
+    setSectionStatuses(changes);
 }
 
 // --- progress -------------------------------------------------------------------------------
@@ -236,14 +380,32 @@ int32_t StageManager::getSectionStatus(int32_t stageId, int32_t sectionId) const
 }
 
 void StageManager::setSectionStatus(int32_t stageId, int32_t sectionId, StageStatus status) {
-    store().setInt(statusKey(stageId, sectionId), status);
+    setSectionStatuses({{stageId, sectionId, status}});
 }
 
 void StageManager::setSectionStatuses(const std::vector<StatusChange>& changes) {
     std::vector<std::pair<std::string, int>> values;
+    std::unordered_map<uint64_t, int32_t> before;  // each section's stored status before the write
     values.reserve(changes.size());
-    for (const StatusChange& change : changes) values.emplace_back(statusKey(change.stageId, change.sectionId), change.status);
-    store().setInts(values);
+    for (const StatusChange& change : changes) {
+        const uint64_t key = (uint64_t(uint32_t(change.stageId)) << 32) | uint32_t(change.sectionId);
+        if (before.count(key) == 0) before.emplace(key, getSectionStatus(change.stageId, change.sectionId));
+        values.emplace_back(statusKey(change.stageId, change.sectionId), change.status);
+    }
+    if (values.size() == 1) {
+        store().setInt(values[0].first, values[0].second);
+    } else {
+        store().setInts(values);
+    }
+    // What the store now reads, whatever it did with the write (a closed store drops it).
+    for (const auto& [key, status] : before) {
+        const auto stageId = static_cast<int32_t>(static_cast<uint32_t>(key >> 32));
+        const auto sectionId = static_cast<int32_t>(static_cast<uint32_t>(key));
+        const int32_t now = getSectionStatus(stageId, sectionId);
+        if (now == status) continue;
+        count(stageId, sectionId, status, -1);
+        count(stageId, sectionId, now, 1);
+    }
 }
 
 int32_t StageManager::getLastPlayedStage() const {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue_reader.h"
+#include "catalogue/launch_document.h"
 #include "catalogue/stage_manager.h"
 #include "engine/backend/input_script.h"
 #include "engine/core/director.h"
@@ -15,6 +17,7 @@
 #include "engine/platform/key_value_store.h"
 #include "engine/testing/harness.h"
 #include "remote/remote_settings.h"
+#include "remote/saved_document.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 #include "util/util_string.h"
@@ -44,11 +47,64 @@ engine::FileUtils& engineFiles() {
     return engine::Director::getInstance().getFileUtils();
 }
 
-// Loads the saved catalogue and asks every query of every stage, section and group.
+bool sameText(const CatalogueText& a, const CatalogueText& b) { return a.view() == b.view(); }
+
+bool sameStage(const StageManager::StageData& a, const StageManager::StageData& b) {
+    if (a.stageId != b.stageId || a.groupIndex != b.groupIndex || !sameText(a.stageName, b.stageName) ||
+        !sameText(a.illust, b.illust) || a.sections.size() != b.sections.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.sections.size(); ++i) {
+        const StageManager::SectionData& x = a.sections[i];
+        const StageManager::SectionData& y = b.sections[i];
+        if (x.sectionId != y.sectionId || !sameText(x.sectionName, y.sectionName) || !sameText(x.question, y.question) ||
+            !sameText(x.answer, y.answer) || !sameText(x.answerImage, y.answerImage) || !sameText(x.hint, y.hint) ||
+            !(x.answerCentre == y.answerCentre) || !(x.answerSize == y.answerSize)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Equal as the settings read them: RapidJSON's fast number parse may miss a double by its last
+// bit, which no setting (a float at most) can see.
+bool sameSetting(const rapidjson::Value& a, const rapidjson::Value& b) {
+    if (a.IsDouble() || b.IsDouble()) return a.IsNumber() && b.IsNumber() && float(a.GetDouble()) == float(b.GetDouble());
+    if (a.IsObject() != b.IsObject() || a.IsArray() != b.IsArray()) return false;
+    if (a.IsObject()) {
+        if (a.MemberCount() != b.MemberCount()) return false;
+        for (auto x = a.MemberBegin(), y = b.MemberBegin(); x != a.MemberEnd(); ++x, ++y) {
+            if (!(x->name == y->name) || !sameSetting(x->value, y->value)) return false;
+        }
+        return true;
+    }
+    if (a.IsArray()) {
+        if (a.Size() != b.Size()) return false;
+        for (rapidjson::SizeType i = 0; i < a.Size(); ++i) {
+            if (!sameSetting(a[i], b[i])) return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
+// The same settings and the same catalogue.
+bool sameDocument(const DocumentContents& a, const DocumentContents& b) {
+    const CatalogueContents& x = a.catalogue;
+    const CatalogueContents& y = b.catalogue;
+    if (!sameSetting(a.settings, b.settings) || a.dataPlayable != b.dataPlayable || x.stages.size() != y.stages.size() || x.groupCount != y.groupCount ||
+        x.hasTutorial != y.hasTutorial || (x.hasTutorial && !sameStage(x.tutorial, y.tutorial))) {
+        return false;
+    }
+    for (size_t i = 0; i < x.stages.size(); ++i) {
+        if (!sameStage(x.stages[i], y.stages[i])) return false;
+    }
+    return true;
+}
+
+// Asks every query of every stage, section and group.
 void walkCatalogue() {
     StageManager& stages = Singleton<StageManager>::getInstance();
-    stages.clearCatalogue();
-    stages.initialize();
     for (const StageManager::StageData& stage : stages.getStages()) {
         stages.getStageData(stage.stageId);
         stages.getStageStatus(stage.stageId);
@@ -71,16 +127,40 @@ void walkCatalogue() {
 }  // namespace
 
 void configDocument(const uint8_t* data, size_t size) {
-    engine::FileUtils& files = engineFiles();
+    engineFiles();
     const std::string body = text(data, size);
-    const std::string saved = files.getWritablePath() + "data.json";
+    const SavedDocument saved = SavedDocument::inWritableDirectory();
     RemoteSettings& settings = Singleton<RemoteSettings>::getInstance();
+    StageManager& stages = Singleton<StageManager>::getInstance();
     settings.reset();
-    files.removeFile(saved);
-    settings.applyConfigurationDocument(body);
+    engine::Director::getInstance().getFileUtils().removeFile(saved.path());
+
+    // Both parsers read the same document out of the bytes, or both refuse them.
+    for (const bool review : {false, true}) {
+        std::string fast = body;
+        std::string reference = body;
+        DocumentContents fastContents;
+        DocumentContents referenceContents;
+        const bool fastRead = readDocument(fast, review, fastContents);
+        require(fast == body, "the bytes stay as they were");
+        require(fastRead == readDocument(reference, review, referenceContents, DocumentParser::RapidJson),
+                "both parsers take the document or both refuse it");
+        require(sameDocument(fastContents, referenceContents), "both parsers read the same document");
+    }
+
+    ConfigAnswer answer;
+    answer.kind = ConfigAnswer::Kind::Fetched;
+    answer.body = body;
+    LaunchDocument reading = readLaunchDocument(answer, false, saved, "enazo_riddles");
+    if (reading.settingsTaken) settings.takeSettings(reading.settings);
+    require(reading.saved == saved.exists(), "a document is saved exactly when it is taken");
+    stages.clearCatalogue();
+    stages.install(std::move(reading.catalogue));
     walkCatalogue();
     // The same bytes as a saved file an older game kept, taken or not.
-    require(files.writeStringToFile(body, saved), "data.json written");
+    require(saved.replace(body), "data.json written");
+    stages.clearCatalogue();
+    stages.initStageData();
     walkCatalogue();
 }
 

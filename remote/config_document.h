@@ -1,6 +1,7 @@
-// config_document.h — reading the JSON documents that come from outside (the configuration
-// document, its saved copy "data.json", the consent document). Depends on RapidJSON and the
-// engine log.
+// config_document.h — the rules the JSON documents that come from outside are read by: the
+// consent document's parse, the configuration document's settings members (the catalogue reader
+// parses that document and hands them over), the byte order mark and the log line. Depends on
+// RapidJSON and the engine log.
 //
 // One rule for every reader: a member that is absent or of another JSON type reads as its
 // fallback, so a malformed document yields defaults and never trips RapidJSON's asserts.
@@ -11,7 +12,6 @@
 #include <string>
 
 #include <rapidjson/document.h>
-#include <rapidjson/reader.h>
 
 namespace config_document {
 
@@ -28,29 +28,6 @@ size_t byteOrderMarkLength(const std::string& text);
 
 // Writes the log line "parse error!!".
 void reportParseError();
-
-// The deepest nesting a recursive parse is let reach: deeper, it could exhaust the stack.
-inline constexpr int kMaxRecursiveDepth = 128;
-
-// Same rules as parseObject, without building a document: text is parsed in place (and so
-// changed) and its events go to `handler` (a RapidJSON SAX handler), whose strings point into
-// text. Returns true when it parsed and the handler answers topLevelIsObject(); the caller
-// writes the log line when it gives up.
-// A recursive parse is the faster one; its handler must refuse (return false from StartObject
-// and StartArray) to go deeper than kMaxRecursiveDepth, and the text must then be parsed again,
-// iteratively, from a fresh copy.
-template <class Handler>
-bool parseObjectInPlace(std::string& text, Handler& handler, bool recursive) {
-    const size_t skip = byteOrderMarkLength(text);
-    constexpr unsigned kFlags = rapidjson::kParseInsituFlag;
-    rapidjson::InsituStringStream stream(text.data() + skip);
-    rapidjson::Reader reader;
-    const rapidjson::ParseResult result = recursive ? reader.Parse<kFlags>(stream, handler)
-                                                    : reader.Parse<kFlags | rapidjson::kParseIterativeFlag>(stream, handler);
-    // The parse ends at the first zero byte, which must be the one after the text: a zero byte
-    // inside it is refused (no pass over the text to look for one first).
-    return !result.IsError() && skip + stream.Tell() == text.size() && handler.topLevelIsObject();
-}
 
 // The member `key` of `object` when it is of the wanted kind, else nullptr (also when
 // `object` is not an object).

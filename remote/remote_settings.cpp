@@ -1,15 +1,15 @@
 #include "remote/remote_settings.h"
 
+#include <memory>
+
 #include <rapidjson/document.h>
 
-#include "player/player_flags.h"
 #include "engine/core/director.h"
-#include "engine/core/log.h"
-#include "engine/platform/file_utils.h"
 #include "engine/platform/http_client.h"
 #include "engine/platform/key_value_store.h"
 #include "host/native_manager.h"
 #include "remote/config_document.h"
+#include "remote/saved_document.h"
 
 namespace {
 
@@ -57,10 +57,6 @@ std::string withoutTrailingSlash(const std::string& host) {
     return out;
 }
 
-std::string savedDocumentPath() {
-    return engine::Director::getInstance().getFileUtils().getWritablePath() + "data.json";
-}
-
 engine::KeyValueStore& store() {
     return engine::Director::getInstance().getKeyValueStore();
 }
@@ -77,26 +73,12 @@ bool isHeaderSafe(const std::string& value) {
 // The conditional headers for the saved document; none when no document is saved.
 std::vector<std::string> conditionalHeaders() {
     std::vector<std::string> headers;
-    if (!engine::Director::getInstance().getFileUtils().isFileExist(savedDocumentPath())) return headers;
+    if (!SavedDocument::inWritableDirectory().exists()) return headers;
     const std::string etag = store().getString(kSavedETagKey, "");
     const std::string lastModified = store().getString(kSavedLastModifiedKey, "");
     if (isHeaderSafe(etag)) headers.push_back("If-None-Match: " + etag);
     if (isHeaderSafe(lastModified)) headers.push_back("If-Modified-Since: " + lastModified);
     return headers;
-}
-
-// Kept after the file is written: a crash in between leaves the new file with the old
-// validators, which only costs a full download next time.
-void keepValidators(const engine::HttpResponse& response) {
-    for (const auto& [key, header] : {std::make_pair(kSavedETagKey, "etag"),
-                                      std::make_pair(kSavedLastModifiedKey, "last-modified")}) {
-        const std::string value = response.header(header);
-        if (isHeaderSafe(value)) {
-            store().setString(key, value);
-        } else {
-            store().remove(key);
-        }
-    }
 }
 
 void send(const RemoteSettings& settings, const std::string& url,
@@ -110,14 +92,6 @@ void send(const RemoteSettings& settings, const std::string& url,
     request.maxBodyBytes = kMaxDocumentBytes;
     request.onResponse = std::move(handler);
     engine::Director::getInstance().getHttpClient().send(std::move(request));
-}
-
-// A JSON object that is no configuration document (a maintenance notice, an empty object from
-// a bad deploy) must not replace the saved catalogue: it would leave the player no stages.
-bool carriesCatalogue(const rapidjson::Document& doc) {
-    if (config_document::findArray(doc, "data")) return true;
-    engine::logLine("the configuration document has no \"data\" array; the saved one is kept");
-    return false;
 }
 
 // Fills the settings from a configuration document.
@@ -178,48 +152,67 @@ void RemoteSettings::reset() {
     *this = RemoteSettings();
 }
 
-void RemoteSettings::initialize(const std::string& category, const std::string& appName,
-                         std::function<void()> continuation) {
-    fetchDocument(category, appName, [this, continuation = std::move(continuation)](bool) {
-        if (Singleton<PlayerFlags>::getInstance().isConsent()) {
-            if (continuation) continuation();
-        } else {
-            fetchConsentTexts(continuation);
-        }
+void RemoteSettings::fetchLaunchDocuments(const std::string& category, const std::string& appName,
+                                          bool withConsentTexts, std::function<void(LaunchAnswers)> done) {
+    // Both requests are in flight together; whichever ends last hands the two answers on.
+    struct Waiting {
+        LaunchAnswers answers;
+        int pending = 0;
+        std::function<void(LaunchAnswers)> done;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    waiting->done = std::move(done);
+    waiting->pending = withConsentTexts ? 2 : 1;
+    const auto ended = [waiting] {
+        if (--waiting->pending == 0 && waiting->done) waiting->done(std::move(waiting->answers));
+    };
+    fetchDocument(category, appName, [waiting, ended](ConfigAnswer answer) {
+        waiting->answers.document = std::move(answer);
+        ended();
+    });
+    if (!withConsentTexts) return;
+    send(*this, withoutTrailingSlash(consentHost) + "/txt/gdpr_v1", [waiting, ended](const engine::HttpResponse& response) {
+        if (response.succeed) waiting->answers.consentBody = response.body;
+        ended();
     });
 }
 
 void RemoteSettings::fetchDocument(const std::string& category, const std::string& appName,
-                                   std::function<void(bool)> done) {
+                                   std::function<void(ConfigAnswer)> done) {
     const std::string url = withoutTrailingSlash(configHost) + "/" +
                             encodePathSegment(category) + "/" + encodePathSegment(appName) +
                             ".json";
-    auto handle = [this, done = std::move(done)](const engine::HttpResponse& response) {
-        bool taken = false;
+    auto handle = [done = std::move(done)](const engine::HttpResponse& response) {
+        ConfigAnswer answer;
         if (response.statusCode == kNotModified) {
-            // Nothing new: the saved document is the current one, settings included.
-            taken = takeDocument(
-                engine::Director::getInstance().getFileUtils().getStringFromFile(savedDocumentPath()), false);
-        } else if (response.succeed && applyConfigurationDocument(response.body)) {
-            keepValidators(response);
-            taken = true;
+            answer.kind = ConfigAnswer::Kind::NotModified;
+        } else if (response.succeed) {
+            answer.kind = ConfigAnswer::Kind::Fetched;
+            answer.body = response.body;
+            answer.etag = response.header("etag");
+            answer.lastModified = response.header("last-modified");
         }
-        if (done) done(taken);
+        if (done) done(std::move(answer));
     };
     send(*this, url, std::move(handle), conditionalHeaders());
 }
 
-bool RemoteSettings::applyConfigurationDocument(const std::string& body) {
-    return takeDocument(body, true);
+void RemoteSettings::takeSettings(const rapidjson::Value& settings) {
+    readSettings(settings);
+    NativeManager::setupRectangle(kRectangleSlots, {needSetupAdg(), use_other_rectangle_id});
 }
 
-bool RemoteSettings::takeDocument(const std::string& body, bool save) {
-    rapidjson::Document doc;
-    if (!config_document::parseObject(body, doc) || !carriesCatalogue(doc)) return false;
-    if (save) engine::Director::getInstance().getFileUtils().writeStringToFile(body, savedDocumentPath());
-    readSettings(doc);
-    NativeManager::setupRectangle(kRectangleSlots, {needSetupAdg(), use_other_rectangle_id});
-    return true;
+// Kept after the file is written: a crash in between leaves the new file with the old
+// validators, which only costs a full download next time.
+void RemoteSettings::keepValidators(const ConfigAnswer& answer) {
+    for (const auto& [key, value] : {std::make_pair(kSavedETagKey, &answer.etag),
+                                     std::make_pair(kSavedLastModifiedKey, &answer.lastModified)}) {
+        if (isHeaderSafe(*value)) {
+            store().setString(key, *value);
+        } else {
+            store().remove(key);
+        }
+    }
 }
 
 bool RemoteSettings::applyConsentDocument(const std::string& body) {
@@ -227,14 +220,6 @@ bool RemoteSettings::applyConsentDocument(const std::string& body) {
     if (!config_document::parseObject(body, doc)) return false;
     readConsent(*this, doc);
     return true;
-}
-
-void RemoteSettings::fetchConsentTexts(std::function<void()> completion) {
-    send(*this, withoutTrailingSlash(consentHost) + "/txt/gdpr_v1",
-         [this, completion = std::move(completion)](const engine::HttpResponse& response) {
-             if (response.succeed) applyConsentDocument(response.body);
-             if (completion) completion();
-         });
 }
 
 void RemoteSettings::readSettings(const rapidjson::Value& doc) {

@@ -1,11 +1,8 @@
 // remote_settings.h — the settings of the remote configuration document, each named by the JSON key
-// that fills it, plus the consent texts. Filled once per launch when the document arrives.
-// Depends on the engine's HTTP client and file utilities, RapidJSON (config_document.h),
-// PlayerFlags (consent) and NativeManager (ad views).
-//
-// NOTE: a failed request, an error status, a body that is no JSON object or an object without
-// a "data" array changes nothing: neither the settings nor the saved "data.json". The
-// continuation runs all the same.
+// that fills it, plus the consent texts, and the two requests that bring them at launch. The
+// document itself is read by the catalogue (catalogue/launch_document.h), which reads it once
+// for both and hands the settings down here. Depends on the engine's HTTP client, RapidJSON
+// (config_document.h), SavedDocument (validators) and NativeManager (ad views).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +16,27 @@
 
 #include "util/singleton.h"
 
+// What the configuration request brought.
+struct ConfigAnswer {
+    enum class Kind {
+        Failed,       // no answer, an error status, a body past the cap: nothing to read
+        Fetched,      // a document: `body`, to be read
+        NotModified,  // 304: the saved document is the current one
+    };
+    Kind kind = Kind::Failed;
+    std::string body;
+    // The validators of a fetched answer, kept with the document when it is saved.
+    std::string etag;
+    std::string lastModified;
+};
+
+// What the two launch requests brought, for the game to take in this order.
+struct LaunchAnswers {
+    ConfigAnswer document;
+    // The body of the consent document, when it was asked for and came.
+    std::optional<std::string> consentBody;
+};
+
 class RemoteSettings {
 public:
     struct ConsentPartner {
@@ -27,31 +45,27 @@ public:
         std::string termsUrl;    // "t", or "nothing"
     };
 
-    // Fetches "/<category>/<appName>.json" from the configuration host and returns at once;
-    // `continuation` runs exactly once, on the engine thread, after the attempt has ended.
-    // A document that parses as an object with a "data" array replaces "data.json" and fills
-    // the settings; the consent texts are fetched first when consent is not given. The two
-    // names are percent-encoded, so each stays one path segment whatever it holds.
-    // The request is conditional when a document is saved (If-None-Match, If-Modified-Since
-    // from the answer that brought it): a 304 keeps the saved file and reads the settings
-    // from it.
-    void initialize(const std::string& category, const std::string& appName,
-                    std::function<void()> continuation);
-    // The document part of initialize, without the consent step: `done` runs exactly once, on
-    // the engine thread, with true when a document was taken (saved and read into the
-    // settings), false when the attempt left everything as it was.
+    // Asks the configuration host for "/<category>/<appName>.json" and, when
+    // `withConsentTexts`, the consent host for its texts ("/txt/gdpr_v1") at the same time, so a host that
+    // stalls costs one time-out, not two. Returns at once; `done` runs exactly once, on the
+    // engine thread, when both requests have ended, however they ended. The two names are
+    // percent-encoded, so each stays one path segment whatever it holds. The request is
+    // conditional when a document is saved (If-None-Match, If-Modified-Since from the answer
+    // that brought it).
+    void fetchLaunchDocuments(const std::string& category, const std::string& appName, bool withConsentTexts,
+                              std::function<void(LaunchAnswers)> done);
+    // The configuration request alone; `done` runs exactly once, on the engine thread.
     void fetchDocument(const std::string& category, const std::string& appName,
-                       std::function<void(bool)> done);
-    // Takes the body of a configuration document as a fetched one: when it parses as an object
-    // with a "data" array it replaces "data.json" and fills the settings (returns true);
-    // anything else changes nothing (false).
-    bool applyConfigurationDocument(const std::string& body);
+                       std::function<void(ConfigAnswer)> done);
+    // Takes a configuration document's settings (read by the catalogue reader: an object with
+    // its "status_android" and "trap_android") and prepares the host's ad views for them.
+    void takeSettings(const rapidjson::Value& settings);
+    // Keeps the validators of the answer that brought the document just saved, for the next
+    // launch's conditional request.
+    static void keepValidators(const ConfigAnswer& answer);
     // Takes the body of a consent document as a fetched one: when it parses as an object, the
     // message is set and the partners appended (returns true); else nothing changes.
     bool applyConsentDocument(const std::string& body);
-    // Fetches the consent texts ("/txt/gdpr_v1" on the consent host) and appends the
-    // partners; `completion` runs exactly once when the request has ended, however it ended.
-    void fetchConsentTexts(std::function<void()> completion);
     // Fills the settings and the trap timing table from a configuration document, as a
     // fetched document does.
     void readSettings(const rapidjson::Value& doc);
@@ -97,10 +111,6 @@ public:
     long requestTimeoutSeconds;
 
 private:
-    // Reads a configuration document's settings when it is one, writing it as "data.json"
-    // first when `save`; false (nothing changed) when it is not.
-    bool takeDocument(const std::string& body, bool save);
-
     friend class Singleton<RemoteSettings>;
     RemoteSettings();
 };

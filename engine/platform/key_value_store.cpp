@@ -352,4 +352,16 @@ bool KeyValueStore::remove(const std::string& key) { return impl_->write(key, Im
 
 bool KeyValueStore::contains(const std::string& key) const { return impl_->lookup(key).type >= 0; }
 
+bool KeyValueStore::forEachInt(const std::string& prefix,
+                               const std::function<void(const std::string&, int)>& visit) const {
+    // Closed, every read gives its default: nothing is stored.
+    if (!impl_->active) return true;
+    if (!impl_->complete) return false;
+    for (const auto& [key, stored] : impl_->cache) {
+        if (stored.type != kInt || stored.number < INT_MIN || stored.number > INT_MAX) continue;
+        if (key.compare(0, prefix.size(), prefix) == 0) visit(key, static_cast<int>(stored.number));
+    }
+    return true;
+}
+
 }  // namespace engine

@@ -14,6 +14,7 @@
 // The store belongs to one thread (the engine thread); the writer thread is its own.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,6 +61,10 @@ public:
     bool remove(const std::string& key);
     // True when the key holds a value of any type.
     bool contains(const std::string& key) const;
+    // Calls visit(key, value) for every key starting with prefix whose value getInt reads (an
+    // int), in no particular order, without touching SQLite. Returns false, visiting nothing,
+    // when the store could not be read whole at open and so cannot list its keys.
+    bool forEachInt(const std::string& prefix, const std::function<void(const std::string&, int)>& visit) const;
 
 private:
     struct Impl;

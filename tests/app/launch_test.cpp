@@ -1,6 +1,7 @@
 // Start-up: the launch sequence, first-boot seeding, the splash, the configuration
 // continuation with and without consent or network, the consent step and the app going to
 // the background.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -331,7 +332,12 @@ TEST_F(Launch, AnObjectWithoutACatalogueKeepsTheSavedOne) {
     launchAndConfigure();
     const std::string saved = engine::Director::getInstance().getFileUtils().getStringFromFile(
         writableDir + "data.json");
-    for (const char* body : {"{}", R"({"error":"maintenance"})", R"({"data": "none"})"}) {
+    for (const char* body : {"{}", R"({"error":"maintenance"})", R"({"data": "none"})",
+                             // Catalogues with nothing to play.
+                             R"({"status_android": {"share_link": "x"}, "data": []})",
+                             R"({"status_android": {"share_link": "x"}, "data": [1, 2, 3]})",
+                             R"({"status_android": {"share_link": "x"}, "data": [{"stageId": 1, "section": [{"sectionId": 1, "answer": ""}]},
+                                 {"stageId": 0, "section": [{"sectionId": 1, "answer": "the tutorial alone"}]}]})"}) {
         SCOPED_TRACE(body);
         boot();
         server->on(kConfigPath, jsonReply(body));
@@ -352,6 +358,37 @@ TEST_F(Launch, AnObjectWithoutACatalogueKeepsTheSavedOne) {
     EXPECT_FALSE(play->getSectionRecord().question.empty());
 }
 
+// A first launch whose document has nothing to play plays the catalogue built in, and saves
+// nothing: the next document that has stages replaces it.
+TEST_F(Launch, FirstLaunchGivenNothingToPlayKeepsTheBuiltInCatalogue) {
+    server->on(kConfigPath, jsonReply(R"({"status_android": {"share_link": "x"}, "data": []})"));
+    giveConsent();
+    launchAndConfigure();
+    ASSERT_NE(screen<TopScene>(), nullptr);
+    EXPECT_EQ(loadedStageNames(), sampleStageNames("enazo_riddles.json"));
+    EXPECT_FALSE(engine::Director::getInstance().getFileUtils().isFileExist(writableDir + "data.json"));
+    EXPECT_EQ(Singleton<RemoteSettings>::getInstance().share_link, "");
+}
+
+// A document of some hundreds of kilobytes is read on a thread of its own; the launch goes on
+// as with a small one, and the next launch reads the saved copy the same way.
+TEST_F(Launch, ALargeDocumentIsReadOffTheEngineThreadAndPlayed) {
+    std::string large = kCatalogue;
+    large.insert(large.find('{') + 1, R"("notes": ")" + std::string(400 * 1024, 'n') + R"(",)");
+    server->on(kConfigPath, jsonReply(large));
+    giveConsent();
+    launchAndConfigure();
+    ASSERT_NE(screen<TopScene>(), nullptr);
+    EXPECT_EQ(stages().getAllStageCount(), 5);
+    EXPECT_EQ(Singleton<RemoteSettings>::getInstance().share_link, "https://enazo.example.com/app");
+
+    boot();
+    pointHostsAt(kDeadHost);
+    launchAndConfigure();
+    ASSERT_NE(screen<TopScene>(), nullptr);
+    EXPECT_EQ(stages().getAllStageCount(), 5);
+}
+
 // Some editors save with a byte order mark: the document is taken, and so is the saved copy.
 TEST_F(Launch, ADocumentWithAByteOrderMarkIsPlayed) {
     server->on(kConfigPath, jsonReply(std::string("\xEF\xBB\xBF") + kCatalogue));
@@ -362,8 +399,9 @@ TEST_F(Launch, ADocumentWithAByteOrderMarkIsPlayed) {
 }
 
 // A host that accepts and then stalls, or trickles a byte at a time, must not hold the splash:
-// the launch's own time-outs end both requests and the saved catalogue is played.
-TEST_F(Launch, StalledOrTricklingHostReachesTheTopScreenWithTheSavedCatalogue) {
+// the two launch requests are in flight together, so the launch's own time-out ends both at once
+// and the saved catalogue is played.
+TEST_F(Launch, StalledOrTricklingHostReachesTheTopScreenWithinOneTimeOut) {
     serveAll();
     host->onCall("checkGDPR", [] { NativeCallbacks::statusNone(); });
     launchAndConfigure();
@@ -382,17 +420,51 @@ TEST_F(Launch, StalledOrTricklingHostReachesTheTopScreenWithTheSavedCatalogue) {
                           Case{"trickling", trickling, false}}) {
         SCOPED_TRACE(c.what);
         boot();
+        RemoteSettings& settings = Singleton<RemoteSettings>::getInstance();
         if (c.buildTimeouts) {
-            Singleton<RemoteSettings>::getInstance().connectTimeoutSeconds = ENAZO_CONNECT_TIMEOUT_SECONDS;
-            Singleton<RemoteSettings>::getInstance().requestTimeoutSeconds = ENAZO_REQUEST_TIMEOUT_SECONDS;
+            settings.connectTimeoutSeconds = ENAZO_CONNECT_TIMEOUT_SECONDS;
+            settings.requestTimeoutSeconds = ENAZO_REQUEST_TIMEOUT_SECONDS;
         }
+        const std::chrono::duration<double> timeOut(settings.requestTimeoutSeconds);
         host->onCall("checkGDPR", [] { NativeCallbacks::statusNone(); });
         server->on(kConfigPath, c.reply);
         server->on(kConsentPath, c.reply);
-        launchAndConfigure();
+        const int consentRequests = server->hits(kConsentPath);
+        const auto start = std::chrono::steady_clock::now();
+        launch();
+        // The consent texts are asked for while the document is still on its way.
+        ASSERT_TRUE(harness->stepUntil([&] { return server->hits(kConsentPath) > consentRequests; }, 15.0));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, timeOut / 2);
+        EXPECT_EQ(host->count("hideFooterBanner"), 0u);
+
+        ASSERT_TRUE(harness->stepUntil([this] { return host->count("hideFooterBanner") > 0; }, 30.0));
+        // Two time-outs in turn would take twice as long.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, timeOut * 1.9);
+        settle();
         EXPECT_NE(screen<TopScene>(), nullptr);
         EXPECT_EQ(stages().getAllStageCount(), 5);
     }
+}
+
+// Whatever order the two answers come in, the game takes the settings (and prepares the ad
+// views for them), then the consent texts, then the catalogue, as it did one request at a time.
+TEST_F(Launch, AnswersAreTakenSettingsFirstThenConsentTextsThenTheCatalogue) {
+    Reply lateDocument = jsonReply(kCatalogue);
+    lateDocument.delayMs = 400;
+    server->on(kConfigPath, lateDocument);
+    server->on(kConsentPath, jsonReply(kConsentDocument));
+    std::string messageAtSetUp = "not asked";
+    host->onCall("setupRectangle", [&] { messageAtSetUp = Singleton<RemoteSettings>::getInstance().consentMessage; });
+    launchAndConfigure();
+    EXPECT_EQ(messageAtSetUp, "") << "the ad views are prepared before the consent texts are taken";
+    EXPECT_EQ(Singleton<RemoteSettings>::getInstance().consentMessage,
+              "%D_NAME% and its partners use data to show ads.");
+    EXPECT_EQ(Singleton<RemoteSettings>::getInstance().share_link, "https://enazo.example.com/app");
+    std::vector<std::string> order;
+    for (const auto& call : host->calls()) {
+        if (call.method == "setupRectangle" || call.method == "hideFooterBanner") order.push_back(call.method);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"setupRectangle", "hideFooterBanner"}));
 }
 
 TEST_F(Launch, FirstConsentLeadsIntoTheTutorialSection) {

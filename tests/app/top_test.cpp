@@ -11,6 +11,7 @@
 #include "engine/widgets/sprite.h"
 #include "host/native_callbacks.h"
 #include "play/play_scene.h"
+#include "remote/saved_document.h"
 #include "settings/settings_popup.h"
 #include "tests/app/launch_fixture.h"
 
@@ -294,7 +295,9 @@ TEST_F(TopScreen, StartWithoutItsSectionStaysAndSaysSo) {
         SCOPED_TRACE(language);
         boot();
         host->answer("getLanguageCode", std::string(language));
-        server->on(kConfigPath, jsonReply(emptyCatalogue));
+        // Saved by an older game: a fetched document without stages no longer replaces any.
+        ASSERT_TRUE(SavedDocument::inWritableDirectory().replace(emptyCatalogue));
+        pointHostsAt(launch_test::kDeadHost);
         Singleton<PlayerFlags>::getInstance().updateConsent();
         launchAndConfigure();
         auto shown = screen<TopScene>();

@@ -229,6 +229,36 @@ TEST_F(CatalogueLoad, UnreadableDocumentsLogAndLoadNothing) {
     }
 }
 
+// Some texts strict JSON takes and the fast parser refuses: they read as they always did.
+TEST_F(CatalogueLoad, DocumentsOnlyTheStrictParserTakesReadAsBefore) {
+    struct Case {
+        const char* name;
+        std::string document;
+        int32_t stageId;
+        const char* stageName;
+    };
+    const std::string section = R"("section":[{"sectionId":1,"answer":"a"}])";
+    const std::vector<Case> cases = {
+        {"a name that is no UTF-8", "{\"data\":[{\"stageId\":4,\"stageName\":\"caf\xe9\"," + section + "}]}", 4,
+         "caf\xe9"},
+        {"an id past 64 bits reads as absent",
+         R"({"data":[{"stageId":99999999999999999999999,"stageName":"x",)" + section + "}]}", 1, "x"},
+        {"nesting past a thousand levels",
+         "{\"pad\":" + std::string(1500, '[') + std::string(1500, ']') + R"(,"data":[{"stageId":2,"stageName":"y",)" +
+             section + "}]}",
+         2, "y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager.clearCatalogue();
+        EXPECT_EQ(load(c.document), "");
+        ASSERT_EQ(manager.getStages().size(), 1u);
+        EXPECT_EQ(manager.getStages()[0].stageId, c.stageId);
+        EXPECT_EQ(manager.getStages()[0].stageName, c.stageName);
+        EXPECT_EQ(manager.getAllStageCount(), 1);
+    }
+}
+
 // Before a document was ever saved the built-in catalogue is read; a saved file, even a
 // broken one, is what it always was.
 TEST_F(CatalogueLoad, MissingFileLoadsTheBuiltInCatalogue) {

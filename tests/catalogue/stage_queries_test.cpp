@@ -225,4 +225,73 @@ TEST_F(StageQueries, ClearShortcutClearsTheFirstSectionsInOrder) {
     EXPECT_EQ(manager.getStageCount(Status::Cleared), 5);
 }
 
+// The counts are kept, not recounted: counted from the stored rows when a catalogue comes and
+// moved with every write, they always say what a walk over every section would.
+TEST_F(StageQueries, KeptCountsSayWhatAWalkOverEverySectionSays) {
+    engine::KeyValueStore& store = engine::Director::getInstance().getKeyValueStore();
+    // Written before the catalogue is there, as by an earlier launch; some rows are no status.
+    store.setInt("StageStatus1-1", Status::Cleared);
+    store.setInt("StageStatus2-2", Status::Open);
+    store.setInt("StageStatus2-3", 7);
+    store.setString("StageStatus3-1", "2");
+    store.setInt("StageStatus01-2", Status::Cleared);  // another key than stage 1's section 2
+    store.setInt("StageStatus9-1", Status::Cleared);   // no such stage
+    store.setBool("StageStatusFlag", true);
+    // Stage 2 twice: a walk meets both, the group counts take the last one by id.
+    loadStages({{1, 1, 2}, {2, 1, 3}, {3, 2, 1}, {2, 2, 3}});
+
+    const auto expectWalkedCounts = [this] {
+        std::map<int32_t, int32_t> byStatus;
+        for (const StageManager::StageData& stage : manager.getStages()) {
+            for (const StageManager::SectionData& section : stage.sections) {
+                ++byStatus[manager.getSectionStatus(stage.stageId, section.sectionId)];
+            }
+        }
+        for (const Status status : {Status::Locked, Status::Open, Status::Cleared}) {
+            EXPECT_EQ(manager.getStageCount(status), byStatus[status]) << "status " << status;
+        }
+        for (int32_t group = 0; group < manager.getGroupCount(); ++group) {
+            const int32_t before = manager.getStageCountBeforeGroup(group);
+            int32_t cleared = 0;
+            for (int32_t id = before + 1; id <= before + manager.getGroupStageCount(group); ++id) {
+                for (const StageManager::SectionData& section : manager.getStageData(id).sections) {
+                    cleared += manager.getSectionStatus(id, section.sectionId) == Status::Cleared;
+                }
+            }
+            EXPECT_EQ(manager.getGroupClearedSectionCount(group), cleared) << "group " << group;
+        }
+    };
+    {
+        SCOPED_TRACE("as installed");
+        expectWalkedCounts();
+        EXPECT_EQ(manager.getStageCount(Status::Cleared), 1);
+        EXPECT_EQ(manager.getStageCount(Status::Open), 2);  // stage 2's section 2, met twice
+    }
+    {
+        SCOPED_TRACE("after writes");
+        manager.setSectionStatus(2, 3, Status::Cleared);  // from a value that is no status
+        manager.setSectionStatus(1, 1, Status::Cleared);  // no change
+        manager.setSectionStatuses({{3, 1, Status::Open}, {3, 1, Status::Cleared}, {1, 2, Status::Open}});
+        manager.setSectionStatus(2, 2, Status::Locked);
+        expectWalkedCounts();
+        EXPECT_EQ(manager.getStageCount(Status::Cleared), 4);
+    }
+    {
+        SCOPED_TRACE("a second document appended");
+        manager.initStageData();
+        expectWalkedCounts();
+    }
+}
+
+// A list that makes its rows as they come into view asks for one stage of a group at a time.
+TEST_F(StageQueries, AGroupsStagesOneAtATime) {
+    loadStages({{1, 1, 1}, {2, 1, 2}, {3, 2, 3}});
+    EXPECT_EQ(manager.getGroupStage(0, 1).stageId, 2);
+    EXPECT_EQ(manager.getGroupStage(1, 0).sections.size(), 3u);
+    for (const auto& [group, k] : std::vector<std::pair<int32_t, int32_t>>{{0, 2}, {0, -1}, {5, 0}}) {
+        EXPECT_EQ(manager.getGroupStage(group, k).stageId, 0) << group << ", " << k;
+        EXPECT_TRUE(manager.getGroupStage(group, k).sections.empty());
+    }
+}
+
 }  // namespace

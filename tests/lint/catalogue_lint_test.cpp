@@ -45,7 +45,7 @@ std::vector<Case> cases() {
     return {
         {"clean", catalogue({section(1), section(2, R"("answer_x": 100, "answer_y": 100, "answer_w": 50, "answer_h": 50)")}), {}},
         {"syntax error", "{\n  \"data\": [\n    {\"stageId\": 1,}\n  ]\n}\n",
-         {"3:19: error: not valid JSON: Missing a name for object member."}},
+         {"3:18: error: remove the comma after 1: nothing follows it in this object"}},
         {"top level not an object", "[1, 2]", {"1:1: error: the document must be an object ({ ... }), not an array"}},
         {"byte order mark", "\xEF\xBB\xBF{}",
          {"1:1: error: the file starts with a byte order mark, which the game cannot read; save it as UTF-8 without one"}},
@@ -103,7 +103,8 @@ std::vector<Case> cases() {
          catalogue({section(1, R"("answer_x": 300, "answer_y": 400, "answer_w": 100, "answer_h": 100)", "see http://"),
                     section(2, R"("answer_x": 100, "answer_y": 100, "answer_w": 50, "answer_h": 50)",
                             "https://127.0.0.1:8443/hint/s01_living_4.png")}),
-         {"2:106: error: hint of section 1 holds \"http\", so the game downloads it as a picture, but it is not an http(s) address"}},
+         {"2:106: error: hint of section 1 holds \"http\", so the game downloads it as a picture, but it is not an http(s) "
+          "address: reword the hint without \"http\", or give only the address"}},
         {"trap timing not from the highest threshold down",
          "{\"data\": [], \"trap_android\": [\n{\"avarage\": 3, \"appear\": 1},\n{\"avarage\": 6, \"appear\": 2},\n"
          "{\"avarage\": 1, \"appear\": 0.5}, 7]}",

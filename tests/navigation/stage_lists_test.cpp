@@ -44,18 +44,30 @@ const Names kCleared{"frame_open.png", "icon_clear.png"};
 
 TEST_F(StageLists, AFreshInstallOpensEveryGroupsFirstStageOnly) {
     showStage();
-    ASSERT_EQ(list().previewCards.size(), 9u);
+    // Each group previews its first three stages; the groups are read from the sample's catalogue.
+    std::vector<std::pair<int, bool>> previews;  // stage id, first of its group
+    for (int group = 0; group < stages().getGroupCount(); ++group) {
+        const auto members = stages().getStageDataByGroup(group);
+        for (size_t i = 0; i < std::min<size_t>(3, members.size()); ++i) previews.emplace_back(members[i].stageId, i == 0);
+    }
+    ASSERT_GT(stages().getGroupCount(), 1);
+    // The blocks below the view are made as they come near: the cards made so far come first.
+    ASSERT_FALSE(list().previewCards.empty());
+    ASSERT_LE(list().previewCards.size(), previews.size());
     for (size_t i = 0; i < list().previewCards.size(); ++i) {
         const auto& card = *list().previewCards[i];
-        const bool first = i % 3 == 0;
-        EXPECT_EQ(card.getTag(), int(i) + 1);
-        EXPECT_EQ(cardImages(card), first ? kOpen : kLocked) << "stage " << card.getTag();
-        EXPECT_EQ(stages().getSectionStatus(card.getTag(), 1), first ? StageManager::Open : StageManager::Locked);
+        EXPECT_EQ(card.getTag(), previews[i].first);
+        EXPECT_EQ(cardImages(card), previews[i].second ? kOpen : kLocked) << "stage " << card.getTag();
+    }
+    for (const auto& [stageId, first] : previews) {
+        EXPECT_EQ(stages().getSectionStatus(stageId, 1), first ? StageManager::Open : StageManager::Locked)
+            << "stage " << stageId;
     }
     // A cleared first section is left alone by the next build.
-    stages().setSectionStatus(4, 1, StageManager::Cleared);
+    const int secondGroupFirst = stages().getStageDataByGroup(1).front().stageId;
+    stages().setSectionStatus(secondGroupFirst, 1, StageManager::Cleared);
     list().resetScroll();
-    EXPECT_EQ(stages().getSectionStatus(4, 1), StageManager::Cleared);
+    EXPECT_EQ(stages().getSectionStatus(secondGroupFirst, 1), StageManager::Cleared);
 }
 
 TEST_F(StageLists, TitleCountsAndCardsFollowTheProgress) {
@@ -63,17 +75,26 @@ TEST_F(StageLists, TitleCountsAndCardsFollowTheProgress) {
         stages().setSectionStatus(1, section, StageManager::Cleared);
     }
     showStage();
-    EXPECT_EQ(titleCount(0), "5/14");
-    EXPECT_EQ(titleCount(1), "0/12");
+    // The totals come from the sample, so that a riddle or stage added to it changes nothing here.
+    auto sectionsOfGroup = [&](int group) {
+        int count = 0;
+        for (const auto& each : stages().getStages()) {
+            if (each.groupIndex == group) count += static_cast<int>(each.sections.size());
+        }
+        return std::to_string(count);
+    };
+    EXPECT_EQ(titleCount(0), "5/" + sectionsOfGroup(0));
+    EXPECT_EQ(titleCount(1), "0/" + sectionsOfGroup(1));
     EXPECT_EQ(cardImages(*list().previewCards[0]), kCleared);
 
-    for (int stageId = 4; stageId <= 6; ++stageId) {
-        for (int section = 1; section <= 4; ++section) {
-            stages().setSectionStatus(stageId, section, StageManager::Cleared);
+    for (const auto& each : stages().getStages()) {
+        if (each.groupIndex != 1) continue;
+        for (const auto& section : each.sections) {
+            stages().setSectionStatus(each.stageId, section.sectionId, StageManager::Cleared);
         }
     }
     list().resetScroll();
-    EXPECT_EQ(titleCount(1), "12/12");
+    EXPECT_EQ(titleCount(1), sectionsOfGroup(1) + "/" + sectionsOfGroup(1));
 }
 
 TEST_F(StageLists, ALockedPreviewStillChoosesItsStage) {
@@ -81,7 +102,7 @@ TEST_F(StageLists, ALockedPreviewStillChoosesItsStage) {
     tapNode(*list().previewCards[1]);
     harness->step(0.6);
     EXPECT_EQ(stage->getSectionList()->stageId, 2);
-    ASSERT_EQ(stage->getSectionList()->cards.size(), 5u);
+    ASSERT_EQ(stage->getSectionList()->cards.size(), stages().getStageData(2).sections.size());
     for (const auto& card : stage->getSectionList()->cards) {
         EXPECT_EQ(cardImages(*card), kLocked);
     }
@@ -98,8 +119,9 @@ TEST_F(StageLists, ATitlePressOpensItsGroupUnlessItMovedMoreThan100) {
         auto shown = popup();
         EXPECT_EQ(bool(shown), c.opens) << "moved " << c.dy;
         if (shown) {
-            ASSERT_EQ(shown->getCards().size(), 3u);
-            EXPECT_EQ(shown->getCards()[0]->getTag(), 4);
+            const auto members = stages().getStageDataByGroup(1);
+            ASSERT_EQ(shown->getCards().size(), members.size());
+            EXPECT_EQ(shown->getCards()[0]->getTag(), members.front().stageId);
         }
     }
 }
@@ -109,7 +131,7 @@ TEST_F(StageLists, TheOpenButtonShowsTheSameStagesAsThePreviewAndCloses) {
     tapNode(*list().openButtons[0]);
     auto shown = popup();
     ASSERT_TRUE(shown);
-    ASSERT_EQ(shown->getCards().size(), 3u);
+    ASSERT_EQ(shown->getCards().size(), stages().getStageDataByGroup(0).size());
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(shown->getCards()[i]->getTag(), list().previewCards[i]->getTag());
         EXPECT_EQ(cardImages(*shown->getCards()[i]), cardImages(*list().previewCards[i]));
@@ -156,7 +178,7 @@ TEST_F(StageLists, ALockedPopupCardGoesThroughOnlyOnThe40thLockedPressInARow) {
     tapNode(locked);
     EXPECT_FALSE(popup());
     harness->step(0.6);
-    EXPECT_EQ(stage->getSectionList()->stageId, 3);
+    EXPECT_EQ(stage->getSectionList()->stageId, stages().getStageDataByGroup(0)[2].stageId);
 }
 
 TEST_F(StageLists, APopupCardHiddenBelowThePanelIsNotPressable) {

@@ -2,6 +2,8 @@
 // per slide, becoming visible again, choosing a section, and the stage scene left under play.
 #include "tests/navigation/nav_fixture.h"
 
+#include <rapidjson/document.h>
+
 #include "app/top_scene.h"
 #include "engine/widgets/label.h"
 #include "play/play_scene.h"
@@ -21,25 +23,47 @@ protected:
         director.pushScene(engine::Scene::create());
         director.popScene();
     }
+    // The sections the game loads (those with an answer) of the sample's tutorial, or of its
+    // numbered stages, counted from the document itself, so that a stage or riddle added to the
+    // sample changes nothing here.
+    static int sampleSectionCount(bool tutorial) {
+        std::ifstream file(std::string(ENAZO_SOURCE_DIR) + "/content/enazo/enazo_riddles.json");
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        rapidjson::Document document;
+        document.Parse(text.c_str());
+        int count = 0;
+        for (const auto& stageObject : document["data"].GetArray()) {
+            if ((stageObject["stageId"].GetInt() == 0) != tutorial) continue;
+            for (const auto& section : stageObject["section"].GetArray()) {
+                if (section["answer"].GetStringLength() > 0) ++count;
+            }
+        }
+        return count;
+    }
     float stageListX() const { return stage->getGroupList()->getPositionX(); }
     float sectionListX() const { return stage->getSectionList()->getPositionX(); }
 };
 
-// The tutorial's two sections count with the 38 numbered ones: every new player plays them.
+// The tutorial's sections count with the numbered ones: every new player plays them.
 TEST_F(StageSceneTest, CounterReadsClearedOverAllSectionsAndRefreshesWhenShownAgain) {
     showStage();
-    ASSERT_EQ(stages().getAllStageCount(), 38);
-    ASSERT_EQ(stages().getStageData(StageManager::kTutorialStageId).sections.size(), 2u);
-    EXPECT_EQ(stage->getCounterLabel()->getString(), "0/40");
+    const int numbered = stages().getAllStageCount();
+    ASSERT_GT(numbered, 1);
+    ASSERT_EQ(numbered, sampleSectionCount(false));
+    const int tutorial = static_cast<int>(stages().getStageData(StageManager::kTutorialStageId).sections.size());
+    ASSERT_EQ(tutorial, sampleSectionCount(true));
+    ASSERT_GE(tutorial, 2);
+    const std::string all = std::to_string(numbered + tutorial);
+    EXPECT_EQ(stage->getCounterLabel()->getString(), "0/" + all);
 
     stages().setSectionStatus(1, 1, StageManager::Cleared);
     coverAndUncover();
-    EXPECT_EQ(stage->getCounterLabel()->getString(), "1/40");
+    EXPECT_EQ(stage->getCounterLabel()->getString(), "1/" + all);
 
     stages().setSectionStatus(0, 1, StageManager::Cleared);
     stages().setSectionStatus(0, 2, StageManager::Open);
     coverAndUncover();
-    EXPECT_EQ(stage->getCounterLabel()->getString(), "2/40");
+    EXPECT_EQ(stage->getCounterLabel()->getString(), "2/" + all);
 }
 
 TEST_F(StageSceneTest, ChoosingAStageSlidesToItsSectionsAndBackLeavesOnlyFromTheStageView) {

@@ -1,6 +1,7 @@
 #include "engine/platform/key_value_store.h"
 
 #include <csignal>
+#include <map>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -320,11 +321,40 @@ TEST(KeyValueStoreTest, AFileWithABrokenPageGivesTheKeysItCanStillRead) {
 
     KeyValueStore store;
     ASSERT_TRUE(store.open(path));
+    EXPECT_FALSE(store.forEachInt("k", [](const std::string&, int) { ADD_FAILURE() << "nothing is listed"; }))
+        << "a store not read whole cannot list its keys";
     for (int i = 0; i < 2000; ++i) store.getInt(key(i), -1);  // the broken page's keys read as absent
     EXPECT_EQ(store.getInt(key(0), -1), 0);
     EXPECT_EQ(store.getInt(key(1999), -1), 1999);
     EXPECT_TRUE(store.setInt("new", 1));
     EXPECT_EQ(store.getInt("new", 0), 1);
+}
+
+// The ints under a prefix, as getInt reads them: from the file and from this run's writes.
+TEST(KeyValueStoreTest, TheIntsUnderAPrefixAreListed) {
+    TempDir tmp;
+    const std::string path = tmp.file("settings.db");
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.open(path));
+        store.setInt("StageStatus1-1", 2);
+        store.setInt("StageStatus1-2", 1);
+        store.setInt("StageStatus2-1", 2);
+        store.setString("StageStatus3-1", "2");
+        store.setBool("StageStatusFlag", true);
+        store.setInt("last_stage", 4);
+    }
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(path));
+    store.setInt("StageStatus4-1", 1);
+    store.remove("StageStatus2-1");
+    store.getInt("StageStatus5-1", 0);  // read, absent: nothing to list
+    std::map<std::string, int> listed;
+    EXPECT_TRUE(store.forEachInt("StageStatus", [&](const std::string& key, int value) { listed[key] = value; }));
+    EXPECT_EQ(listed, (std::map<std::string, int>{{"StageStatus1-1", 2}, {"StageStatus1-2", 1}, {"StageStatus4-1", 1}}));
+
+    store.close();
+    EXPECT_TRUE(store.forEachInt("", [](const std::string&, int) { ADD_FAILURE() << "a closed store holds nothing"; }));
 }
 
 TEST(KeyValueStoreTest, AStoreNeverOpenedOrClosedGivesDefaults) {

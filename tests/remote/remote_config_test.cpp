@@ -27,6 +27,9 @@ const char* const kDocument = R"({
   "data": [{"stageId": 1, "group": 1, "section": [{"sectionId": 1, "answer": "a"}]}]
 })";
 
+// The smallest catalogue with something to play: a document without one keeps the saved one.
+const char* const kPlayable = R"("data":[{"stageId":1,"section":[{"sectionId":1,"answer":"a"}]}])";
+
 int setupRectangleCalls() {
     int calls = 0;
     for (const auto& call : engine::Director::getInstance().getHostChannel().calls()) {
@@ -86,7 +89,7 @@ TEST_F(RemoteConfig, SettingsOfTheWrongTypeReadAsAbsent) {
         info().reset();
         pointAt(*server);
         server->on("/enazo/nazo.json",
-                   jsonReply(std::string(R"({"data":[],"status_android":)") + c.status + "}"));
+                   jsonReply(std::string("{") + kPlayable + R"(,"status_android":)" + c.status + "}"));
         ASSERT_EQ(fetchConfig(), 1);
         EXPECT_EQ(info().trap_on, c.trapOn);
         EXPECT_EQ(info().trap_count, c.trapCount);
@@ -98,7 +101,7 @@ TEST_F(RemoteConfig, SettingsOfTheWrongTypeReadAsAbsent) {
 }
 
 TEST_F(RemoteConfig, TrapStepsSkipElementsThatAreNoObjects) {
-    server->on("/enazo/nazo.json", jsonReply(R"({"data":[],"trap_android":[3, {"avarage":1e300,"appear":1},
+    server->on("/enazo/nazo.json", jsonReply(std::string("{") + kPlayable + R"(,"trap_android":[3, {"avarage":1e300,"appear":1},
         null, {"avarage":"2","appear":[1]}]})"));
     ASSERT_EQ(fetchConfig(), 1);
     ASSERT_EQ(info().trapTimings.size(), 2u);
@@ -114,7 +117,7 @@ TEST_F(RemoteConfig, FailuresLeaveSettingsAndSavedDocumentAlone) {
     Reply silent = jsonReply("{}");
     silent.ending = Reply::Ending::CloseWithoutAnswer;
     // A fine document, but larger than any document should be, sent without a length.
-    Reply oversized = jsonReply(R"({"data":[],"pad":")" + std::string(4 * 1024 * 1024, 'x') + "\"}");
+    Reply oversized = jsonReply(std::string("{") + kPlayable + R"(,"pad":")" + std::string(4 * 1024 * 1024, 'x') + "\"}");
     oversized.ending = Reply::Ending::Chunked;
     struct Case {
         const char* name;
@@ -137,6 +140,12 @@ TEST_F(RemoteConfig, FailuresLeaveSettingsAndSavedDocumentAlone) {
         {"maintenance notice", jsonReply(R"({"error":"maintenance"})"), false},
         {"settings without a catalogue", jsonReply(R"({"status_android":{"version":"7"}})"), false},
         {"data that is no array", jsonReply(R"({"status_android":{"version":"7"},"data":{}})"), false},
+        // Catalogues with nothing to play: they would take the player's stages away.
+        {"empty data", jsonReply(R"({"status_android":{"version":"7"},"data":[]})"), false},
+        {"data of no stages", jsonReply(R"({"status_android":{"version":"7"},"data":[1,2,3]})"), false},
+        {"stages without a playable section",
+         jsonReply(R"({"status_android":{"version":"7"},"data":[{"stageId":1,"section":[{"sectionId":1,"answer":""}]},
+             {"stageId":2},{"stageId":0,"section":[{"sectionId":1,"answer":"tutorial only"}]}]})"), false},
         {"incomplete byte order mark", jsonReply("\xEF\xBB{}"), true},
         {"document past the size cap, chunked", oversized, false},
     };
@@ -199,8 +208,8 @@ TEST_F(RemoteConfig, DeadServerStillRunsTheContinuation) {
 // The two names come from string tables; encoded, neither can add a segment, a query or a
 // fragment, nor climb with "..".
 TEST_F(RemoteConfig, NamesStayOnePathSegmentEach) {
-    server->on("/a b/../x?y#z.json", jsonReply(R"({"data":[],"status_android":{"version":"odd"}})"));
-    server->on("/x.json", jsonReply(R"({"data":[],"status_android":{"version":"escaped"}})"));
+    server->on("/a b/../x?y#z.json", jsonReply(std::string("{") + kPlayable + R"(,"status_android":{"version":"odd"}})"));
+    server->on("/x.json", jsonReply(std::string("{") + kPlayable + R"(,"status_android":{"version":"escaped"}})"));
     ASSERT_EQ(fetchConfig("a b", "../x?y#z"), 1);
     EXPECT_EQ(server->hits("/a b/../x?y#z.json"), 1);
     EXPECT_EQ(info().version, "odd");
@@ -218,7 +227,7 @@ TEST_F(RemoteConfig, ConsentMissingFetchesTheConsentTextsBeforeTheContinuation) 
     server->on("/txt/gdpr_v1", consent);
     int runs = 0;
     std::string messageAtContinuation;
-    info().initialize("enazo", "nazo", [&] {
+    loadLaunchDocument("enazo", "nazo", [&] {
         ++runs;
         messageAtContinuation = info().consentMessage;
     });

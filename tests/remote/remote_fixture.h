@@ -1,5 +1,5 @@
 // remote_fixture.h — a headless engine, a loopback server standing in for the configuration and
-// consent hosts, and helpers that run RemoteSettings's fetches to their end.
+// consent hosts, and helpers that run the launch's fetches to their end.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "engine/platform/http_client.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/testing/harness.h"
+#include "catalogue/launch_document.h"
 #include "remote/remote_settings.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/sanitizer_lines.h"
@@ -40,7 +41,10 @@ protected:
         info().requestTimeoutSeconds = 1;
         setConsent(true);
     }
-    void TearDown() override { info().reset(); }
+    void TearDown() override {
+        info().reset();
+        Singleton<StageManager>::getInstance().clearCatalogue();
+    }
 
     static RemoteSettings& info() { return Singleton<RemoteSettings>::getInstance(); }
     static engine::Director& director() { return engine::Director::getInstance(); }
@@ -52,28 +56,30 @@ protected:
     static void setConsent(bool given) {
         director().getKeyValueStore().setBool("is_consent", given);
     }
-    std::string savedDocumentPath() const { return harness.writablePath() + "data.json"; }
+    static std::string savedDocumentPath() { return SavedDocument::inWritableDirectory().path(); }
     std::string savedDocument() const {
         return director().getFileUtils().getStringFromFile(savedDocumentPath());
     }
 
-    // Runs RemoteSettings::initialize to its end and a little beyond; returns how many times the
+    // Runs the launch's document load to its end and a little beyond; returns how many times the
     // continuation ran. `log` receives what was written to stderr meanwhile.
     int fetchConfig(const std::string& category = "enazo", const std::string& appName = "nazo",
                     std::string* log = nullptr) {
         int runs = 0;
         ::testing::internal::CaptureStderr();
-        info().initialize(category, appName, [&runs] { ++runs; });
+        loadLaunchDocument(category, appName, [&runs] { ++runs; });
         harness.stepUntil([&] { return runs > 0; }, 15.0);
         settle();
         const std::string written = test_support::withoutSanitizerLines(::testing::internal::GetCapturedStderr());
         if (log) *log = written;
         return runs;
     }
-    // Same for RemoteSettings::fetchConsentTexts.
+    // Runs a launch without consent, which asks for the consent texts too, to its end; returns
+    // how many times the continuation ran.
     int fetchConsent() {
         int runs = 0;
-        info().fetchConsentTexts([&runs] { ++runs; });
+        setConsent(false);
+        loadLaunchDocument("enazo", "nazo", [&runs] { ++runs; });
         harness.stepUntil([&] { return runs > 0; }, 15.0);
         settle();
         return runs;

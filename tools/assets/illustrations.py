@@ -10,13 +10,13 @@ in drawings/, 600 x 800 pixels) and each section gives its answer area itself wi
 [left, top, width, height] in the picture's pixels. The picture is used as it is; the answer
 image and the hint overlay are made from it as for a generated scene.
 """
-import json
 import math
 import os
 import random
 
 from PIL import Image, ImageChops, ImageDraw
 
+import located_json
 from canvas import SS, Canvas, INK, WHITE, RED, YELLOW, ORANGE
 from scene_art import BACKDROPS, OBJECTS
 
@@ -30,14 +30,22 @@ class DescriptionError(Exception):
     pass
 
 
+def where(desc, obj=None):
+    """"file:line:column: error:" for a message about a description or one of its objects."""
+    at = obj if obj is not None else desc
+    path = desc.get("_path", desc.get("_file", "?"))
+    return f"{path}:{getattr(at, 'line', 1)}:{getattr(at, 'column', 1)}: error:"
+
+
 def load_stages(folder):
-    """Every stage description of the folder, in file-name order."""
+    """Every stage description of the folder, in file-name order; each object knows its line."""
     stages = []
     for name in sorted(os.listdir(folder)):
         if name.endswith(".json"):
-            with open(os.path.join(folder, name), encoding="utf-8") as f:
-                desc = json.load(f)
+            path = os.path.join(folder, name)
+            desc = located_json.load(path)
             desc["_file"] = name
+            desc["_path"] = os.path.relpath(path)
             stages.append(desc)
     return stages
 
@@ -49,7 +57,7 @@ def answer_rect(desc, section):
     objects = {o["id"]: o for o in desc["objects"]}
     target = section["target"]
     if target not in objects:
-        raise DescriptionError(f"{desc['_file']}: section '{section['sectionName']}' names unknown object '{target}'")
+        raise DescriptionError(f"{where(desc, section)} section {section['sectionId']} names '{target}', which is no object of this picture")
     x, y, w, h = objects[target].get("hit", objects[target]["box"])
     m = section.get("margin", HIT_MARGIN)
     left, top = max(0, x - m), max(0, y - m)
@@ -60,12 +68,12 @@ def answer_rect(desc, section):
 def drawn_area(desc, section):
     """The "area" a section of a hand-drawn stage gives, checked to lie on the picture."""
     area = section.get("area")
-    where = f"{desc['_file']}: section '{section.get('sectionName', '')}'"
+    at = f"{where(desc, section)} section '{section.get('sectionName', '')}'"
     if not (isinstance(area, list) and len(area) == 4 and all(isinstance(v, int) for v in area)):
-        raise DescriptionError(f"{where} needs \"area\": [left, top, width, height] in whole pixels")
+        raise DescriptionError(f"{at} needs \"area\": [left, top, width, height] in whole pixels")
     x, y, w, h = area
     if w <= 0 or h <= 0 or x < 0 or y < 0 or x + w > ILLUST_W or y + h > ILLUST_H:
-        raise DescriptionError(f"{where}: area {area} is not inside the {ILLUST_W} x {ILLUST_H} picture")
+        raise DescriptionError(f"{at}: area {area} is not inside the {ILLUST_W} x {ILLUST_H} picture")
     return (x, y, w, h)
 
 
@@ -76,9 +84,9 @@ def load_drawing(desc):
         picture = Image.open(path)
         picture.load()
     except OSError as error:
-        raise DescriptionError(f"{desc['_file']}: cannot read the drawing {path}: {error}")
+        raise DescriptionError(f"{where(desc)} cannot read the drawing {path}: {error}")
     if picture.size != (ILLUST_W, ILLUST_H):
-        raise DescriptionError(f"{desc['_file']}: the drawing {desc['drawing']} is {picture.size[0]} x "
+        raise DescriptionError(f"{where(desc)} the drawing {desc['drawing']} is {picture.size[0]} x "
                                f"{picture.size[1]}; draw it at {ILLUST_W} x {ILLUST_H} pixels")
     return picture.convert("RGB")
 
@@ -102,7 +110,8 @@ class Scene:
         self.order = []
         for o in desc["objects"]:
             if o["kind"] not in OBJECTS:
-                raise DescriptionError(f"{desc['_file']}: unknown object kind '{o['kind']}'")
+                raise DescriptionError(f"{where(desc, o)} the generator cannot draw an object of kind '{o['kind']}' "
+                                       f"(the kinds are the names in tools/assets/scene_art.py)")
             layer = self.canvas.layer()
             x, y, w, h = o["box"]
             OBJECTS[o["kind"]](layer, x, y, w, h, o, rng)
@@ -129,13 +138,15 @@ class Scene:
         own = _count(self.masks[target])
         visible = self.visible_mask(target)
         shown = _count(visible)
-        where = f"{self.desc['_file']}: '{section['sectionName']}'"
+        at = f"{where(self.desc, section)} section {section['sectionId']} ('{section['sectionName']}'):"
         if own == 0 or shown / own < 0.7:
-            raise DescriptionError(f"{where}: only {shown}/{own} pixels of '{target}' are visible")
+            raise DescriptionError(f"{at} only {shown} of the {own} pixels of '{target}' can be seen; objects listed "
+                                   f"after it cover it: move it or them")
         x, y, w, h = rect
         inside = _count(visible.crop((x, y, x + w, y + h)))
         if inside / (w * h) < 0.12:
-            raise DescriptionError(f"{where}: '{target}' fills only {inside / (w * h):.0%} of its answer area")
+            raise DescriptionError(f"{at} '{target}' fills only {inside / (w * h):.0%} of its answer area: give it a "
+                                   f"\"hit\" box or a smaller \"margin\"")
 
     def answer_image(self, rect):
         """A close-up of the answer with a ring around it, ANSWER_W x ANSWER_H. The close-up

@@ -58,7 +58,7 @@ def main():
             with open(document, "wb") as f:
                 f.write(BROKEN)
             lines = wait_for(proc, r"1 errors")
-            expected = document + ":3:1: error: not valid JSON: Invalid value."
+            expected = document + ":2:29: error: remove the comma after }: nothing follows it in this list"
             if expected + "\n" not in lines:
                 sys.exit("the save's finding is missing; got:\n" + "".join(lines))
             served = urllib.request.urlopen("http://127.0.0.1:%d/enazo/riddles.json" % port, timeout=5).read()

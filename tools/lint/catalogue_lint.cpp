@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <utility>
@@ -14,7 +15,10 @@
 #include "engine/platform/file_utils.h"
 #include "engine/widgets/sprite.h"
 #include "remote/config_document.h"
+#include "tools/lint/json_advice.h"
+#include "tools/lint/near_miss.h"
 #include "remote/remote_settings.h"
+#include "remote/saved_document.h"
 #include "util/localize.h"
 #include "util/singleton.h"
 
@@ -96,24 +100,6 @@ bool accepts(Want want, Kind kind) {
     return false;
 }
 
-// Number of single-character edits between a and b (for "did you mean").
-size_t editDistance(const std::string& a, const std::string& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                              std::tolower(static_cast<unsigned char>(b[j - 1]));
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string number(double value) {
@@ -122,14 +108,22 @@ std::string number(double value) {
     return text;
 }
 
-bool isWebAddress(const std::string& text) {
-    for (const char* scheme : {"http://", "https://"}) {
-        const std::string prefix = scheme;
-        if (text.compare(0, prefix.size(), prefix) != 0 || text.size() == prefix.size()) continue;
-        return std::none_of(text.begin(), text.end(),
-                            [](unsigned char c) { return c <= 0x20 || c == 0x7F; });
+// The names of the pictures in the folder where the game looks for path, in every place it looks.
+std::vector<std::string> picturesBeside(const engine::FileUtils& files, const std::string& path) {
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    std::vector<std::string> places = {files.getResourceRoot()};
+    for (const std::string& searchPath : files.getSearchPaths()) {
+        places.push_back(!searchPath.empty() && searchPath[0] == '/' ? searchPath + "/"
+                                                                     : files.getResourceRoot() + searchPath + "/");
     }
-    return false;
+    std::vector<std::string> names;
+    for (const std::string& place : places) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(place + folder, error)) {
+            if (entry.path().extension() == ".png") names.push_back(entry.path().filename().string());
+        }
+    }
+    return names;
 }
 
 bool isNonEmptyText(const JsonValue* value) {
@@ -188,16 +182,10 @@ void Linter::checkMembers(const JsonValue& object, const std::vector<Rule>& rule
                                        [&](const Rule& r) { return member.key == r.key; });
         if (rule == rules.end()) {
             std::string message = "unknown member " + quoted(member.key);
-            const Rule* closest = nullptr;
-            size_t best = 3;  // suggest only near misses
-            for (const Rule& r : rules) {
-                const size_t distance = editDistance(member.key, r.key);
-                if (distance < best) {
-                    best = distance;
-                    closest = &r;
-                }
-            }
-            if (closest) message += " (did you mean " + quoted(closest->key) + "?)";
+            std::vector<std::string> known;
+            for (const Rule& r : rules) known.push_back(r.key);
+            const std::string closest = closestName(member.key, known);
+            if (!closest.empty()) message += " (did you mean " + quoted(closest) + "?)";
             add(Severity::Warning, member.keyOffset, message + "; the game ignores it");
             continue;
         }
@@ -268,8 +256,10 @@ bool Linter::checkPicture(const JsonValue& object, const char* key, const std::s
     const std::string path = Localize::getImagePath(folder + name);
     const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
     if (files.fullPathForFilename(path).empty()) {
+        const std::string meant = closestName(name, picturesBeside(files, path));
         add(Severity::Error, at(object, key),
-            what + " " + quoted(name) + " is missing: resources have no " + path);
+            what + " " + quoted(name) + " is missing: resources have no " + path +
+                (meant.empty() ? "" : " (did you mean " + quoted(meant) + "?)"));
         return false;
     }
     auto sprite = engine::Sprite::create(path);
@@ -401,11 +391,8 @@ void Linter::checkSections(const JsonValue& element, const StageManager::StageDa
         checkPicture(object, "answer_image", "answer/", "answer picture of " + name, section.answerImage,
                      unused);
 
-        if (section.hint.find("http") != std::string::npos && !isWebAddress(section.hint)) {
-            add(Severity::Error, at(object, "hint"),
-                "hint of " + name +
-                    " holds \"http\", so the game downloads it as a picture, but it is not an "
-                    "http(s) address");
+        if (const std::string problem = hintAddressProblem(section.hint); !problem.empty()) {
+            add(Severity::Error, at(object, "hint"), "hint of " + name + " " + problem);
         }
 
         // The area back in the document's terms: centre x, centre y from the top, size.
@@ -476,8 +463,7 @@ void Linter::checkCatalogue(const std::string& text, const std::string& member, 
 }  // namespace
 
 LoadedCatalogue loadCatalogue(const std::string& text, bool review) {
-    const engine::FileUtils& files = engine::Director::getInstance().getFileUtils();
-    files.writeStringToFile(text, files.getWritablePath() + "data.json");
+    SavedDocument::inWritableDirectory().replace(text);
     RemoteSettings& settings = Singleton<RemoteSettings>::getInstance();
     settings.reset();
     settings.isReview = review;
@@ -506,18 +492,8 @@ Report lintDocument(const std::string& text) {
         report.findings.push_back({Severity::Error, offset, index.position(offset), std::move(message)});
         return report;
     };
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        index.parse(std::string());
-        return fail(0, "the file starts with a byte order mark, which the game cannot read; save it as UTF-8 without one");
-    }
-    const size_t zero = text.find('\0');
-    if (zero != std::string::npos) {
-        index.parse(text.substr(0, zero));
-        return fail(zero, "the document holds a zero byte, which the game cannot read");
-    }
-    if (!index.parse(text)) {
-        return fail(index.syntaxErrorOffset(), "not valid JSON: " + index.syntaxError());
-    }
+    TextProblem problem;
+    if (!parseForWriters(text, index, problem)) return fail(problem.offset, problem.message);
     const JsonValue& root = index.root();
     if (root.kind != Kind::Object) {
         return fail(root.offset, std::string("the document must be an object ({ ... }), not ") +

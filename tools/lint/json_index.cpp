@@ -113,6 +113,8 @@ struct IndexBuilder {
 bool JsonIndex::parse(const std::string& text) {
     text_ = text;
     values_.clear();
+    error_.clear();
+    errorCode_ = 0;
     lineStarts_.assign(1, 0);
     for (size_t i = 0; i < text_.size(); ++i) {
         if (text_[i] == '\n') lineStarts_.push_back(i + 1);
@@ -124,6 +126,7 @@ bool JsonIndex::parse(const std::string& text) {
     if (!result) {
         error_ = rapidjson::GetParseError_En(result.Code());
         errorOffset_ = result.Offset();
+        errorCode_ = result.Code();
         values_.clear();
         return false;
     }

@@ -41,6 +41,8 @@ public:
     bool parse(const std::string& text);
     const std::string& syntaxError() const { return error_; }
     size_t syntaxErrorOffset() const { return errorOffset_; }
+    // The reader's rapidjson::ParseErrorCode, for advice on what to change.
+    int syntaxErrorCode() const { return errorCode_; }
 
     const JsonValue& root() const { return values_.front(); }
     const JsonValue& at(size_t index) const { return values_[index]; }
@@ -60,6 +62,7 @@ private:
     std::vector<size_t> lineStarts_;
     std::string error_;
     size_t errorOffset_ = 0;
+    int errorCode_ = 0;
 };
 
 }  // namespace lint

@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "engine/core/director.h"
@@ -10,6 +11,7 @@
 #include "engine/testing/harness.h"
 #include "tools/lint/catalogue_lint.h"
 #include "tools/lint/contact_sheet.h"
+#include "tools/lint/description_lint.h"
 #include "util/localize.h"
 
 namespace lint {
@@ -17,9 +19,10 @@ namespace lint {
 namespace {
 
 const char* const kUsage =
-    "usage: enazo-lint [--lang CODE] [--resources DIR] [--sheet OUT.png] DOCUMENT...\n"
-    "  Checks configuration documents (settings and catalogue) as the game reads them and\n"
-    "  prints one line per finding: FILE:LINE:COLUMN: error|warning|note: message.\n"
+    "usage: enazo-lint [--lang CODE] [--resources DIR] [--sheet OUT.png] FILE|FOLDER...\n"
+    "  Checks configuration documents (settings and catalogue) as the game reads them, and\n"
+    "  the generator's descriptions (tools/assets/data/), and prints one line per finding:\n"
+    "  FILE:LINE:COLUMN: error|warning|note: message. A folder stands for its .json files.\n"
     "  --lang CODE      language whose pictures are checked (jp: resources/image, en:\n"
     "                   resources/image_en, ...); by default the language whose string table\n"
     "                   names the document (its \"app_category\"/\"app_name\"), else jp\n"
@@ -78,6 +81,25 @@ std::string languageOf(const std::string& document, const std::string& resources
     return "jp";
 }
 
+// The files a command-line argument stands for: itself, or a folder's .json files (in its
+// subfolders too), sorted.
+std::vector<std::string> expandArgument(const std::string& argument) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(argument, error)) return {argument};
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(argument, error)) {
+        if (entry.is_regular_file(error) && entry.path().extension() == ".json") files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void printSummary(std::ostream& out, const std::string& file, const Report& report, const std::string& what) {
+    out << file << ": " << what << "; " << report.count(Finding::Severity::Error) << " errors, "
+        << report.count(Finding::Severity::Warning) << " warnings, " << report.count(Finding::Severity::Note)
+        << " notes\n";
+}
+
 }  // namespace
 
 std::vector<std::string> tableLanguages(const std::string& resources) {
@@ -112,25 +134,41 @@ int runLintProgram(const std::vector<std::string>& args, std::ostream& out, std:
     // Where the game finds its string tables (and so its font).
     engine::Director::getInstance().getFileUtils().addSearchPath("localizable");
 
+    std::vector<std::string> documents;
+    for (const std::string& argument : options.documents) {
+        for (const std::string& file : expandArgument(argument)) documents.push_back(file);
+    }
     int status = 0;
-    for (const std::string& document : options.documents) {
+    for (const std::string& document : documents) {
         std::string text;
         if (!engine::readFileBytes(document, text)) {
             err << "enazo-lint: cannot read " << document << "\n";
             status = 2;
             continue;
         }
-        const std::string language =
-            options.language.empty() ? languageOf(document, options.resources) : options.language;
-        Localize::setLanguage(language);
-        const Report report = lintDocument(text);
+        Report report;
+        std::string what;
+        const bool description = isDescriptionPath(document);
+        if (description) {
+            report = lintDescription(text, document);
+            const std::filesystem::path path(document);
+            what = path.parent_path().filename() == "stages"
+                       ? "stage description, " + std::to_string(report.sectionCount) + " sections"
+                   : path.filename() == "review.json" ? "review catalogue, " + std::to_string(report.stageCount) + " stages"
+                                                      : "generator data, read as JSON";
+        } else {
+            const std::string language =
+                options.language.empty() ? languageOf(document, options.resources) : options.language;
+            Localize::setLanguage(language);
+            report = lintDocument(text);
+            what = std::to_string(report.stageCount) + " stages, " + std::to_string(report.sectionCount) +
+                   " sections (" + language + " pictures)";
+        }
         for (const Finding& finding : report.findings) out << formatFinding(document, finding) << "\n";
-        const int errors = report.count(Finding::Severity::Error);
-        out << document << ": " << report.stageCount << " stages, " << report.sectionCount << " sections ("
-            << language << " pictures); " << errors << " errors, " << report.count(Finding::Severity::Warning)
-            << " warnings, " << report.count(Finding::Severity::Note) << " notes\n";
-        if (errors > 0 && status == 0) status = 1;
-        if (!options.sheet.empty() && !drawContactSheets(loadCatalogue(text, false), options.sheet, harness, out)) {
+        printSummary(out, document, report, what);
+        if (report.count(Finding::Severity::Error) > 0 && status == 0) status = 1;
+        if (!description && !options.sheet.empty() &&
+            !drawContactSheets(loadCatalogue(text, false), options.sheet, harness, out)) {
             status = 2;
         }
     }

@@ -561,7 +561,8 @@ function changedQuietly(edition) {
   renderState();
 }
 
-function numberField(edition, object, key, label, path) {
+// `apply`, when given, takes the typed number in place of writing it into `object` alone.
+function numberField(edition, object, key, label, path, apply) {
   const findings = findingsAt(edition, path.concat([key]));
   const input = element("input", {type: "number", step: 1});
   input.value = object[key] === undefined ? "" : String(numberOf(object[key]));
@@ -569,6 +570,7 @@ function numberField(edition, object, key, label, path) {
   input.dataset.language = edition.language;
   input.className = findings.length ? "has-" + findings[0].severity : "";
   input.addEventListener("change", () => {
+    if (apply && input.value !== "") { apply(Math.round(Number(input.value))); return; }
     if (input.value === "") delete object[key]; else object[key] = Math.round(Number(input.value));
     changed();
   });
@@ -695,7 +697,12 @@ function renderAreaNumbers() {
   $("area-numbers").replaceChildren(...(section ? [element("strong", {className: "area-title",
     textContent: "Answer area of section " + numberOf(section.sectionId) + " in " + edition.document}),
   ...AREA_KEYS.map((key) => numberField(edition, section, key, key + ": " + AREA_LABELS[key],
-    [state.catalogue, state.stage, "section", state.section]))] : []));
+    [state.catalogue, state.stage, "section", state.section], (value) => {
+      // A typed number moves the area as a drag does: in every edition that had the same area.
+      const area = Object.fromEntries(AREA_KEYS.map((k) => [k, numberOf(section[k])]));
+      area[key] = value;
+      setArea(state.section, area);
+    }))] : []));
 }
 
 // Rebuilding the fields keeps the writer's place: the focused field and its selection come back.

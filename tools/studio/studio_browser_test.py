@@ -91,6 +91,13 @@ def main():
         check(round(after - before) == DRAG[0] - 1, "the area moved %s px, not %d" % (after - before, DRAG[0] - 1))
         shown = browser.evaluate("[...document.querySelectorAll('#area-numbers input')].map(e => e.value)")
         check(shown == ["504", "425", "130", "130"], "the numbers shown are %s" % shown)
+        # A typed number moves the area in both editions, as the drag did; typed back, nothing is left changed.
+        widths = "state.editions.map((e) => sectionsOf(stageOf(e))[0].answer_w)"
+        for width in (141, 130):
+            browser.evaluate("(() => { const e = document.querySelector('#area-numbers input[data-field=\"answer_w\"]');"
+                             " e.value = '%d'; e.dispatchEvent(new Event('change')); })()" % width)
+            typed = browser.evaluate(widths)
+            check(typed == [width, width], "a typed width of %d gives %s in the editions" % (width, typed))
         for language, text in QUESTION.items():
             browser.replace_text('[data-language="%s"][data-field="question"]' % language, text)
         browser.wait_for("document.title.startsWith('•')")
