@@ -2,7 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build build-run run studio test sanitize thread-sanitize fuzz package clean
+.PHONY: deps configure build build-run run studio test sanitize thread-sanitize fuzz package clean \
+  web web-test run-web
 
 # CMake's own progress percentage, without make's "Entering directory" line for every sub-make.
 BUILD_TOOL_FLAGS = -- --no-print-directory
@@ -53,5 +54,19 @@ fuzz: deps
 package: build-run
 	@cd $(BUILD) && cpack -G DEB --config CPackConfig.cmake -B package
 
+# The browser edition in build-web/ (README: The web edition). The libraries it links are built
+# from Debian's source packages the first time and cached (scripts/web/build-deps.sh).
+web: configure
+	@bash scripts/web/build.sh $(BUILD) $(JOBS)
+
+# The content server with the browser edition at https://127.0.0.1:8443/play/.
+run-web: web
+	@cmake --build $(BUILD) -j $(JOBS) --target enazo-content-server $(BUILD_TOOL_FLAGS)
+	@$(BUILD)/bin/enazo-content-server
+
+# The browser edition played in headless Chromium against the content server (tests/web/).
+web-test: web build
+	@cd $(BUILD) && ctest --output-on-failure -L web --timeout 600
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-web build-web-cmake

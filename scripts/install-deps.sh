@@ -13,7 +13,7 @@ PACKAGES=(
   python3 python3-pil sox libsox-fmt-mp3 lame
   openjdk-17-jdk-headless
   clang libclang-rt-14-dev nginx-light
-  chromium
+  emscripten chromium dpkg-dev tcl
 )
 
 missing=()

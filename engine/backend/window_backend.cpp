@@ -1,14 +1,21 @@
 // The window backend: an SDL2 window (resizable, HiDPI-aware), letterboxed, drawn by the GPU at
 // its pixel size with vsync, or in software (see sdl_renderer.h). The mouse is touch 0; the
 // wheel is a two-finger pinch about the pointer (touches 1 and 2); text input goes to the edit
-// box being edited; Escape and the mouse's back button are a back press. The window opens at
-// the size it had when it last closed, kept in "window_size" in the writable directory.
+// box being edited; Escape and the mouse's back button are a back press. Fingers on a touch
+// screen are touches of their own. The window opens at the size it had when it last closed, kept
+// in "window_size" in the writable directory.
+// In the browser (Emscripten) the window is the page's canvas, which follows the tab's size, and
+// the browser runs the frames at its animation frames.
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -64,6 +71,7 @@ private:
     Vec2 toDesign(int x, int y) const;
     void wheel(float notches, Uint32 now);
     void key(const SDL_KeyboardEvent& k);
+    void finger(const SDL_TouchFingerEvent& f);
 
     SDL_Window* window_;
     SdlRenderer& renderer_;
@@ -74,6 +82,8 @@ private:
     float pinchSpread_ = kWheelHalfSpread;
     Uint32 lastWheel_ = 0;
     bool composing_ = false;
+    // The touch id each finger down has, lowest free first (so one finger is touch 0).
+    std::map<SDL_FingerID, int> fingers_;
 };
 
 Vec2 WindowInput::toDesign(int x, int y) const {
@@ -101,7 +111,14 @@ void WindowInput::handle(const SDL_Event& e) {
                 queueTouch(TouchPhase::Cancelled, 0, mouseAt_);
             }
             break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            finger(e.tfinger);
+            break;
         case SDL_MOUSEBUTTONDOWN:
+            // A finger's copy as a mouse press: the finger itself is the touch.
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
             // The mouse's back button is the phone's back key.
             if (e.button.button == SDL_BUTTON_X1) d.runOnEngineThread(deliverBack);
             if (e.button.button != SDL_BUTTON_LEFT) break;
@@ -110,12 +127,12 @@ void WindowInput::handle(const SDL_Event& e) {
             queueTouch(TouchPhase::Began, 0, mouseAt_);
             break;
         case SDL_MOUSEMOTION:
-            if (!mouseDown_) break;
+            if (!mouseDown_ || e.motion.which == SDL_TOUCH_MOUSEID) break;
             mouseAt_ = toDesign(e.motion.x, e.motion.y);
             queueTouch(TouchPhase::Moved, 0, mouseAt_);
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_ || e.button.which == SDL_TOUCH_MOUSEID) break;
             mouseDown_ = false;
             mouseAt_ = toDesign(e.button.x, e.button.y);
             queueTouch(TouchPhase::Ended, 0, mouseAt_);
@@ -166,6 +183,32 @@ void WindowInput::key(const SDL_KeyboardEvent& k) {
     Director::getInstance().queueInput([name] {
         if (!EditBox::getEditing()) Director::getInstance().getEventDispatcher().keyPressed(name);
     });
+}
+
+void WindowInput::finger(const SDL_TouchFingerEvent& f) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    // SDL gives a finger's place as a fraction of the window.
+    const Vec2 at = toDesign(int(std::lround(f.x * float(ww))), int(std::lround(f.y * float(wh))));
+    auto known = fingers_.find(f.fingerId);
+    if (f.type == SDL_FINGERDOWN) {
+        if (known != fingers_.end()) return;
+        int id = 0;
+        while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& entry) { return entry.second == id; })) {
+            ++id;
+        }
+        fingers_.emplace(f.fingerId, id);
+        queueTouch(TouchPhase::Began, id, at);
+        return;
+    }
+    if (known == fingers_.end()) return;
+    const int id = known->second;
+    if (f.type == SDL_FINGERMOTION) {
+        queueTouch(TouchPhase::Moved, id, at);
+        return;
+    }
+    fingers_.erase(known);
+    queueTouch(TouchPhase::Ended, id, at);
 }
 
 void WindowInput::wheel(float notches, Uint32 now) {
@@ -245,8 +288,77 @@ AudioEngine::DeviceClosing& lastDeviceClosing() {
     return closing;
 }
 
+// The frames of one window: each step handles the window's events and the script's steps due,
+// then advances the director by the time since the last frame.
+class WindowFrames {
+public:
+    WindowFrames(const AppConfig& config, SDL_Window* window, SdlRenderer& renderer, ScriptPlayer& player,
+                 bool hasScript)
+        : config_(config), renderer_(renderer), player_(player), hasScript_(hasScript), input_(window, renderer) {}
+
+    // Runs one frame. Returns false, running none, once the run is over: the window closed,
+    // Director::end, the frame count or the end of the script was reached, or a screenshot failed.
+    bool step() {
+        Director& d = Director::getInstance();
+        if (code_ != 0 || d.isEnding() || (config_.frames && frame_ >= config_.frames)) return false;
+        ++frame_;
+        for (SDL_Event e; SDL_PollEvent(&e);) input_.handle(e);
+        input_.tick(SDL_GetTicks());
+        auto touch = [](const InputStep& s) { queueTouch(s.phase, s.id, s.location); };
+        auto shot = [this](const std::string& path) {
+            if (!saveFrame(renderer_, path)) code_ = 1;
+        };
+        if (hasScript_ && !player_.beforeFrame(touch, shot) && !config_.frames) return false;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        // A long stall (a dragged window, a debugger) is not replayed as one huge step.
+        const double dt = std::min(double(now - last_) / double(frequency_), 0.25);
+        last_ = now;
+        if (d.isAnimating()) d.stepFrame(dt);
+        started_ = now;
+        return true;
+    }
+
+    // Vsync paces the loop when presenting waits for it; renderers that only claim to (SDL's
+    // software one) or a stopped loop would spin, so this sleeps out what is left of the frame.
+    void sleepOutFrame() const {
+        const double spent = double(SDL_GetPerformanceCounter() - started_) / double(frequency_);
+        const double wait = Director::getInstance().getAnimationInterval() - spent;
+        if (wait > 0.002) SDL_Delay(Uint32(wait * 1000));
+    }
+
+    // 0, or 1 when a screenshot failed.
+    int code() const { return code_; }
+
+private:
+    const AppConfig& config_;
+    SdlRenderer& renderer_;
+    ScriptPlayer& player_;
+    const bool hasScript_;
+    WindowInput input_;
+    int code_ = 0;
+    unsigned frame_ = 0;
+    const Uint64 frequency_ = SDL_GetPerformanceFrequency();
+    Uint64 last_ = SDL_GetPerformanceCounter();
+    Uint64 started_ = last_;
+};
+
+#ifdef __EMSCRIPTEN__
+// What the browser's frames run on. It is never freed: the run lasts as long as the page.
+struct BrowserRun {
+    AppConfig config;
+    ScriptPlayer player;
+    std::unique_ptr<SdlRenderer> renderer;
+    std::unique_ptr<WindowFrames> frames;
+};
+
+void stepBrowserFrame(void* run) {
+    if (!static_cast<BrowserRun*>(run)->frames->step()) emscripten_cancel_main_loop();
+}
+#endif
+
 // Launches the program, makes the window's renderer (into `made`) and runs frames until the
 // window closes, Director::end, the frame count or the end of the script. Returns the exit code.
+// NOTE: in the browser it does not return: the browser runs each frame when it paints.
 int runWindowLoop(const AppConfig& config, const std::function<bool()>& onLaunched, SDL_Window* window,
                   std::unique_ptr<SdlRenderer>& made, ScriptPlayer& player, bool hasScript) {
     Director& d = Director::getInstance();
@@ -262,33 +374,16 @@ int runWindowLoop(const AppConfig& config, const std::function<bool()>& onLaunch
     }
     made = SdlRenderer::createForWindow(window, config.drawing);
     if (!made) return 1;
-    SdlRenderer& renderer = *made;
-    d.setRenderer(&renderer);
-    int code = 0;
-    WindowInput input(window, renderer);
-    auto touch = [&](const InputStep& s) { queueTouch(s.phase, s.id, s.location); };
-    auto shot = [&](const std::string& path) {
-        if (!saveFrame(renderer, path)) code = 1;
-    };
-    Uint64 frequency = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    for (unsigned frame = 0; code == 0 && !d.isEnding(); ++frame) {
-        if (config.frames && frame >= config.frames) break;
-        for (SDL_Event e; SDL_PollEvent(&e);) input.handle(e);
-        input.tick(SDL_GetTicks());
-        if (hasScript && !player.beforeFrame(touch, shot) && !config.frames) break;
-        Uint64 now = SDL_GetPerformanceCounter();
-        // A long stall (a dragged window, a debugger) is not replayed as one huge step.
-        double dt = std::min(double(now - last) / double(frequency), 0.25);
-        last = now;
-        if (d.isAnimating()) d.stepFrame(dt);
-        // Vsync paces the loop when presenting waits for it; renderers that only claim to
-        // (SDL's software one) or a stopped loop would spin, so sleep out what is left.
-        double spent = double(SDL_GetPerformanceCounter() - now) / double(frequency);
-        double wait = d.getAnimationInterval() - spent;
-        if (wait > 0.002) SDL_Delay(Uint32(wait * 1000));
-    }
-    if (code == 0 && !config.screenshotPath.empty() && !saveFrame(renderer, config.screenshotPath)) code = 1;
+    d.setRenderer(made.get());
+#ifdef __EMSCRIPTEN__
+    auto* run = new BrowserRun{config, std::move(player), std::move(made), nullptr};
+    run->frames = std::make_unique<WindowFrames>(run->config, window, *run->renderer, run->player, hasScript);
+    emscripten_set_main_loop_arg(stepBrowserFrame, run, 0, 1);
+#endif
+    WindowFrames frames(config, window, *made, player, hasScript);
+    while (frames.step()) frames.sleepOutFrame();
+    int code = frames.code();
+    if (code == 0 && !config.screenshotPath.empty() && !saveFrame(*made, config.screenshotPath)) code = 1;
     return code;
 }
 

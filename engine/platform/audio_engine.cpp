@@ -248,6 +248,10 @@ bool AudioEngine::openDevice() {
 }
 
 void AudioEngine::openDeviceInBackground() {
+#ifdef __EMSCRIPTEN__
+    // The browser's sound lives on its main thread, which is the engine thread there.
+    openDevice();
+#else
     std::lock_guard<std::mutex> hold(impl_->lock);
     if (impl_->device || impl_->opener.joinable()) return;
     Impl* impl = impl_.get();
@@ -258,6 +262,7 @@ void AudioEngine::openDeviceInBackground() {
         std::lock_guard<std::mutex> installing(impl->lock);
         impl->install(opened);
     });
+#endif
 }
 
 bool AudioEngine::hasDevice() const {

@@ -19,6 +19,7 @@
 
 #include "document_watch.h"
 #include "tools/content_server/studio.h"
+#include "web_edition.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     server->set_file_extension_and_mimetype_mapping("json", "application/json");
+    serveWebEdition(*server, CONTENT_SERVER_WEB_EDITION);
     // NOTE: without it a TLS 1.3 client's first answer waits 40 ms: the reply is held back
     // until the session tickets sent after the handshake are acknowledged, and that
     // acknowledgement is delayed. Over plain HTTP every studio answer waited so for the page's
