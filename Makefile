@@ -59,10 +59,12 @@ package: build-run
 web: configure
 	@bash scripts/web/build.sh $(BUILD) $(JOBS)
 
-# The content server with the browser edition at https://127.0.0.1:8443/play/.
+# The content server with the browser edition at http://127.0.0.1:8090/play/: plain HTTP on the
+# loopback address, which a browser treats as secure, so no certificate warning comes first.
 run-web: web
 	@cmake --build $(BUILD) -j $(JOBS) --target enazo-content-server $(BUILD_TOOL_FLAGS)
-	@$(BUILD)/bin/enazo-content-server
+	@echo "The web edition: open http://127.0.0.1:8090/play/ (Ctrl-C stops the server)"
+	@$(BUILD)/bin/enazo-content-server --http --port 8090
 
 # The browser edition played in headless Chromium against the content server (tests/web/).
 web-test: web build

@@ -55,7 +55,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
 
     Singleton<SoundManager>::getInstance().initialize();
-    director.runWithScene(SplashScene::createScene());
+    director.runWithScene(engine::Scene::make<SplashScene>());
     return true;
 }
 

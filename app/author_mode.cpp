@@ -56,14 +56,10 @@ struct State {
 };
 State state;
 
+// The running scene as T, or nullptr.
 template <typename T>
 std::shared_ptr<T> screen() {
-    const auto scene = engine::Director::getInstance().getRunningScene();
-    if (!scene) return nullptr;
-    for (const auto& child : scene->getChildren()) {
-        if (auto layer = std::dynamic_pointer_cast<T>(child)) return layer;
-    }
-    return nullptr;
+    return std::dynamic_pointer_cast<T>(engine::Director::getInstance().getRunningScene());
 }
 
 bool splashShowing() {
@@ -71,10 +67,10 @@ bool splashShowing() {
 }
 
 Place currentPlace() {
-    if (auto play = screen<PlayScene>()) return {play->stageRecord.stageId, play->sectionId};
+    if (auto play = screen<PlayScene>()) return {play->getStageRecord().stageId, play->getSectionId()};
     if (auto stages = screen<StageScene>()) {
         // The section view has the stage list slid off to the left.
-        if (stages->groupList && stages->groupList->getPositionX() < 0) return {stages->sectionList->stageId, 0};
+        if (stages->getGroupList() && stages->getGroupList()->getPositionX() < 0) return {stages->getSectionList()->stageId, 0};
     }
     return {};
 }
@@ -96,13 +92,10 @@ void goTo(const Place& place) {
         return;
     }
     engine::Director& director = engine::Director::getInstance();
-    auto scene = StageScene::createScene();
-    director.replaceAllScenes(scene, 0);
-    for (const auto& child : scene->getChildren()) {
-        auto stages = std::dynamic_pointer_cast<StageScene>(child);
-        if (stages && place.stageId > 0) stages->moveView(place.stageId);
-    }
-    if (place.sectionId > 0) director.pushScene(PlayScene::createScene(place.stageId, place.sectionId), kFadeSeconds);
+    auto stages = engine::Scene::make<StageScene>();
+    director.replaceAllScenes(stages, 0);
+    if (place.stageId > 0) stages->moveView(place.stageId);
+    if (place.sectionId > 0) director.pushScene(engine::Scene::make<PlayScene>(place.stageId, place.sectionId), kFadeSeconds);
 }
 
 void reloadTo(const Place& place) {

@@ -39,5 +39,5 @@ bool FirstTutorial::isDue() {
 void FirstTutorial::open() {
     Singleton<PlayerFlags>::getInstance().markTutorialPlayed();
     engine::Director::getInstance().replaceScene(
-        PlayScene::createScene(StageManager::kTutorialStageId, kTutorialSectionId), kFadeSeconds);
+        engine::Scene::make<PlayScene>(StageManager::kTutorialStageId, kTutorialSectionId), kFadeSeconds);
 }

@@ -14,16 +14,9 @@
 #include "util/localize.h"
 #include "util/singleton.h"
 
-std::shared_ptr<engine::Scene> SplashScene::createScene() {
-    auto scene = engine::Scene::create();
-    auto layer = std::make_shared<SplashScene>();
-    layer->setName("main_layer");
-    scene->addChild(layer);
-    layer->init();
-    return scene;
-}
+SplashScene::SplashScene(Key key) : engine::Scene(key) {}
 
-void SplashScene::init() {
+void SplashScene::build() {
     // Before anything can make the host answer the consent check.
     awaitConsentRegion();
 
@@ -75,11 +68,7 @@ void SplashScene::awaitConsentRegion() {
 }
 
 void SplashScene::openConsentPopup() {
-    auto popup = ConsentPopup::create();
-    const engine::Size& size = getContentSize();
-    popup->setPosition(size.width / 2, size.height / 2);
-    popup->onConsent = &SplashScene::onConsent;
-    addChild(popup);
+    ModalPopup::open<ConsentPopup>(*this)->onConsent = &SplashScene::onConsent;
 }
 
 void SplashScene::onConsent() {

@@ -7,18 +7,15 @@
 
 #include "engine/core/node.h"
 
-namespace engine {
-class Scene;
-}
 
-class SplashScene : public engine::Layer {
+class SplashScene : public engine::Scene {
 public:
-    // A new scene holding one Splash layer (node name "main_layer"); building it starts the
-    // configuration request.
-    static std::shared_ptr<engine::Scene> createScene();
+    // The splash screen (engine::Scene::make builds it); building it starts the configuration
+    // request.
+    explicit SplashScene(Key key);
     // Registers the two consent listeners ("show_gdpr_popup", "status_none").
     void awaitConsentRegion();
-    // Opens the consent popup over the splash layer.
+    // Opens the consent popup over the splash scene.
     void openConsentPopup();
 
     // A host that never answers the consent check would keep the splash up for ever: after
@@ -26,9 +23,8 @@ public:
     static constexpr float kConsentAnswerSeconds = 10.0f;
 
 private:
-    // Listeners, the splash picture and the configuration request (call once, held by a
-    // shared_ptr).
-    void init();
+    // Listeners, the splash picture and the configuration request.
+    void build() override;
     // Runs once the configuration attempt has ended and the catalogue is installed: the top
     // screen or the host's consent check.
     static void onConfigured(const std::weak_ptr<SplashScene>& weakSplash);

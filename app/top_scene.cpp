@@ -49,20 +49,13 @@ void playTap() {
 
 }  // namespace
 
-std::shared_ptr<engine::Scene> TopScene::createScene() {
-    auto scene = engine::Scene::create();
-    auto layer = std::make_shared<TopScene>();
-    layer->setName("main_layer");
-    scene->addChild(layer);
-    layer->init();
-    return scene;
-}
+TopScene::TopScene(Key key) : engine::Scene(key) {}
 
 void TopScene::open() {
-    engine::Director::getInstance().replaceScene(createScene(), kFadeSeconds);
+    engine::Director::getInstance().replaceScene(engine::Scene::make<TopScene>(), kFadeSeconds);
 }
 
-void TopScene::init() {
+void TopScene::build() {
     standbyConsentEvent();
     ReachabilityManager::checkNetwork();
     Singleton<SoundManager>::getInstance().playBgm();
@@ -87,12 +80,7 @@ void TopScene::standbyConsentEvent() {
                                               if (!top) {
                                                   return;
                                               }
-                                              auto config = SettingsPopup::create();
-                                              config->onShare = [] {};
-                                              config->onClose = [] {};
-                                              const engine::Size& size = top->getContentSize();
-                                              config->setPosition(size.width / 2, size.height / 2);
-                                              top->addChild(config);
+                                              ModalPopup::open<SettingsPopup>(*top)->onShare = [] {};
                                           });
                                       }}});
 }
@@ -132,7 +120,7 @@ void TopScene::createButtons() {
             if (auto top = weakTop.lock()) top->showNoSectionMessage();
             return;
         }
-        engine::Director::getInstance().replaceScene(PlayScene::createScene(stage, section), kFadeSeconds);
+        engine::Director::getInstance().replaceScene(engine::Scene::make<PlayScene>(stage, section), kFadeSeconds);
     });
     background->addChild(start);
     const engine::Vec2 startAt = start->getPosition();
@@ -181,7 +169,7 @@ void TopScene::countBackgroundPresses() {
     auto listener = engine::TouchListener::create();
     listener->setSwallowTouches(true);
     std::weak_ptr<TopScene> weakTop = std::static_pointer_cast<TopScene>(shared());
-    // The buttons sit above the layer and take their own presses, so only presses elsewhere
+    // The buttons sit above the scene and take their own presses, so only presses elsewhere
     // arrive here.
     listener->onTouchBegan = [weakTop](const engine::Touch&) {
         auto top = weakTop.lock();

@@ -10,14 +10,13 @@
 
 namespace engine {
 class Button;
-class Scene;
 class Sprite;
 }  // namespace engine
 
-class TopScene : public engine::Layer {
+class TopScene : public engine::Scene {
 public:
-    // A new scene holding one Top layer (node name "main_layer").
-    static std::shared_ptr<engine::Scene> createScene();
+    // The top screen (engine::Scene::make builds it).
+    explicit TopScene(Key key);
     // Replaces the running scene with a new top screen inside a 0.5 s fade through black.
     static void open();
 
@@ -30,9 +29,8 @@ public:
     static constexpr const char* kNoSectionMessageName = "no_section_message";
 
 private:
-    // Listeners, bgm, analytics, the background and its buttons (call once, held by a
-    // shared_ptr).
-    void init();
+    // Listeners, bgm, analytics, the background and its buttons.
+    void build() override;
     void standbyConsentEvent();
     void createButtons();
     void countBackgroundPresses();

@@ -170,7 +170,7 @@ void BM_ClearResult(benchmark::State& state) {
     const int32_t stage = int32_t(state.range(0)) - 1;
     for (auto _ : state) {
         m.setSectionStatus(stage, kSectionsPerStage, StageManager::Cleared);
-        benchmark::DoNotOptimize(m.getNextStage(stage, kSectionsPerStage));
+        benchmark::DoNotOptimize(m.getNextSection(stage, kSectionsPerStage));
         benchmark::DoNotOptimize(m.getStageCount(StageManager::Cleared));
     }
 }

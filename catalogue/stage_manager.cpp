@@ -98,7 +98,7 @@ void StageManager::Catalogue::append(CatalogueContents contents) {
         stages.reserve(stages.size() + contents.stages.size());
         for (StageData& stage : contents.stages) appendStage(std::move(stage));
     }
-    // getStageData(0) and getNextStage inside the tutorial still find it.
+    // getStageData(0) and getNextSection inside the tutorial still find it.
     if (contents.hasTutorial) {
         tutorial = std::move(contents.tutorial);
         hasTutorial = true;
@@ -348,19 +348,18 @@ bool StageManager::isLastSection(int32_t stageId, int32_t sectionId) const {
     return last.stageId == stageId && last.sections.back().sectionId == sectionId;
 }
 
-std::map<std::string, int32_t> StageManager::getNextStage(int32_t stageId,
-                                                          int32_t sectionId) const {
-    if (isLastSection(stageId, sectionId)) return {{"stage", 1}, {"section", 1}};
+StageManager::SectionPosition StageManager::getNextSection(int32_t stageId, int32_t sectionId) const {
+    if (isLastSection(stageId, sectionId)) return {1, 1};
     if (const StageData* stage = findStage(stageId)) {
         for (const SectionData& section : stage->sections) {
             if (static_cast<int64_t>(section.sectionId) == int64_t(sectionId) + 1) {
-                return {{"stage", stageId}, {"section", section.sectionId}};
+                return {stageId, section.sectionId};
             }
         }
     }
     // Whether a stage with the next id exists is not looked at.
-    if (stageId == std::numeric_limits<int32_t>::max()) return {{"stage", 1}, {"section", 1}};
-    return {{"stage", stageId + 1}, {"section", 1}};
+    if (stageId == std::numeric_limits<int32_t>::max()) return {1, 1};
+    return {stageId + 1, 1};
 }
 
 void StageManager::debugClearSections(int32_t count) {

@@ -154,8 +154,16 @@ public:
     // True for the last section of the catalogue: the last section of the last stage that has
     // sections. False on an empty catalogue.
     bool isLastSection(int32_t stageId, int32_t sectionId) const;
-    // {"stage": id, "section": id} of the section after this one (wrapping to 1, 1).
-    std::map<std::string, int32_t> getNextStage(int32_t stageId, int32_t sectionId) const;
+    // Where a section sits: its stage and its number in that stage.
+    struct SectionPosition {
+        int32_t stageId = 0;
+        int32_t sectionId = 0;
+        bool operator==(const SectionPosition& other) const {
+            return stageId == other.stageId && sectionId == other.sectionId;
+        }
+    };
+    // The section after this one (wrapping to stage 1, section 1).
+    SectionPosition getNextSection(int32_t stageId, int32_t sectionId) const;
     // Marks the first `count` sections of the catalogue Cleared, in catalogue order.
     void debugClearSections(int32_t count);
 

@@ -38,15 +38,6 @@ const char* const kPlaceholderFont = "Arial";
 const engine::Rect kBannerBox(0, 0, 640, 100);
 const engine::Rect kRectangleBox(146, 228, 348, 290);
 
-std::string textArg(const std::vector<engine::HostArg>& args, size_t i) {
-    return i < args.size() && std::holds_alternative<std::string>(args[i]) ? std::get<std::string>(args[i])
-                                                                          : std::string();
-}
-
-int intArg(const std::vector<engine::HostArg>& args, size_t i) {
-    return i < args.size() && std::holds_alternative<int>(args[i]) ? std::get<int>(args[i]) : 0;
-}
-
 engine::Director& director() {
     return engine::Director::getInstance();
 }
@@ -182,36 +173,35 @@ struct DesktopHost::State : std::enable_shared_from_this<DesktopHost::State>, Ho
     void draw(engine::Renderer& renderer);
 
     // The host methods, one per row of the host table; a row left out keeps State abstract.
-    engine::HostValue checkGDPR(const Args& args) override;
-    engine::HostValue setupRectangle(const Args& args) override;
-    engine::HostValue setupAdgRectangle(const Args& args) override;
-    engine::HostValue hideFooterBanner(const Args& args) override;
-    engine::HostValue showFooterBanner(const Args& args) override;
-    engine::HostValue hideRectangle(const Args& args) override;
-    engine::HostValue shareTwitter(const Args& args) override;
-    engine::HostValue openURL(const Args& args) override;
-    engine::HostValue isReadyVideo(const Args& args) override;
-    engine::HostValue showVideoReward(const Args& args) override;
-    engine::HostValue confirmMessage(const Args& args) override;
-    engine::HostValue sendScreen(const Args& args) override;
-    engine::HostValue sendRetention(const Args& args) override;
-    engine::HostValue showAdSilicon(const Args& args) override;
-    engine::HostValue getLanguageCode(const Args& args) override;
-    engine::HostValue copyToClipBoard(const Args& args) override;
-    engine::HostValue checkNetwork(const Args& args) override;
+    void checkGDPR() override;
+    void setupRectangle(int count) override;
+    void setupAdgRectangle(int count) override;
+    void hideFooterBanner() override;
+    void showFooterBanner() override;
+    void hideRectangle(int place) override;
+    void shareTwitter(const std::string& text, const std::string& imagePath) override;
+    void openURL(const std::string& url) override;
+    bool isReadyVideo() override;
+    void showVideoReward() override;
+    void confirmMessage(const std::string& message, const std::string& positive, const std::string& negative) override;
+    void sendScreen(const std::string& screenName) override;
+    void sendRetention(const std::string& eventText) override;
+    void showAdSilicon() override;
+    std::string getLanguageCode() override;
+    void copyToClipBoard(const std::string& text) override;
+    void checkNetwork() override;
 };
 
 namespace {
 
 // What a stand-in was asked: a detail line (ENAZO_LOG=detail), not the player's business.
-engine::HostValue logged(const char* what) {
+void logged(const char* what) {
     engine::logDetail("desktop host: %s", what);
-    return engine::HostValue();
 }
 
 }  // namespace
 
-engine::HostValue DesktopHost::State::checkGDPR(const Args&) {
+void DesktopHost::State::checkGDPR() {
     const bool inEea = options.inEea;
     // A host answers later, never inside the call.
     director().runOnEngineThread([inEea] {
@@ -221,63 +211,55 @@ engine::HostValue DesktopHost::State::checkGDPR(const Args&) {
             NativeCallbacks::statusNone();
         }
     });
-    return engine::HostValue();
 }
 
-engine::HostValue DesktopHost::State::setupRectangle(const Args& args) {
-    preparedRectangles = intArg(args, 0);
+void DesktopHost::State::setupRectangle(int count) {
+    preparedRectangles = count;
     engine::logDetail("desktop host: setupRectangle(%d), other rectangle id: %s", preparedRectangles,
                 NativeCallbacks::useOtherRectangleId() ? "yes" : "no");
-    return engine::HostValue();
 }
 
-engine::HostValue DesktopHost::State::setupAdgRectangle(const Args&) {
-    return logged("setupAdgRectangle: Ad Generation views prepared");
+void DesktopHost::State::setupAdgRectangle(int) {
+    logged("setupAdgRectangle: Ad Generation views prepared");
 }
 
-engine::HostValue DesktopHost::State::showAdSilicon(const Args&) {
-    return logged("showAdSilicon: no interstitial on the desktop");
+void DesktopHost::State::showAdSilicon() {
+    logged("showAdSilicon: no interstitial on the desktop");
 }
 
-engine::HostValue DesktopHost::State::hideFooterBanner(const Args&) {
+void DesktopHost::State::hideFooterBanner() {
     hideBanner();
-    return engine::HostValue();
 }
 
-engine::HostValue DesktopHost::State::showFooterBanner(const Args&) {
+void DesktopHost::State::showFooterBanner() {
     bannerShown = true;
     rectangleShown = false;
-    return engine::HostValue();
 }
 
-engine::HostValue DesktopHost::State::hideRectangle(const Args&) {
+void DesktopHost::State::hideRectangle(int) {
     rectangleShown = false;
-    return engine::HostValue();
 }
 
-engine::HostValue DesktopHost::State::shareTwitter(const Args& args) {
+void DesktopHost::State::shareTwitter(const std::string& text, const std::string& imagePath) {
     // The web share address carries no picture; the image path only shows in the log.
-    engine::logDetail("desktop host: sharing (image %s not attached on the desktop)", textArg(args, 1).c_str());
-    open(twitterShareUrl(textArg(args, 0)));
-    return engine::HostValue();
+    engine::logDetail("desktop host: sharing (image %s not attached on the desktop)", imagePath.c_str());
+    open(twitterShareUrl(text));
 }
 
-engine::HostValue DesktopHost::State::openURL(const Args& args) {
-    open(textArg(args, 0));
-    return engine::HostValue();
+void DesktopHost::State::openURL(const std::string& url) {
+    open(url);
 }
 
-engine::HostValue DesktopHost::State::isReadyVideo(const Args&) {
-    return engine::HostValue(options.videoReady);
+bool DesktopHost::State::isReadyVideo() {
+    return options.videoReady;
 }
 
-engine::HostValue DesktopHost::State::showVideoReward(const Args&) {
+void DesktopHost::State::showVideoReward() {
     showVideo();
-    return engine::HostValue();
 }
 
-engine::HostValue DesktopHost::State::confirmMessage(const Args& args) {
-    const std::string message = textArg(args, 0), positive = textArg(args, 1), negative = textArg(args, 2);
+void DesktopHost::State::confirmMessage(const std::string& message, const std::string& positive,
+                                        const std::string& negative) {
     std::weak_ptr<State> weak = shared_from_this();
     director().runOnEngineThread([weak, message, positive, negative] {
         const auto state = weak.lock();
@@ -291,30 +273,26 @@ engine::HostValue DesktopHost::State::confirmMessage(const Args& args) {
             NativeCallbacks::confirmNegative();
         }
     });
-    return engine::HostValue();
 }
 
-engine::HostValue DesktopHost::State::sendScreen(const Args& args) {
-    logEvent("screen", textArg(args, 0));
-    return engine::HostValue();
+void DesktopHost::State::sendScreen(const std::string& screenName) {
+    logEvent("screen", screenName);
 }
 
-engine::HostValue DesktopHost::State::sendRetention(const Args& args) {
-    logEvent("retention", textArg(args, 0));
-    return engine::HostValue();
+void DesktopHost::State::sendRetention(const std::string& eventText) {
+    logEvent("retention", eventText);
 }
 
-engine::HostValue DesktopHost::State::getLanguageCode(const Args&) {
-    return engine::HostValue(languageCode());
+std::string DesktopHost::State::getLanguageCode() {
+    return languageCode();
 }
 
-engine::HostValue DesktopHost::State::copyToClipBoard(const Args& args) {
-    copy(textArg(args, 0));
-    return engine::HostValue();
+void DesktopHost::State::copyToClipBoard(const std::string& text) {
+    copy(text);
 }
 
-engine::HostValue DesktopHost::State::checkNetwork(const Args&) {
-    return logged("checkNetwork: the desktop is taken to be online");
+void DesktopHost::State::checkNetwork() {
+    logged("checkNetwork: the desktop is taken to be online");
 }
 
 void DesktopHost::State::showVideo() {

@@ -100,7 +100,7 @@ private:
     }
     std::string setupAdgRectangle() override {
         // The bridge asks for these only when the configuration wants Ad Generation.
-        HostMethods::call(HostMethods::Id::setupAdgRectangle, {5});
+        HostMethods::call<HostMethods::Id::setupAdgRectangle>(5);
         return std::string();
     }
     std::string hideFooterBanner() override {

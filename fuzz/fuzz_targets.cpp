@@ -111,7 +111,7 @@ void walkCatalogue() {
         for (const StageManager::SectionData& section : stage.sections) {
             stages.hasSection(stage.stageId, section.sectionId);
             stages.isLastSection(stage.stageId, section.sectionId);
-            stages.getNextStage(stage.stageId, section.sectionId);
+            stages.getNextSection(stage.stageId, section.sectionId);
         }
     }
     for (int32_t group = -1; group <= stages.getGroupCount(); ++group) {

@@ -10,18 +10,42 @@ engine::HostChannel& channel() {
     return engine::Director::getInstance().getHostChannel();
 }
 
+// Runs a typed handler with args when they fit its parameters.
+template <class R, class... P, size_t... I>
+engine::HostValue handleTypedAt(Handlers& handlers, R (Handlers::*handler)(P...), const std::vector<engine::HostArg>& args,
+                             std::index_sequence<I...>) {
+    if (args.size() != sizeof...(P) || !(std::holds_alternative<std::decay_t<P>>(args[I]) && ...)) {
+        return engine::HostValue();
+    }
+    if constexpr (std::is_void_v<R>) {
+        (handlers.*handler)(std::get<std::decay_t<P>>(args[I])...);
+        return engine::HostValue();
+    } else {
+        return engine::HostValue((handlers.*handler)(std::get<std::decay_t<P>>(args[I])...));
+    }
+}
+
+template <class R, class... P>
+engine::HostValue handleTyped(Handlers& handlers, R (Handlers::*handler)(P...), const std::vector<engine::HostArg>& args) {
+    return handleTypedAt(handlers, handler, args, std::index_sequence_for<P...>());
+}
+
 }  // namespace
 
-std::optional<engine::HostValue> call(Id id, const std::vector<engine::HostArg>& args) {
+namespace detail {
+
+std::optional<engine::HostValue> callRow(Id id, const std::vector<engine::HostArg>& args) {
     const Method& row = method(id);
     return channel().call(row.className, row.name, row.signature, args);
 }
 
-engine::HostValue Handlers::handle(Id id, const Args& args) {
+}  // namespace detail
+
+engine::HostValue Handlers::handle(Id id, const std::vector<engine::HostArg>& args) {
     switch (id) {
 #define ENAZO_HOST_METHOD_CASE(name, hostClass, signature, comment) \
     case Id::name:                                                  \
-        return name(args);
+        return handleTyped(*this, &Handlers::name, args);
         ENAZO_HOST_METHODS(ENAZO_HOST_METHOD_CASE)
 #undef ENAZO_HOST_METHOD_CASE
     }

@@ -3,7 +3,13 @@
 // calls back into the game (name, JNI signature, the custom event it posts). NativeManager and
 // ReachabilityManager call through it, the desktop host and the tests' scripted host register
 // from it, the host check makes one button per row, and the Java side is written from it.
-// Depends on the engine's host channel.
+// Depends on the engine's host channel and its reading of signatures.
+//
+// Each row is typed from its signature: "(Ljava/lang/String;I)V" is a handler
+// void name(const std::string&, int) and a call HostMethods::call<Id::name>(text, number) that
+// answers std::optional<std::monostate> (nullopt: the host lacks it); "()Z" answers
+// std::optional<bool>, "()Ljava/lang/String;" std::optional<std::string>. A host whose handler
+// takes or returns another type, or a call with an argument of another type, does not compile.
 //
 // Adding a host method: one row in ENAZO_HOST_METHODS, then its handler in every host (the
 // compiler names each host class that lacks it: HostMethods::Handlers and the host check's
@@ -16,9 +22,13 @@
 
 #include <cstddef>
 #include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/platform/host_channel.h"
+#include "engine/platform/host_signature.h"
 
 // clang-format off
 #define ENAZO_HOST_METHODS(X) \
@@ -89,21 +99,60 @@ inline constexpr size_t kMethodCount = sizeof(kMethods) / sizeof(kMethods[0]);
 
 inline constexpr const Method& method(Id id) { return kMethods[static_cast<size_t>(id)]; }
 
-// Calls the method on the Director's host channel; nullopt when the host lacks it.
-std::optional<engine::HostValue> call(Id id, const std::vector<engine::HostArg>& args = {});
+// The typed form of each row: Row<Id::name>::kSignature read from its signature, and
+// Function<Id::name>, the C++ function type it stands for.
+template <Id> struct Row;
+#define ENAZO_HOST_METHOD_TYPED_ROW(name, hostClass, signature, comment) \
+    template <>                                                          \
+    struct Row<Id::name> {                                               \
+        static constexpr engine::HostSignature kSignature{signature};    \
+    };
+ENAZO_HOST_METHODS(ENAZO_HOST_METHOD_TYPED_ROW)
+#undef ENAZO_HOST_METHOD_TYPED_ROW
+template <Id id>
+using Function = typename engine::HostFunction<Row<id>>::type;
 
-// A host written in C++: one handler per row. A host class that leaves one out stays abstract,
-// so making it fails to compile and the compiler lists the missing methods.
+// What a call of a method returning R answers when the host has it: std::monostate for void.
+template <class R>
+using Answer = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
+
+namespace detail {
+// The channel's call of a row, with the arguments as the channel carries them.
+std::optional<engine::HostValue> callRow(Id id, const std::vector<engine::HostArg>& args);
+
+template <class F> struct TypedCall;
+template <class R, class... P>
+struct TypedCall<R(P...)> {
+    static std::optional<Answer<R>> run(Id id, P... args) {
+        const auto answer = callRow(id, {engine::HostArg(std::in_place_type<std::decay_t<P>>, args)...});
+        // The channel refuses an answer of another kind than the signature's.
+        if (const Answer<R>* typed = answer ? std::get_if<Answer<R>>(&*answer) : nullptr) return *typed;
+        return std::nullopt;
+    }
+};
+}  // namespace detail
+
+// Calls the row's method on the Director's host channel with arguments of the row's types.
+// Returns the answer (std::monostate for a void method), or nullopt when the host lacks it.
+template <Id id, class... Args>
+auto call(Args&&... args) {
+    return detail::TypedCall<Function<id>>::run(id, std::forward<Args>(args)...);
+}
+
+// A host written in C++: one handler per row, of the row's function type. A host class that
+// leaves one out stays abstract, so making it fails to compile and the compiler lists the
+// missing methods; a handler of other parameter or result types overrides nothing and does not
+// compile either.
 class Handlers {
 public:
-    using Args = std::vector<engine::HostArg>;
     virtual ~Handlers() = default;
-#define ENAZO_HOST_METHOD_HANDLER(name, hostClass, signature, comment) virtual engine::HostValue name(const Args& args) = 0;
+#define ENAZO_HOST_METHOD_HANDLER(name, hostClass, signature, comment) virtual Function<Id::name> name = 0;
     ENAZO_HOST_METHODS(ENAZO_HOST_METHOD_HANDLER)
 #undef ENAZO_HOST_METHOD_HANDLER
 
-    // Calls the handler of a row.
-    engine::HostValue handle(Id id, const Args& args);
+    // Calls the handler of a row with the arguments as the channel carries them; arguments that
+    // do not fit the row answer nothing and reach no handler.
+    engine::HostValue handle(Id id, const std::vector<engine::HostArg>& args);
 };
 
 // Registers every row on the Director's host channel, each answered by its handler in

@@ -1,8 +1,6 @@
 #include "host/native_manager.h"
 
 #include <atomic>
-#include <optional>
-#include <vector>
 
 #include "host/host_methods.h"
 #include "host/five_rectangle_manager.h"
@@ -10,7 +8,7 @@
 using HostMethods::Id;
 
 bool NativeManager::checkGDPR() {
-    return HostMethods::call(Id::checkGDPR).has_value();
+    return HostMethods::call<Id::checkGDPR>().has_value();
 }
 
 namespace {
@@ -23,9 +21,9 @@ std::atomic<bool> otherRectangleId{false};
 void NativeManager::setupRectangle(int count, const RectangleSetup& setup) {
     // The host asks useOtherRectangleId while it sets the views up.
     otherRectangleId = setup.otherRectangleId;
-    HostMethods::call(Id::setupRectangle, {count});
+    HostMethods::call<Id::setupRectangle>(count);
     if (setup.adGeneration) {
-        HostMethods::call(Id::setupAdgRectangle, {count});
+        HostMethods::call<Id::setupAdgRectangle>(count);
     }
     FiveRectangleManager::setupFiveAd();
 }
@@ -36,26 +34,26 @@ bool NativeManager::usesOtherRectangleId() {
 
 void NativeManager::showRectangle(RectanglePlace /*place*/, float /*offset*/) {
     // The host lays out its rectangle slot by itself; all it needs is for the banner to make way.
-    HostMethods::call(Id::hideFooterBanner);
+    HostMethods::call<Id::hideFooterBanner>();
 }
 
 void NativeManager::hideRectangle(RectanglePlace place) {
-    HostMethods::call(Id::hideRectangle, {static_cast<int>(place)});
+    HostMethods::call<Id::hideRectangle>(static_cast<int>(place));
     // The banner comes back even when the host had no rectangle to hide.
-    HostMethods::call(Id::showFooterBanner);
+    HostMethods::call<Id::showFooterBanner>();
 }
 
 void NativeManager::hideBanner() {
-    HostMethods::call(Id::hideFooterBanner);
+    HostMethods::call<Id::hideFooterBanner>();
 }
 
 void NativeManager::showBanner() {
-    HostMethods::call(Id::showFooterBanner);
+    HostMethods::call<Id::showFooterBanner>();
 }
 
 void NativeManager::shareTwitter(const std::string& message, const std::string& imagePath,
                                  const std::function<void()>& completion) {
-    if (!HostMethods::call(Id::shareTwitter, {message, imagePath})) {
+    if (!HostMethods::call<Id::shareTwitter>(message, imagePath)) {
         return;
     }
     if (completion) {
@@ -64,43 +62,38 @@ void NativeManager::shareTwitter(const std::string& message, const std::string& 
 }
 
 void NativeManager::openURL(const std::string& url) {
-    HostMethods::call(Id::openURL, {url});
+    HostMethods::call<Id::openURL>(url);
 }
 
 bool NativeManager::isReadyVideo() {
-    const auto answer = HostMethods::call(Id::isReadyVideo);
-    return answer && std::holds_alternative<bool>(*answer) && std::get<bool>(*answer);
+    return HostMethods::call<Id::isReadyVideo>().value_or(false);
 }
 
 bool NativeManager::showVideoReward() {
-    return HostMethods::call(Id::showVideoReward).has_value();
+    return HostMethods::call<Id::showVideoReward>().has_value();
 }
 
 bool NativeManager::confirmMessage(const std::string& message, const std::string& positive,
                                    const std::string& negative) {
-    return HostMethods::call(Id::confirmMessage, {message, positive, negative}).has_value();
+    return HostMethods::call<Id::confirmMessage>(message, positive, negative).has_value();
 }
 
 void NativeManager::sendScreen(const std::string& screenName) {
-    HostMethods::call(Id::sendScreen, {screenName});
+    HostMethods::call<Id::sendScreen>(screenName);
 }
 
 void NativeManager::sendRetention(const std::string& eventText) {
-    HostMethods::call(Id::sendRetention, {eventText});
+    HostMethods::call<Id::sendRetention>(eventText);
 }
 
 void NativeManager::showAdSilicon() {
-    HostMethods::call(Id::showAdSilicon);
+    HostMethods::call<Id::showAdSilicon>();
 }
 
 std::string NativeManager::getLanguageCode() {
-    const auto answer = HostMethods::call(Id::getLanguageCode);
-    if (answer && std::holds_alternative<std::string>(*answer)) {
-        return std::get<std::string>(*answer);
-    }
-    return std::string();
+    return HostMethods::call<Id::getLanguageCode>().value_or(std::string());
 }
 
 void NativeManager::copyToClipBoard(const std::string& text) {
-    HostMethods::call(Id::copyToClipBoard, {text});
+    HostMethods::call<Id::copyToClipBoard>(text);
 }

@@ -3,5 +3,5 @@
 #include "host/host_methods.h"
 
 void ReachabilityManager::checkNetwork() {
-    HostMethods::call(HostMethods::Id::checkNetwork);
+    HostMethods::call<HostMethods::Id::checkNetwork>();
 }

@@ -263,9 +263,7 @@ std::shared_ptr<engine::Button> GroupListLayer::addPreviewCard(engine::Node& con
 }
 
 std::shared_ptr<GroupPopup> GroupListLayer::openGroup(int groupIndex) {
-    auto popup = GroupPopup::create();
-    popup->resetList(groupIndex, shared());
-    popup->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    auto popup = ModalPopup::open<GroupPopup>(*this, groupIndex, shared());
     std::weak_ptr<GroupListLayer> weakSelf = std::static_pointer_cast<GroupListLayer>(shared());
     std::weak_ptr<GroupPopup> weakPopup = popup;
     popup->onStageSelected = [weakSelf, weakPopup](int stageId) {
@@ -278,7 +276,6 @@ std::shared_ptr<GroupPopup> GroupListLayer::openGroup(int groupIndex) {
             shown->removeFromParent();
         }
     };
-    addChild(popup);
     return popup;
 }
 

@@ -25,18 +25,10 @@ constexpr float kNameShift = 120;
 
 }  // namespace
 
-std::shared_ptr<GroupPopup> GroupPopup::create() {
-    auto layer = std::make_shared<GroupPopup>();
-    layer->build();
-    return layer;
-}
+GroupPopup::GroupPopup(Key key, int groupIndex, const std::shared_ptr<engine::Node>& owner)
+    : ModalPopup(key, kDimColor, kListSize), groupIndex(groupIndex), owner_(owner) {}
 
 void GroupPopup::build() {
-    setFillColor(kDimColor);
-    setContentSize(kListSize);
-    setIgnoreAnchorPointForPosition(false);
-    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-
     panel = engine::Sprite::create(Localize::getImagePath("stage/popup.png"));
     panel->setPosition(kListSize.width / 2, kListSize.height / 2);
     addChild(panel);
@@ -51,21 +43,15 @@ void GroupPopup::build() {
     closeButton = engine::Button::create(Localize::getImagePath("stage/btn_close.png"));
     closeButton->setPosition(panel->getPositionX() + panelSize.width / 2 - kCloseInset,
                              panel->getPositionY() + panelSize.height / 2 - kCloseInset);
-    std::weak_ptr<Node> weakSelf = weak();
-    closeButton->setOnTouchEnded([weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->removeFromParent();
-        }
-    });
+    onRelease(*closeButton, &GroupPopup::closeSilently);
     addChild(closeButton);
     BackKey::pressOnBack(shared(), closeButton);
+    fillList();
 }
 
-void GroupPopup::resetList(int groupIndex, const std::shared_ptr<engine::Node>& owner) {
-    owner_ = owner;
-    scrollArea->removeAllContent();
-    cards.clear();
-    press.forget();
+void GroupPopup::closeSilently() { closeWith(onClose, CloseSound::Silent); }
+
+void GroupPopup::fillList() {
 
     auto& stages = Singleton<StageManager>::getInstance();
     const std::vector<StageManager::StageData> group = stages.getStageDataByGroup(groupIndex);

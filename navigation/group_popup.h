@@ -19,31 +19,36 @@ class Sprite;
 
 class GroupPopup : public ModalPopup {
 public:
-    // The popup's fixed parts (dimmed 640 x 870 layer placed by its centre, panel, close
-    // button); empty until resetList.
-    static std::shared_ptr<GroupPopup> create();
-
-    // Fills the popup with the stages of a group (0-based). While owner (the stage list) runs
-    // an action, presses on the cards are ignored.
-    void resetList(int groupIndex, const std::shared_ptr<engine::Node>& owner);
+    // The stages of a group (0-based) on a dimmed 640 x 870 layer (ModalPopup::open builds
+    // it). While owner (the stage list) runs an action, presses on the cards are ignored.
+    GroupPopup(Key key, int groupIndex, const std::shared_ptr<engine::Node>& owner);
 
     // Called with the stage id of the chosen card.
     std::function<void(int)> onStageSelected;
 
-    // --- state, read by tests --------------------------------------------------------------
-    std::shared_ptr<engine::Sprite> panel;
-    std::shared_ptr<engine::ScrollView> scrollArea;
-    std::shared_ptr<engine::Button> closeButton;
-    // The stage cards of the current fill, in list order (tag: stage id).
-    std::vector<std::shared_ptr<engine::Sprite>> cards;
-    StageCards::CardPress press;
+    std::shared_ptr<engine::ScrollView> getScrollArea() const { return scrollArea; }
+    std::shared_ptr<engine::Button> getCloseButton() const { return closeButton; }
+    // The stage cards, in list order (tag: stage id).
+    const std::vector<std::shared_ptr<engine::Sprite>>& getCards() const { return cards; }
+    // The presses on the cards, locked ones counted.
+    const StageCards::CardPress& getPress() const { return press; }
 
 private:
-    void build();
+    void build() override;
+    // Fills the panel with the group's stage cards.
+    void fillList();
+    // The close button makes no sound.
+    void closeSilently();
     // The card a press at worldPoint lies on, or null (outside the panel's scroll area or
     // between cards).
     std::shared_ptr<engine::Sprite> cardAt(const engine::Node& content, const engine::Vec2& worldPoint) const;
     void attachCardPresses(const std::shared_ptr<engine::Node>& content);
 
+    int groupIndex;
     std::weak_ptr<engine::Node> owner_;
+    std::shared_ptr<engine::Sprite> panel;
+    std::shared_ptr<engine::ScrollView> scrollArea;
+    std::shared_ptr<engine::Button> closeButton;
+    std::vector<std::shared_ptr<engine::Sprite>> cards;
+    StageCards::CardPress press;
 };

@@ -56,20 +56,13 @@ std::string counterText() {
 
 }  // namespace
 
-std::shared_ptr<engine::Scene> StageScene::createScene() {
-    auto scene = engine::Scene::create();
-    auto layer = std::make_shared<StageScene>();
-    layer->setName("main_layer");
-    scene->addChild(layer);
-    layer->init();
-    return scene;
-}
+StageScene::StageScene(Key key) : engine::Scene(key) {}
 
 void StageScene::open() {
-    engine::Director::getInstance().replaceAllScenes(createScene(), kFadeSeconds);
+    engine::Director::getInstance().replaceAllScenes(engine::Scene::make<StageScene>(), kFadeSeconds);
 }
 
-void StageScene::init() {
+void StageScene::build() {
     ReachabilityManager::checkNetwork();
 
     background = engine::Sprite::create(Localize::getImagePath("stage/bg.png"));
@@ -122,7 +115,7 @@ void StageScene::init() {
     sectionList->setPosition(bg.width * 1.5f, listY);
     sectionList->onSectionSelected = [](int stageId, int sectionId) {
         playTap();
-        engine::Director::getInstance().pushScene(PlayScene::createScene(stageId, sectionId), kFadeSeconds);
+        engine::Director::getInstance().pushScene(engine::Scene::make<PlayScene>(stageId, sectionId), kFadeSeconds);
     };
     background->addChild(sectionList);
 
@@ -137,7 +130,7 @@ void StageScene::refresh() {
 }
 
 void StageScene::onBecameVisible() {
-    engine::Layer::onBecameVisible();
+    engine::Scene::onBecameVisible();
     if (!builtForFirstShow_) {
         refresh();
     }

@@ -45,16 +45,9 @@ std::string hintFileName(int stageId, int sectionId) {
 
 // --- HintOfferPopup ---------------------------------------------------------------------
 
-std::shared_ptr<HintOfferPopup> HintOfferPopup::create() {
-    auto layer = std::make_shared<HintOfferPopup>();
-    layer->build();
-    return layer;
-}
-
-HintOfferPopup::HintOfferPopup() = default;
+HintOfferPopup::HintOfferPopup(Key key) : ModalPopup(key, kOverlayColor) {}
 
 void HintOfferPopup::build() {
-    setUpModal(kOverlayColor);
     const engine::Size size = getContentSize();
     auto bg = engine::Sprite::create(Localize::getImagePath("popup/popup_bg.png"));
     bg->setPosition(size.width / 2, size.height / 2);
@@ -74,27 +67,11 @@ void HintOfferPopup::build() {
     closeButton->setPosition(bs.width / 2, seeButton->getPositionY() - closeButton->getContentSize().height - 20);
     bg->addChild(closeButton);
     BackKey::pressOnBack(shared(), closeButton);
-
-    const std::weak_ptr<HintOfferPopup> self = std::static_pointer_cast<HintOfferPopup>(shared());
-    seeButton->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            playTapSound();
-            if (layer->onSee) {
-                layer->onSee();
-            }
-            layer->removeFromParent();
-        }
-    });
-    closeButton->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            playTapSound();
-            if (layer->onClose) {
-                layer->onClose();
-            }
-            layer->removeFromParent();
-        }
-    });
+    onRelease(*seeButton, &HintOfferPopup::see);
+    onRelease(*closeButton, &HintOfferPopup::close);
 }
+
+void HintOfferPopup::see() { closeWith(onSee); }
 
 // --- HintPopup -----------------------------------------------------------------------------
 
@@ -112,21 +89,16 @@ std::string HintPopup::shippedHintPath(const std::string& hintUrl) {
     return Localize::getImagePath("hint/" + name);
 }
 
-std::shared_ptr<HintPopup> HintPopup::create(const StageManager::SectionData& section, int stageId,
-                                             const std::string& fallbackIllust) {
-    auto layer = std::make_shared<HintPopup>();
-    layer->sectionRecord = section;
-    layer->stageId = stageId;
-    layer->setUpModal(kOverlayColor);
-    if (isImageHint(section.hint)) {
-        layer->buildImage(fallbackIllust);
-    } else {
-        layer->buildText();
-    }
-    return layer;
-}
+HintPopup::HintPopup(Key key, const StageManager::SectionData& section, int stageId, const std::string& fallbackIllust)
+    : ModalPopup(key, kOverlayColor), sectionRecord(section), stageId(stageId), fallbackIllust(fallbackIllust) {}
 
-HintPopup::HintPopup() = default;
+void HintPopup::build() {
+    if (isImageHint(sectionRecord.hint)) {
+        buildImage();
+    } else {
+        buildText();
+    }
+}
 
 void HintPopup::buildText() {
     const engine::Size size = getContentSize();
@@ -153,16 +125,10 @@ void HintPopup::buildText() {
     closeButton->setPosition(bs.width / 2, -20 - closeButton->getContentSize().height / 2);
     bg->addChild(closeButton);
     BackKey::pressOnBack(shared(), closeButton);
-    const std::weak_ptr<HintPopup> self = std::static_pointer_cast<HintPopup>(shared());
-    closeButton->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            playTapSound();
-            layer->removeFromParent();
-        }
-    });
+    onRelease(*closeButton, &HintPopup::close);
 }
 
-void HintPopup::buildImage(const std::string& fallbackIllust) {
+void HintPopup::buildImage() {
     const engine::Size size = getContentSize();
     IllustFileManager& files = Singleton<IllustFileManager>::getInstance();
     // Nothing in the game writes the stage's illustration into the cache, so the picture the
@@ -197,18 +163,18 @@ void HintPopup::buildImage(const std::string& fallbackIllust) {
         files.download(
             sectionRecord.hint, hintFileName(stageId, sectionId),
             [self](std::shared_ptr<engine::Sprite> sprite) {
-                auto layer = self.lock();
-                if (layer && !layer->placeHint(sprite)) layer->showUnavailable();
+                auto popup = self.lock();
+                if (popup && !popup->placeHint(sprite)) popup->showUnavailable();
             },
             [self](const std::string&) {
-                if (auto layer = self.lock()) layer->showUnavailable();
+                if (auto popup = self.lock()) popup->showUnavailable();
             });
-        // A download that never ends (a stalled host) says nothing; without this the modal
-        // layer would hold the player for good.
+        // A download that never ends (a stalled host) says nothing; without this the popup
+        // would hold the player for good.
         scheduleOnce(
             [self] {
-                if (auto layer = self.lock()) {
-                    layer->waitedLongEnough = true;
+                if (auto popup = self.lock()) {
+                    popup->waitedLongEnough = true;
                 }
             },
             kLeaveWithoutImageSeconds, "leave_without_image");
@@ -218,11 +184,7 @@ void HintPopup::buildImage(const std::string& fallbackIllust) {
     closeButton->setPosition(size.width / 2, closeButton->getContentSize().height / 2 + 110);
     addChild(closeButton, 2);
     BackKey::pressOnBack(shared(), closeButton);
-    closeButton->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            layer->closeImage();
-        }
-    });
+    onRelease(*closeButton, &HintPopup::closeImage);
 }
 
 bool HintPopup::placeHint(const std::shared_ptr<engine::Sprite>& sprite) {
@@ -268,6 +230,5 @@ void HintPopup::closeImage() {
     if (!shown && !waitedLongEnough && !unavailable) {
         return;
     }
-    playTapSound();
-    removeFromParent();
+    close();
 }

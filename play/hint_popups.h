@@ -22,20 +22,20 @@ class Sprite;
 
 class HintOfferPopup : public ModalPopup {
 public:
-    // The popup, the size of the visible area, placed by its centre.
-    static std::shared_ptr<HintOfferPopup> create();
-    HintOfferPopup();
+    // The popup, the size of the visible area (ModalPopup::open builds it).
+    explicit HintOfferPopup(Key key);
 
-    // Run by the see button (the opener must set it) / the close button (optional), each
-    // just before the popup removes itself.
+    // Run by the see button (the opener must set it) / the close button (onClose, optional),
+    // each just before the popup removes itself.
     std::function<void()> onSee;
-    std::function<void()> onClose;
 
     std::shared_ptr<engine::Button> getSeeButton() const { return seeButton; }
     std::shared_ptr<engine::Button> getCloseButton() const { return closeButton; }
 
 private:
-    void build();
+    void build() override;
+    void see();
+
     std::shared_ptr<engine::Button> seeButton, closeButton;
 };
 
@@ -51,12 +51,10 @@ public:
     // plain file name. Whether the file is there is not looked at.
     static std::string shippedHintPath(const std::string& hintUrl);
 
-    // The hint of section in stage stageId, the size of the visible area, placed by its
-    // centre. An image hint is drawn over the stage's cached illustration, or over
+    // The hint of section in stage stageId, the size of the visible area (ModalPopup::open
+    // builds it). An image hint is drawn over the stage's cached illustration, or over
     // fallbackIllust (an image path) when that file is not in the cache.
-    static std::shared_ptr<HintPopup> create(const StageManager::SectionData& section, int stageId,
-                                             const std::string& fallbackIllust);
-    HintPopup();
+    HintPopup(Key key, const StageManager::SectionData& section, int stageId, const std::string& fallbackIllust);
 
     // True once the hint image has been placed (always false for a text hint).
     bool isShown() const { return shown; }
@@ -70,8 +68,9 @@ public:
     std::shared_ptr<engine::Button> getCloseButton() const { return closeButton; }
 
 private:
+    void build() override;
     void buildText();
-    void buildImage(const std::string& fallbackIllust);
+    void buildImage();
     // Places a hint picture over the illustration; false (nothing placed) for a sprite
     // without an image.
     bool placeHint(const std::shared_ptr<engine::Sprite>& sprite);
@@ -82,6 +81,7 @@ private:
 
     StageManager::SectionData sectionRecord;
     int stageId = 0;
+    std::string fallbackIllust;
     std::shared_ptr<engine::Sprite> illustrationView;
     std::shared_ptr<engine::Sprite> hintSprite;
     std::shared_ptr<engine::Button> closeButton;

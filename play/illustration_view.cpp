@@ -23,12 +23,12 @@ float wholeUnits(float difference) { return std::trunc(difference); }
 
 std::shared_ptr<IllustrationView> IllustrationView::create(const StageManager::StageData& stage,
                                                    const StageManager::SectionData& section) {
-    auto sprite = std::make_shared<IllustrationView>();
-    sprite->sectionRecord = section;
-    sprite->illustPath = Localize::getImagePath("illust/" + stage.illust);
-    sprite->illustImage = engine::Sprite::create(sprite->illustPath);
-    sprite->setIllust();
-    return sprite;
+    auto view = std::make_shared<IllustrationView>();
+    view->sectionRecord = section;
+    view->illustPath = Localize::getImagePath("illust/" + stage.illust);
+    view->illustImage = engine::Sprite::create(view->illustPath);
+    view->setIllust();
+    return view;
 }
 
 IllustrationView::IllustrationView() = default;
@@ -75,19 +75,19 @@ void IllustrationView::setIllust() {
     touchListener->setSwallowTouches(false);
     std::weak_ptr<IllustrationView> self = std::static_pointer_cast<IllustrationView>(shared());
     touchListener->onTouchBegan = [self](const engine::Touch& touch) {
-        auto sprite = self.lock();
-        return sprite && sprite->touchBegan(touch);
+        auto view = self.lock();
+        return view && view->touchBegan(touch);
     };
     touchListener->onTouchEnded = [self](const engine::Touch& touch) {
-        if (auto sprite = self.lock()) {
-            sprite->touchEnded(touch);
+        if (auto view = self.lock()) {
+            view->touchEnded(touch);
         }
     };
     // A cancelled touch (the desktop wheel's pinch, a scene change) is never a tap, but the
     // zoom it made must still be recorded, or the next tap would look like a zoom change.
     touchListener->onTouchCancelled = [self](const engine::Touch&) {
-        if (auto sprite = self.lock()) {
-            sprite->zoomScale = sprite->scrollView->getZoomScale();
+        if (auto view = self.lock()) {
+            view->zoomScale = view->scrollView->getZoomScale();
         }
     };
 }
@@ -147,8 +147,8 @@ void IllustrationView::showTapFlash() {
     std::weak_ptr<IllustrationView> self = std::static_pointer_cast<IllustrationView>(shared());
     flash->runAction(engine::sequence({engine::animate(animation), engine::removeSelf(),
                                        engine::callFunc([self] {
-                                           if (auto sprite = self.lock()) {
-                                               sprite->finishFlash();
+                                           if (auto view = self.lock()) {
+                                               view->finishFlash();
                                            }
                                        })}));
 }

@@ -14,10 +14,8 @@ void PlayScene::openHintDialog() {
         openHint();
         return;
     }
-    auto dialog = HintOfferPopup::create();
+    auto dialog = ModalPopup::open<HintOfferPopup>(*this);
     dialog->setName("hint_dialog");
-    const engine::Size size = getContentSize();
-    dialog->setPosition(size.width / 2, size.height / 2);
     const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
     // The grant step: touch handlers run on the engine thread already.
     dialog->onSee = [self] {
@@ -27,16 +25,12 @@ void PlayScene::openHintDialog() {
             play->openHint();
         }
     };
-    addChild(dialog);
 }
 
 void PlayScene::openHint() {
     const int stageId = stageRecord.stageId;
     Singleton<PlayerFlags>::getInstance().checkHint(stageId, sectionId);
-    auto hint = HintPopup::create(stageRecord.getSectionData(sectionId), stageId,
-                                  Localize::getImagePath("illust/" + stageRecord.illust));
-    hint->setName("hint_layer");
-    const engine::Size size = getContentSize();
-    hint->setPosition(size.width / 2, size.height / 2);
-    addChild(hint);
+    ModalPopup::open<HintPopup>(*this, stageRecord.getSectionData(sectionId), stageId,
+                                Localize::getImagePath("illust/" + stageRecord.illust))
+        ->setName("hint_layer");
 }

@@ -113,9 +113,6 @@ void PlayScene::showTrap() {
                                                   auto play = self.lock();
                                                   if (!play) return;
                                                   play->pendingTrap.reset();
-                                                  auto trap = TrapPopup::create();
-                                                  trap->setPosition(play->getContentSize().width / 2,
-                                                                    play->getContentSize().height / 2);
-                                                  play->addChild(trap);
+                                                  ModalPopup::open<TrapPopup>(*play);
                                               })}));
 }

@@ -1,6 +1,5 @@
 #include "play/play_scene.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -24,18 +23,12 @@ std::string sectionLabel(const char* prefix, int stageId, int sectionId) {
     return prefix + std::to_string(stageId) + "_" + std::to_string(sectionId);
 }
 
-// The "stage" / "section" pair of a getNextStage answer (0 for a missing key).
-int nextValue(const std::map<std::string, int32_t>& next, const std::string& key) {
-    const auto it = next.find(key);
-    return it == next.end() ? 0 : it->second;
-}
-
 }  // namespace
 
 void PlayScene::openMiss() {
     NativeManager::sendScreen(sectionLabel("不正解", stageRecord.stageId, sectionId));
 
-    presentResultPopup(MissPopup::create(), &PlayScene::openRetry);
+    presentResultPopup(ModalPopup::open<MissPopup>(*this), &PlayScene::openRetry);
 }
 
 void PlayScene::openClear() {
@@ -44,23 +37,20 @@ void PlayScene::openClear() {
     // One durable write: the section cleared and the next one opened (unless it is cleared
     // already, or is this very section, as in a catalogue of one section).
     std::vector<StageManager::StatusChange> changes{{stageId, sectionId, StageManager::Cleared}};
-    const auto next = stages.getNextStage(stageId, sectionId);
-    const int nextStage = nextValue(next, "stage");
-    const int nextSection = nextValue(next, "section");
-    const bool nextIsThis = nextStage == stageId && nextSection == sectionId;
-    if (!nextIsThis && stages.getSectionStatus(nextStage, nextSection) != StageManager::Cleared) {
-        changes.push_back({nextStage, nextSection, StageManager::Open});
+    const StageManager::SectionPosition next = stages.getNextSection(stageId, sectionId);
+    const bool nextIsThis = next == StageManager::SectionPosition{stageId, sectionId};
+    if (!nextIsThis && stages.getSectionStatus(next.stageId, next.sectionId) != StageManager::Cleared) {
+        changes.push_back({next.stageId, next.sectionId, StageManager::Open});
     }
     stages.setSectionStatuses(changes);
     NativeManager::sendScreen(sectionLabel("正解", stageId, sectionId));
 
-    presentResultPopup(ClearPopup::create(sectionId), &PlayScene::openNext);
+    presentResultPopup(ModalPopup::open<ClearPopup>(*this), &PlayScene::openNext);
     AnswerPopup::preparePictures(sectionRecord);
 }
 
 void PlayScene::presentResultPopup(const std::shared_ptr<ResultPopup>& popup,
                               void (PlayScene::*next)(const std::shared_ptr<engine::Node>&)) {
-    popup->setPosition(getContentSize().width / 2, getContentSize().height / 2);
     const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
     const std::weak_ptr<engine::Node> weakPopup = popup;
     popup->onClose = [self, weakPopup, next] {
@@ -74,7 +64,6 @@ void PlayScene::presentResultPopup(const std::shared_ptr<ResultPopup>& popup,
         }
         ((*play).*next)(shown);
     };
-    addChild(popup);
 
     NativeManager::showRectangle(NativeManager::ResultRectangle, kResultRectangleOffset);
     runPacingStep();
@@ -96,10 +85,9 @@ void PlayScene::openNext(const std::shared_ptr<engine::Node>& clearPopup) {
         clearPopup->removeFromParent();
     }
 
-    auto nextLayer = AnswerPopup::create(stageRecord, stageRecord.getSectionData(sectionId));
-    nextLayer->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    auto answer = ModalPopup::open<AnswerPopup>(*this, stageRecord, stageRecord.getSectionData(sectionId));
     const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
-    nextLayer->onShare = [self] {
+    answer->onShare = [self] {
         auto play = self.lock();
         if (!play) return;
         const StageManager::SectionData section = play->stageRecord.getSectionData(play->sectionId);
@@ -111,16 +99,15 @@ void PlayScene::openNext(const std::shared_ptr<engine::Node>& clearPopup) {
             Localize::getImagePath("illust/" + play->stageRecord.illust));
         NativeManager::shareTwitter(message, image, [] {});
     };
-    nextLayer->onNext = [self] {
+    answer->onNext = [self] {
         auto play = self.lock();
         if (!play) return;
-        const auto next = Singleton<StageManager>::getInstance().getNextStage(play->stageRecord.stageId,
-                                                                              play->sectionId);
-        play->setIllust(nextValue(next, "stage"), nextValue(next, "section"));
+        const StageManager::SectionPosition next =
+            Singleton<StageManager>::getInstance().getNextSection(play->stageRecord.stageId, play->sectionId);
+        play->setIllust(next.stageId, next.sectionId);
     };
-    nextLayer->onList = [] {
+    answer->onList = [] {
         NativeManager::hideRectangle(NativeManager::ResultRectangle);
         SceneChanges::open(SceneChanges::Target::Stages);
     };
-    addChild(nextLayer);
 }

@@ -20,8 +20,8 @@ std::string screenName(const std::string& prefix, int stageId, const std::string
 
 // A reveal acts only while its retry screen is still up: once the screen has gone (replayed,
 // revealed already, scene left) a late answer of the host must not clear the section.
-bool stillShown(const std::shared_ptr<RetryPopup>& layer) {
-    return layer && layer->getParent() != nullptr;
+bool stillShown(const std::shared_ptr<RetryPopup>& popup) {
+    return popup && popup->getParent() != nullptr;
 }
 
 }  // namespace
@@ -31,10 +31,8 @@ void PlayScene::openRetry(const std::shared_ptr<engine::Node>& missPopup) {
         missPopup->removeFromParent();
     }
     NativeManager::showRectangle(NativeManager::RetryRectangle, kRectangleOffset);
-    auto retry = RetryPopup::create();
+    auto retry = ModalPopup::open<RetryPopup>(*this);
     retry->setName("retry_layer");
-    const engine::Size size = getContentSize();
-    retry->setPosition(size.width / 2, size.height / 2);
 
     const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
     const std::weak_ptr<RetryPopup> weakRetry = retry;
@@ -50,8 +48,8 @@ void PlayScene::openRetry(const std::shared_ptr<engine::Node>& missPopup) {
     };
     retry->onRevealAnswer = [self, weakRetry] {
         auto play = self.lock();
-        auto layer = weakRetry.lock();
-        if (!play || !stillShown(layer)) {
+        auto popup = weakRetry.lock();
+        if (!play || !stillShown(popup)) {
             return;
         }
         NativeManager::sendScreen(screenName("答えを見る", play->stageRecord.stageId, "_", play->sectionId));
@@ -61,7 +59,7 @@ void PlayScene::openRetry(const std::shared_ptr<engine::Node>& missPopup) {
                 shown->openClear();
             }
         });
-        layer->removeFromParent();
+        popup->removeFromParent();
     };
     retry->onOpenLine = [] { NativeManager::openURL(Localize::getString("line_url")); };
     retry->onVideoAnswer = [self, weakRetry] {
@@ -71,9 +69,9 @@ void PlayScene::openRetry(const std::shared_ptr<engine::Node>& missPopup) {
         HostEvents::awaitFirst(weakRetry, {{HostEvents::kConfirmPositive,
                                             [self, weakRetry] {
                                                 auto play = self.lock();
-                                                auto layer = weakRetry.lock();
-                                                if (play && layer) {
-                                                    play->showVideoFromRetry(layer);
+                                                auto popup = weakRetry.lock();
+                                                if (play && popup) {
+                                                    play->showVideoFromRetry(popup);
                                                 }
                                             }},
                                            {HostEvents::kConfirmNegative, nullptr}});
@@ -85,15 +83,14 @@ void PlayScene::openRetry(const std::shared_ptr<engine::Node>& missPopup) {
             },
             HostEvents::kConfirmNegative, weakRetry);
     };
-    addChild(retry);
 }
 
-void PlayScene::showVideoFromRetry(const std::shared_ptr<RetryPopup>& retryLayer) {
-    if (!retryLayer) {
+void PlayScene::showVideoFromRetry(const std::shared_ptr<RetryPopup>& retry) {
+    if (!retry) {
         return;
     }
     const std::weak_ptr<PlayScene> self = std::static_pointer_cast<PlayScene>(shared());
-    const std::weak_ptr<RetryPopup> weakRetry = retryLayer;
+    const std::weak_ptr<RetryPopup> weakRetry = retry;
     HostEvents::awaitFirst(weakRetry, {{HostEvents::kAdstirSuccess,
                                         [self, weakRetry] {
                                             auto play = self.lock();
@@ -104,11 +101,11 @@ void PlayScene::showVideoFromRetry(const std::shared_ptr<RetryPopup>& retryLayer
                                                 "動画で答え", play->stageRecord.stageId, "-", play->sectionId));
                                             engine::Director::getInstance().runOnEngineThread([self, weakRetry] {
                                                 auto shown = self.lock();
-                                                auto layer = weakRetry.lock();
-                                                if (!shown || !stillShown(layer)) {
+                                                auto popup = weakRetry.lock();
+                                                if (!shown || !stillShown(popup)) {
                                                     return;
                                                 }
-                                                layer->removeFromParent();
+                                                popup->removeFromParent();
                                                 NativeManager::hideRectangle(NativeManager::ResultRectangle);
                                                 shown->openClear();
                                             });

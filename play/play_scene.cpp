@@ -30,7 +30,7 @@ constexpr float kChoiceScale = 0.9f;
 
 void playTap() { Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::Tap); }
 
-// A button on parent that plays the tap sound and then runs action on the play layer, if it
+// A button on parent that plays the tap sound and then runs action on the play scene, if it
 // is still there and no tap is being judged.
 std::shared_ptr<engine::Button> headerButton(const std::string& image, const std::weak_ptr<PlayScene>& play,
                                              void (*action)(PlayScene&)) {
@@ -46,17 +46,12 @@ std::shared_ptr<engine::Button> headerButton(const std::string& image, const std
 
 }  // namespace
 
-std::shared_ptr<engine::Scene> PlayScene::createScene(int stageId, int sectionId) {
-    auto scene = engine::Scene::create();
-    auto layer = std::make_shared<PlayScene>();
-    layer->setName("main_layer");
-    layer->init(stageId, sectionId);
-    scene->addChild(layer);
-    return scene;
-}
+PlayScene::PlayScene(Key key, int stageId, int sectionId) : engine::Scene(key), opening{stageId, sectionId} {}
 
-void PlayScene::init(int stageId, int sectionIdToOpen) {
+void PlayScene::build() {
     ReachabilityManager::checkNetwork();
+    const int stageId = opening.stageId;
+    const int sectionIdToOpen = opening.sectionId;
     stageRecord = Singleton<StageManager>::getInstance().getStageData(stageId);
     sectionId = sectionIdToOpen;
 
@@ -174,22 +169,16 @@ void PlayScene::setQuestion() {
 }
 
 void PlayScene::openQuestion() {
-    auto panel = QuestionPopup::create(stageRecord.getSectionData(sectionId));
-    panel->setPosition(getContentSize().width / 2, getContentSize().height / 2);
-    panel->onClose = [] {};
-    addChild(panel);
+    ModalPopup::open<QuestionPopup>(*this, stageRecord.getSectionData(sectionId));
 }
 
 void PlayScene::openSettings() {
-    auto config = SettingsPopup::create();
-    config->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    auto config = ModalPopup::open<SettingsPopup>(*this);
     config->onShare = [] {
         NativeManager::shareTwitter(
             Localize::getString("share_text_config") + Singleton<RemoteSettings>::getInstance().share_link,
             Localize::getImagePath("icon.png"), [] {});
     };
-    config->onClose = [] {};
-    addChild(config);
 }
 
 void PlayScene::showReviewDialog(const std::string& text, std::function<void()> onReview) {

@@ -22,22 +22,15 @@ constexpr float kQuestionFontSize = 28;
 
 }  // namespace
 
-std::shared_ptr<QuestionPopup> QuestionPopup::create(const StageManager::SectionData& section) {
-    auto layer = std::make_shared<QuestionPopup>();
-    layer->sectionRecord = section;
-    layer->build();
-    return layer;
-}
-
-QuestionPopup::QuestionPopup() = default;
+QuestionPopup::QuestionPopup(Key key, const StageManager::SectionData& section)
+    : ModalPopup(key, kOverlayColor), sectionRecord(section) {}
 
 std::string QuestionPopup::formatTitle(const std::string& format, int number) {
     return UtilString::fillPlaceholders(format, 'd', {std::to_string(number)});
 }
 
 void QuestionPopup::build() {
-    const auto visible = engine::Director::getInstance().getVisibleSize();
-    setUpModal(kOverlayColor);
+    const engine::Size visible = getContentSize();
 
     background = engine::Sprite::create(Localize::getImagePath("popup/popup_big_bg.png"));
     background->setPosition(visible.width / 2, visible.height / 2);
@@ -58,23 +51,7 @@ void QuestionPopup::build() {
 
     closeButton = engine::Button::create(Localize::getImagePath("popup/btn_close.png"));
     closeButton->setPosition(bg.width / 2, closeButton->getContentSize().height / 2 - 80);
-    std::weak_ptr<QuestionPopup> self = std::static_pointer_cast<QuestionPopup>(shared());
-    closeButton->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            layer->close();
-        }
-    });
+    onRelease(*closeButton, &QuestionPopup::close);
     background->addChild(closeButton);
     BackKey::pressOnBack(shared(), closeButton);
-
-}
-
-void QuestionPopup::close() {
-    playTapSound();
-    const auto keepAlive = shared();
-    const auto callback = onClose;
-    if (callback) {
-        callback();
-    }
-    removeFromParent();
 }

@@ -4,7 +4,6 @@
 // (StageManager), Localize, Utility (labels) and SoundManager (tap sound).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,18 +14,12 @@ namespace engine {
 class Button;
 class Label;
 class Sprite;
-class TouchListener;
 }  // namespace engine
 
 class QuestionPopup : public ModalPopup {
 public:
-    // The panel for section of stage, the size of the visible area, placed by its centre.
-    static std::shared_ptr<QuestionPopup> create(const StageManager::SectionData& section);
-    // An empty layer; create() is the way to build one.
-    QuestionPopup();
-
-    // Run when the close button is released, just before the panel removes itself.
-    std::function<void()> onClose;
+    // The panel for a section, the size of the visible area (ModalPopup::open builds it).
+    QuestionPopup(Key key, const StageManager::SectionData& section);
 
     // The panel's parts, for whoever needs to find them on screen.
     std::shared_ptr<engine::Button> getCloseButton() const { return closeButton; }
@@ -39,8 +32,7 @@ public:
 
 
 private:
-    void build();
-    void close();
+    void build() override;
 
     StageManager::SectionData sectionRecord;
     std::shared_ptr<engine::Sprite> background;

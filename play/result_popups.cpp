@@ -43,8 +43,9 @@ std::string answerPicture(const StageManager::SectionData& section) {
 
 // --- miss and clear popups -------------------------------------------------------------------
 
-void ResultPopup::build(const std::string& folder) {
-    setUpModal(kNoFill);
+ResultPopup::ResultPopup(Key key, std::string folder) : ModalPopup(key, kNoFill), folder(std::move(folder)) {}
+
+void ResultPopup::build() {
     const engine::Size size = getContentSize();
 
     background = engine::Sprite::create(Localize::getImagePath(folder + "/bg.png"));
@@ -54,53 +55,31 @@ void ResultPopup::build(const std::string& folder) {
 
     closeButton = engine::Button::create(Localize::getImagePath(folder + "/btn_close.png"));
     closeButton->setPosition(bg.width / 2, bg.height / 2 + 50);
-    std::weak_ptr<engine::Node> self = weak();
-    closeButton->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            static_cast<ResultPopup&>(*layer).close();
-        }
-    });
+    onRelease(*closeButton, &ResultPopup::closeResult);
     background->addChild(closeButton);
     BackKey::pressOnBack(shared(), closeButton);
-
 }
 
-void ResultPopup::close() {
+void ResultPopup::closeResult() {
     // Disabled first: a second release must not run onClose again.
     closeButton->setEnabled(false);
     playTapSound();
     NativeManager::hideRectangle(NativeManager::ResultRectangle);
-    const auto keepAlive = shared();
-    const auto callback = onClose;
-    if (callback) {
-        callback();
-    }
+    runKeptAlive(onClose);
 }
 
-std::shared_ptr<MissPopup> MissPopup::create() {
-    auto layer = std::make_shared<MissPopup>();
+MissPopup::MissPopup(Key key) : ResultPopup(key, "result/miss") {
     Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::IncorrectAnswer);
-    layer->build("result/miss");
-    return layer;
 }
 
-std::shared_ptr<ClearPopup> ClearPopup::create(int /*sectionId*/) {
-    auto layer = std::make_shared<ClearPopup>();
+ClearPopup::ClearPopup(Key key) : ResultPopup(key, "result/clear") {
     Singleton<SoundManager>::getInstance().playSe(SoundManager::SeType::CorrectAnswer);
-    layer->build("result/clear");
-    return layer;
 }
 
 // --- next screen -------------------------------------------------------------------------------
 
-std::shared_ptr<AnswerPopup> AnswerPopup::create(const StageManager::StageData& stage,
-                                             const StageManager::SectionData& section) {
-    auto layer = std::make_shared<AnswerPopup>();
-    layer->stageRecord = stage;
-    layer->sectionRecord = section;
-    layer->build();
-    return layer;
-}
+AnswerPopup::AnswerPopup(Key key, const StageManager::StageData& stage, const StageManager::SectionData& section)
+    : ModalPopup(key, kNoFill), stageRecord(stage), sectionRecord(section) {}
 
 void AnswerPopup::preparePictures(const StageManager::SectionData& section) {
     // The texture cache starts decoding a picture the first time it is asked for one.
@@ -121,7 +100,6 @@ std::string AnswerPopup::formatShareText(const std::string& format, const std::s
 
 void AnswerPopup::build() {
     ReachabilityManager::checkNetwork();
-    setUpModal(kNoFill);
     const engine::Size size = getContentSize();
 
     auto bg = engine::Sprite::create(Localize::getImagePath(kNextBackground));
@@ -170,42 +148,36 @@ void AnswerPopup::buildExplanation(const std::shared_ptr<engine::Sprite>& bg) {
 }
 
 void AnswerPopup::buildButtons(const std::shared_ptr<engine::Sprite>& bg) {
-    std::weak_ptr<AnswerPopup> self = std::static_pointer_cast<AnswerPopup>(shared());
-
     nextButton = engine::Button::create(Localize::getImagePath(kNextButton));
     const engine::Size next = nextButton->getContentSize();
     nextButton->setPosition(bg->getContentSize().width / 2, next.height / 2 + 140);
-    nextButton->setOnTouchEnded([self] {
-        auto layer = self.lock();
-        if (!layer) return;
-        playTapSound();
-        if (layer->onNext) layer->onNext();
-        layer->removeFromParent();
-    });
+    onRelease(*nextButton, &AnswerPopup::next);
     bg->addChild(nextButton);
 
     shareButton = engine::Button::create(Localize::getImagePath(kShareButton));
     shareButton->setPosition(
         nextButton->getPositionX() + next.width / 2 + shareButton->getContentSize().width / 2 + 20,
         nextButton->getPositionY());
-    shareButton->setOnTouchEnded([self] {
-        auto layer = self.lock();
-        if (!layer) return;
-        playTapSound();
-        if (layer->onShare) layer->onShare();
-    });
+    onRelease(*shareButton, &AnswerPopup::share);
     bg->addChild(shareButton);
 
     listButton = engine::Button::create(Localize::getImagePath(kListButton));
     listButton->setPosition(
         nextButton->getPositionX() - next.width / 2 - listButton->getContentSize().width / 2 - 20,
         nextButton->getPositionY());
-    listButton->setOnTouchEnded([self] {
-        auto layer = self.lock();
-        if (!layer) return;
-        playTapSound();
-        if (layer->onList) layer->onList();
-    });
+    onRelease(*listButton, &AnswerPopup::list);
     bg->addChild(listButton);
     BackKey::pressOnBack(shared(), listButton);
+}
+
+void AnswerPopup::next() { closeWith(onNext); }
+
+void AnswerPopup::share() {
+    playTapSound();
+    runKeptAlive(onShare);
+}
+
+void AnswerPopup::list() {
+    playTapSound();
+    runKeptAlive(onList);
 }

@@ -18,50 +18,47 @@ class Button;
 class Label;
 class ScrollView;
 class Sprite;
-class TouchListener;
 }  // namespace engine
 
 // What the miss and clear popups share: a full-screen picture with a close button. Closing
-// disables the button, plays the tap sound, hands the result ad slot back and runs onClose;
-// the popup stays where it is until its opener removes it.
+// disables the button, plays the tap sound, hands the result ad slot back and runs onClose
+// (so it runs once); the popup stays where it is until its opener removes it.
 class ResultPopup : public ModalPopup {
 public:
-    // Run once, when the close button is first released. Set by the opener.
-    std::function<void()> onClose;
-
     std::shared_ptr<engine::Sprite> getBackground() const { return background; }
     std::shared_ptr<engine::Button> getCloseButton() const { return closeButton; }
 
 protected:
-    // Lays the popup out from its image folder ("result/miss" or "result/clear").
-    void build(const std::string& folder);
-
-    std::shared_ptr<engine::Sprite> background;
-    std::shared_ptr<engine::Button> closeButton;
+    // A popup laid out from its image folder ("result/miss" or "result/clear").
+    ResultPopup(Key key, std::string folder);
 
 private:
-    void close();
+    void build() override;
+    void closeResult();
+
+    std::string folder;
+    std::shared_ptr<engine::Sprite> background;
+    std::shared_ptr<engine::Button> closeButton;
 };
 
 class MissPopup : public ResultPopup {
 public:
-    // The miss popup, the size of the visible area, placed by its centre; plays the miss sound.
-    static std::shared_ptr<MissPopup> create();
+    // The miss popup, the size of the visible area (ModalPopup::open builds it); plays the
+    // miss sound.
+    explicit MissPopup(Key key);
 };
 
 class ClearPopup : public ResultPopup {
 public:
-    // The clear popup, placed like the miss popup; plays the clear sound. The section id is
-    // accepted for the opener's sake and not used.
-    static std::shared_ptr<ClearPopup> create(int sectionId);
+    // The clear popup, like the miss popup; plays the clear sound.
+    explicit ClearPopup(Key key);
 };
 
 class AnswerPopup : public ModalPopup {
 public:
-    // The next screen for a cleared section, the size of the visible area, placed by its
-    // centre. Asks the host to check the network.
-    static std::shared_ptr<AnswerPopup> create(const StageManager::StageData& stage,
-                                             const StageManager::SectionData& section);
+    // The next screen for a cleared section, the size of the visible area (ModalPopup::open
+    // builds it). Asks the host to check the network.
+    AnswerPopup(Key key, const StageManager::StageData& stage, const StageManager::SectionData& section);
     // Starts decoding the pictures the popup of this section shows, so that it opens without
     // decoding them in its first frame. The clear popup, which always leads here, calls it.
     static void preparePictures(const StageManager::SectionData& section);
@@ -86,7 +83,10 @@ public:
                                        const std::string& sectionName);
 
 private:
-    void build();
+    void build() override;
+    void next();
+    void share();
+    void list();
     void buildExplanation(const std::shared_ptr<engine::Sprite>& bg);
     void buildButtons(const std::shared_ptr<engine::Sprite>& bg);
 

@@ -66,16 +66,10 @@ void run(const std::function<void()>& callback) {
 
 }  // namespace
 
-std::shared_ptr<RetryPopup> RetryPopup::create() {
-    auto layer = std::make_shared<RetryPopup>();
-    layer->build();
-    return layer;
-}
-
-RetryPopup::RetryPopup() = default;
+RetryPopup::RetryPopup(Key key) : ModalPopup(key, engine::Color4B(0, 0, 0, 0)) {}
 
 RetryPopup::~RetryPopup() {
-    // NOTE: the box may outlive this layer for a moment while the tree is torn down, and it
+    // NOTE: the box may outlive this popup for a moment while the tree is torn down, and it
     // holds its delegate as a raw pointer.
     if (keywordBox) {
         keywordBox->setDelegate(nullptr);
@@ -91,8 +85,7 @@ void RetryPopup::setAnswerKeyEntered() {
 }
 
 void RetryPopup::build() {
-    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
-    setUpModal(engine::Color4B(0, 0, 0, 0));
+    const engine::Size visible = getContentSize();
     ReachabilityManager::checkNetwork();
 
     background = sprite("result/retry/bg.png");
@@ -113,28 +106,9 @@ void RetryPopup::build() {
     background->addChild(answerButton);
     BackKey::pressOnBack(shared(), againButton);
 
-    const std::weak_ptr<RetryPopup> self = std::static_pointer_cast<RetryPopup>(shared());
-    againButton->setOnTouchEnded([self] {
-        auto layer = self.lock();
-        if (!layer) {
-            return;
-        }
-        playTapSound();
-        run(layer->onRetry);
-        layer->removeFromParent();
-    });
-    listButton->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            playTapSound();
-            run(layer->onBackToStages);
-        }
-    });
-    answerButton->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            playTapSound();
-            layer->pressAnswer();
-        }
-    });
+    onRelease(*againButton, &RetryPopup::retry);
+    onRelease(*listButton, &RetryPopup::backToStages);
+    onRelease(*answerButton, &RetryPopup::tapAnswer);
 
     // Asked once: a video that becomes ready later does not bring the button back.
     if (!NativeManager::isReadyVideo()) {
@@ -142,6 +116,18 @@ void RetryPopup::build() {
         // One image serves both states, so the button is dimmed to look as off as it is.
         answerButton->setOpacity(kDisabledOpacity);
     }
+}
+
+void RetryPopup::retry() { closeWith(onRetry); }
+
+void RetryPopup::backToStages() {
+    playTapSound();
+    runKeptAlive(onBackToStages);
+}
+
+void RetryPopup::tapAnswer() {
+    playTapSound();
+    pressAnswer();
 }
 
 void RetryPopup::pressAnswer() {
@@ -158,8 +144,8 @@ void RetryPopup::confirmMovie() {
     const std::weak_ptr<RetryPopup> self = std::static_pointer_cast<RetryPopup>(shared());
     HostEvents::awaitFirst(self, {{HostEvents::kConfirmPositive,
                                    [self] {
-                                       if (auto layer = self.lock()) {
-                                           layer->showMovie();
+                                       if (auto popup = self.lock()) {
+                                           popup->showMovie();
                                        }
                                    }},
                                   {HostEvents::kConfirmNegative, nullptr}});
@@ -177,8 +163,8 @@ void RetryPopup::showMovie() {
     HostEvents::awaitFirst(self, {{HostEvents::kAdstirSuccess,
                                    [self] {
                                        engine::Director::getInstance().runOnEngineThread([self] {
-                                           if (auto layer = self.lock()) {
-                                               run(layer->onRevealAnswer);
+                                           if (auto popup = self.lock()) {
+                                               run(popup->onRevealAnswer);
                                            }
                                        });
                                    }},
@@ -213,7 +199,7 @@ void RetryPopup::forgetKeywordDialog() {
 }
 
 void RetryPopup::showKeyInputDialog() {
-    // A second keyword dialog would leave the first one's box talking to this layer.
+    // A second keyword dialog would leave the first one's box talking to this popup.
     if (keywordOverlay) {
         keywordOverlay->removeFromParent();
         forgetKeywordDialog();
@@ -268,29 +254,29 @@ void RetryPopup::showKeyInputDialog() {
     const std::weak_ptr<RetryPopup> self = std::static_pointer_cast<RetryPopup>(shared());
     const std::weak_ptr<engine::Node> weakOverlay = overlay;
     close->setOnTouchEnded([self, weakOverlay] {
-        auto layer = self.lock();
+        auto popup = self.lock();
         auto dialog = weakOverlay.lock();
-        if (layer && dialog) {
+        if (popup && dialog) {
             playTapSound();
-            layer->closeOverlayShowingRectangle(dialog);
+            popup->closeOverlayShowingRectangle(dialog);
         }
     });
     BackKey::pressOnBack(overlay, close);
     link->setOnTouchEnded([self, weakOverlay] {
-        auto layer = self.lock();
+        auto popup = self.lock();
         auto dialog = weakOverlay.lock();
-        if (layer && dialog) {
+        if (popup && dialog) {
             playTapSound();
-            layer->showLineDialog();
-            if (dialog == layer->keywordOverlay) {
-                layer->forgetKeywordDialog();
+            popup->showLineDialog();
+            if (dialog == popup->keywordOverlay) {
+                popup->forgetKeywordDialog();
             }
             dialog->removeFromParent();
         }
     });
     completed->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            layer->checkKeyword();
+        if (auto popup = self.lock()) {
+            popup->checkKeyword();
         }
     });
 }
@@ -337,18 +323,18 @@ void RetryPopup::showLineDialog() {
     const std::weak_ptr<RetryPopup> self = std::static_pointer_cast<RetryPopup>(shared());
     const std::weak_ptr<engine::Node> weakOverlay = overlay;
     close->setOnTouchEnded([self, weakOverlay] {
-        auto layer = self.lock();
+        auto popup = self.lock();
         auto shown = weakOverlay.lock();
-        if (layer && shown) {
+        if (popup && shown) {
             playTapSound();
-            layer->closeOverlayShowingRectangle(shown);
+            popup->closeOverlayShowingRectangle(shown);
         }
     });
     BackKey::pressOnBack(overlay, close);
     const auto openLine = [self] {
-        if (auto layer = self.lock()) {
+        if (auto popup = self.lock()) {
             playTapSound();
-            run(layer->onOpenLine);
+            run(popup->onOpenLine);
         }
     };
     line->setOnTouchEnded(openLine);

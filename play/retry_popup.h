@@ -28,10 +28,9 @@ public:
     // Store key: true once the LINE keyword has been entered correctly.
     static constexpr const char* kAnswerKeyEnteredKey = "AnswerKeyInputed";
 
-    // The screen, the size of the visible area, placed by its centre. Asks the host to check
-    // the network, and disables the answer button for good when no video is ready now.
-    static std::shared_ptr<RetryPopup> create();
-    RetryPopup();
+    // The screen, the size of the visible area (ModalPopup::open builds it). Asks the host to
+    // check the network, and disables the answer button for good when no video is ready now.
+    explicit RetryPopup(Key key);
     ~RetryPopup() override;
 
     // Set by the opener; an empty one is skipped.
@@ -70,7 +69,11 @@ public:
     void editBoxTextChanged(engine::EditBox* box, const std::string& text) override;
 
 private:
-    void build();
+    void build() override;
+    // The again, list and answer buttons.
+    void retry();
+    void backToStages();
+    void tapAnswer();
     void pressAnswer();
     // Asks the host to confirm the answer video; a yes runs showMovie.
     void confirmMovie();

@@ -97,13 +97,7 @@ std::shared_ptr<engine::Label> entryLabel(const std::string& text, float fontSiz
 
 // --- consent popup ----------------------------------------------------------------------------
 
-std::shared_ptr<ConsentPopup> ConsentPopup::create() {
-    auto layer = std::make_shared<ConsentPopup>();
-    layer->build();
-    return layer;
-}
-
-ConsentPopup::ConsentPopup() = default;
+ConsentPopup::ConsentPopup(Key key) : ModalPopup(key, kOverlayColor) {}
 
 std::string ConsentPopup::messageText(const std::string& message) {
     if (message.empty()) {
@@ -118,28 +112,17 @@ std::string ConsentPopup::messageText(const std::string& message) {
 }
 
 void ConsentPopup::build() {
-    setUpModal(kOverlayColor);
     auto panel = addPanel(*this);
     const engine::Size ps = panel->getContentSize();
 
-    std::weak_ptr<ConsentPopup> self = std::static_pointer_cast<ConsentPopup>(shared());
     partnersButton_ = engine::Button::createWithTitle(Localize::getString("consent_partners"), kTitleFont, kPartnersFontSize, kTitleColor);
     partnersButton_->setPosition(ps.width / 2, 2.5f * partnersButton_->getContentSize().height);
-    partnersButton_->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            playTapSound();
-            layer->openVendorInfo();
-        }
-    });
+    onRelease(*partnersButton_, &ConsentPopup::partners);
     panel->addChild(partnersButton_);
 
     consentButton_ = engine::Button::createWithTitle(Localize::getString("consent_agree"), kTitleFont, kConsentFontSize, kTitleColor);
     consentButton_->setPosition(ps.width / 2, consentButton_->getContentSize().height);
-    consentButton_->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            layer->consent();
-        }
-    });
+    onRelease(*consentButton_, &ConsentPopup::consent);
     panel->addChild(consentButton_);
 
     // The message scrolls between the band and "Our Partners": any length stays readable and
@@ -153,47 +136,27 @@ void ConsentPopup::build() {
     BackKey::onBack(shared(), [] {});
 }
 
-void ConsentPopup::consent() {
+void ConsentPopup::consent() { closeWith(onConsent); }
+
+void ConsentPopup::partners() {
     playTapSound();
-    const auto keepAlive = shared();
-    const auto callback = onConsent;
-    if (callback) {
-        callback();
-    }
-    removeFromParent();
+    openVendorInfo();
 }
 
-void ConsentPopup::openVendorInfo() {
-    auto list = PartnerListPopup::create();
-    list->setPosition(getContentSize().width / 2, getContentSize().height / 2);
-    addChild(list);
-}
+void ConsentPopup::openVendorInfo() { ModalPopup::open<PartnerListPopup>(*this); }
 
 // --- partner popup ----------------------------------------------------------------------------
 
-std::shared_ptr<PartnerListPopup> PartnerListPopup::create() {
-    auto layer = std::make_shared<PartnerListPopup>();
-    layer->build();
-    return layer;
-}
-
-PartnerListPopup::PartnerListPopup() = default;
+PartnerListPopup::PartnerListPopup(Key key)
+    : ModalPopup(key, kOverlayColor), partners_(Singleton<RemoteSettings>::getInstance().consentPartners) {}
 
 void PartnerListPopup::build() {
-    partners_ = Singleton<RemoteSettings>::getInstance().consentPartners;
-    setUpModal(kOverlayColor);
     auto panel = addPanel(*this);
     const engine::Size ps = panel->getContentSize();
 
     closeButton_ = engine::Button::createWithTitle(Localize::getString("consent_close"), kTitleFont, kCloseFontSize, kTitleColor);
     closeButton_->setPosition(ps.width / 2, closeButton_->getContentSize().height);
-    std::weak_ptr<PartnerListPopup> self = std::static_pointer_cast<PartnerListPopup>(shared());
-    closeButton_->setOnTouchEnded([self] {
-        if (auto layer = self.lock()) {
-            playTapSound();
-            layer->removeFromParent();
-        }
-    });
+    onRelease(*closeButton_, &PartnerListPopup::close);
     panel->addChild(closeButton_);
     BackKey::pressOnBack(shared(), closeButton_);
 

@@ -20,14 +20,12 @@ class Label;
 class Menu;
 class ScrollView;
 class Sprite;
-class TouchListener;
 }  // namespace engine
 
 class ConsentPopup : public ModalPopup {
 public:
-    // The consent popup, the size of the visible area, placed by its centre.
-    static std::shared_ptr<ConsentPopup> create();
-    ConsentPopup();
+    // The consent popup, the size of the visible area (ModalPopup::open builds it).
+    explicit ConsentPopup(Key key);
     // Opens the partner popup over this one.
     void openVendorInfo();
 
@@ -47,8 +45,9 @@ public:
     std::function<void()> onConsent;
 
 private:
-    void build();
+    void build() override;
     void consent();
+    void partners();
 
     std::shared_ptr<engine::Label> messageLabel_;
     std::shared_ptr<engine::ScrollView> messageView_;
@@ -58,9 +57,8 @@ private:
 
 class PartnerListPopup : public ModalPopup {
 public:
-    // The partner popup, the size of the visible area, placed by its centre.
-    static std::shared_ptr<PartnerListPopup> create();
-    PartnerListPopup();
+    // The partner popup, the size of the visible area (ModalPopup::open builds it).
+    explicit PartnerListPopup(Key key);
     // The "Privacy Policy" / "Terms" entries' actions; the entry's tag is the partner's index.
     // An entry without a partner at that index (or no entry) does nothing.
     void privacyAction(engine::Node* entry);
@@ -74,7 +72,7 @@ public:
 
 
 private:
-    void build();
+    void build() override;
     // The partner menu, in a list on the panel between its band and "Close".
     void buildMenu(engine::Sprite& panel);
     // The partner an entry stands for, or nullptr.

@@ -24,21 +24,14 @@ constexpr float kButtonGap = 20;
 
 }  // namespace
 
-std::shared_ptr<SettingsPopup> SettingsPopup::create() {
-    auto layer = std::make_shared<SettingsPopup>();
-    layer->build();
-    return layer;
-}
-
-SettingsPopup::SettingsPopup() = default;
+SettingsPopup::SettingsPopup(Key key) : ModalPopup(key, kOverlayColor) {}
 
 std::string SettingsPopup::soundImagePath(bool soundEnabled) {
     return Localize::getImagePath(soundEnabled ? "popup/btn_music_on" : "popup/btn_music_off") + ".png";
 }
 
 void SettingsPopup::build() {
-    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
-    setUpModal(kOverlayColor);
+    const engine::Size visible = getContentSize();
 
     background_ = engine::Sprite::create(Localize::getImagePath("popup/popup_bg.png"));
     background_->setPosition(visible.width / 2, visible.height / 2);
@@ -50,14 +43,9 @@ void SettingsPopup::build() {
     titleLabel_->setPosition(bg.width / 2, bg.height - titleLabel_->getContentSize().height / 2 - kTitleTopMargin);
     background_->addChild(titleLabel_);
 
-    std::weak_ptr<SettingsPopup> self = std::static_pointer_cast<SettingsPopup>(shared());
-    const auto makeButton = [this, self](const std::string& path, void (SettingsPopup::*action)()) {
+    const auto makeButton = [this](const std::string& path, auto action) {
         auto button = engine::Button::create(path);
-        button->setOnTouchEnded([self, action] {
-            if (auto layer = self.lock()) {
-                ((*layer).*action)();
-            }
-        });
+        onRelease(*button, action);
         background_->addChild(button);
         return button;
     };
@@ -97,12 +85,3 @@ void SettingsPopup::review() {
     NativeManager::openURL(Singleton<RemoteSettings>::getInstance().share_link);
 }
 
-void SettingsPopup::close() {
-    playTapSound();
-    const auto keepAlive = shared();
-    const auto callback = onClose;
-    if (callback) {
-        callback();
-    }
-    removeFromParent();
-}

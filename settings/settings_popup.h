@@ -15,15 +15,13 @@ namespace engine {
 class Button;
 class Label;
 class Sprite;
-class TouchListener;
 }  // namespace engine
 
 class SettingsPopup : public ModalPopup {
 public:
-    // A popup the size of the visible area, placed by its centre; the opener sets the callbacks,
-    // places it at its own centre and adds it.
-    static std::shared_ptr<SettingsPopup> create();
-    SettingsPopup();
+    // The popup, the size of the visible area (ModalPopup::open builds it); the opener sets
+    // onShare (and onClose when it needs one).
+    explicit SettingsPopup(Key key);
 
     // The image file the sound button shows for a sound setting.
     static std::string soundImagePath(bool soundEnabled);
@@ -36,14 +34,12 @@ public:
 
 
     std::function<void()> onShare;  // required
-    std::function<void()> onClose;  // optional
 
 private:
-    void build();
+    void build() override;
     void share();
     void switchSound();
     void review();
-    void close();
 
     std::shared_ptr<engine::Sprite> background_;
     std::shared_ptr<engine::Label> titleLabel_;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/geometry.h"
@@ -206,11 +207,33 @@ public:
     Layer();
 };
 
-// The root of what the director shows.
+// The root of what the director shows. A screen of the game is a Scene subclass built by
+// Scene::make<S>(args...): S's constructor takes the Key (which only make can produce) and
+// keeps its arguments; make then runs S's build() once, with S held by a shared_ptr, so build may
+// hand out weak handles. A screen is never seen half built, and never built twice.
 class Scene : public Node {
+protected:
+    class Key {
+        Key() {}
+        friend class Scene;
+    };
+
 public:
+    // An empty scene.
     static std::shared_ptr<Scene> create();
     Scene();
+    // A scene of type S, made from args and built.
+    template <class S, class... Args>
+    static std::shared_ptr<S> make(Args&&... args) {
+        auto scene = std::make_shared<S>(Key(), std::forward<Args>(args)...);
+        static_cast<Scene&>(*scene).build();
+        return scene;
+    }
+
+protected:
+    explicit Scene(Key) : Scene() {}
+    // Lays out what the scene shows; make runs it once.
+    virtual void build() {}
 };
 
 }  // namespace engine

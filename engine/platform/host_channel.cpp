@@ -1,62 +1,28 @@
 #include "engine/platform/host_channel.h"
 
 #include "engine/core/log.h"
+#include "engine/platform/host_signature.h"
 
 namespace engine {
 
 namespace {
 
-enum class Kind { Int, Float, Bool, String, Void };
-
-constexpr char kStringType[] = "Ljava/lang/String;";
-
-// Reads one JNI type at `pos`, advancing it. False for a type the channel cannot carry.
-bool readType(const std::string& sig, size_t& pos, Kind& kind) {
-    if (pos >= sig.size()) return false;
-    switch (sig[pos]) {
-        case 'I': kind = Kind::Int; ++pos; return true;
-        case 'F': kind = Kind::Float; ++pos; return true;
-        case 'Z': kind = Kind::Bool; ++pos; return true;
-        case 'V': kind = Kind::Void; ++pos; return true;
-        case 'L':
-            if (sig.compare(pos, sizeof kStringType - 1, kStringType) != 0) return false;
-            kind = Kind::String;
-            pos += sizeof kStringType - 1;
-            return true;
-        default: return false;
-    }
-}
-
-// Splits "(params)ret" into its kinds. False when malformed or using unsupported types.
-bool parseSignature(const std::string& sig, std::vector<Kind>& params, Kind& result) {
-    if (sig.empty() || sig[0] != '(') return false;
-    size_t pos = 1;
-    while (pos < sig.size() && sig[pos] != ')') {
-        Kind kind;
-        if (!readType(sig, pos, kind) || kind == Kind::Void) return false;
-        params.push_back(kind);
-    }
-    if (pos >= sig.size()) return false;
-    ++pos;
-    return readType(sig, pos, result) && pos == sig.size();
-}
-
-bool argMatches(const HostArg& arg, Kind kind) {
+bool argMatches(const HostArg& arg, HostKind kind) {
     switch (kind) {
-        case Kind::Int: return std::holds_alternative<int>(arg);
-        case Kind::Float: return std::holds_alternative<float>(arg);
-        case Kind::Bool: return std::holds_alternative<bool>(arg);
-        case Kind::String: return std::holds_alternative<std::string>(arg);
-        case Kind::Void: return false;
+        case HostKind::Int: return std::holds_alternative<int>(arg);
+        case HostKind::Float: return std::holds_alternative<float>(arg);
+        case HostKind::Bool: return std::holds_alternative<bool>(arg);
+        case HostKind::String: return std::holds_alternative<std::string>(arg);
+        case HostKind::Void: return false;
     }
     return false;
 }
 
-bool resultMatches(const HostValue& value, Kind kind) {
+bool resultMatches(const HostValue& value, HostKind kind) {
     switch (kind) {
-        case Kind::Void: return std::holds_alternative<std::monostate>(value);
-        case Kind::Bool: return std::holds_alternative<bool>(value);
-        case Kind::String: return std::holds_alternative<std::string>(value);
+        case HostKind::Void: return std::holds_alternative<std::monostate>(value);
+        case HostKind::Bool: return std::holds_alternative<bool>(value);
+        case HostKind::String: return std::holds_alternative<std::string>(value);
         default: return false;
     }
 }
@@ -126,15 +92,14 @@ std::optional<HostValue> HostChannel::call(const std::string& className,
         }
         handler = it->second;
     }
-    std::vector<Kind> params;
-    Kind resultKind;
-    if (!parseSignature(signature, params, resultKind)) {
+    const HostSignature parsed(signature);
+    if (!parsed.valid()) {
         log("host method %s.%s has an unusable signature %s", className.c_str(), method.c_str(),
             signature.c_str());
         return std::nullopt;
     }
-    bool argsOk = params.size() == args.size();
-    for (size_t i = 0; argsOk && i < args.size(); ++i) argsOk = argMatches(args[i], params[i]);
+    bool argsOk = parsed.paramCount() == args.size();
+    for (size_t i = 0; argsOk && i < args.size(); ++i) argsOk = argMatches(args[i], parsed.param(i));
     if (!argsOk) {
         log("host method %s.%s%s called with %zu unfitting arguments", className.c_str(),
             method.c_str(), signature.c_str(), args.size());
@@ -144,7 +109,7 @@ std::optional<HostValue> HostChannel::call(const std::string& className,
                                               : std::optional<HostValue>(handler(args));
     if (!answer) return std::nullopt;
     const HostValue& value = *answer;
-    if (!resultMatches(value, resultKind)) {
+    if (!resultMatches(value, parsed.result())) {
         log("host method %s.%s%s answered with the wrong kind of value", className.c_str(),
             method.c_str(), signature.c_str());
         return std::nullopt;

@@ -1,18 +1,15 @@
 // image_decoder.h — decodes pictures on a worker thread of its own, so that a large or hostile
 // picture never holds up a frame. Results come back through the engine queue.
-// Depends on image.h and the engine queue.
+// Depends on image.h, the engine queue and the work queue.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "engine/core/work_queue.h"
 #include "engine/platform/image.h"
 
 namespace engine {
@@ -38,20 +35,11 @@ public:
     size_t pending() const { return pending_->load(); }
 
 private:
-    struct Job {
-        std::string bytes;
-        Handler handler;
-    };
-    void run();
-
     EngineQueue& queue_;
     // Shared with results waiting in the queue, which may run after the decoder is gone.
     std::shared_ptr<std::atomic<size_t>> pending_ = std::make_shared<std::atomic<size_t>>(0);
-    std::mutex mutex_;  // guards jobs_ and stopping_
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool stopping_ = false;
-    std::thread worker_;
+    // NOTE: declared last, so that its worker stops before the members it uses go.
+    WorkQueue worker_{1};
 };
 
 }  // namespace engine

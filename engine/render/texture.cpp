@@ -7,15 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "engine/core/director.h"
 #include "engine/core/log.h"
+#include "engine/core/work_queue.h"
 #include "engine/platform/file_utils.h"
 #include "engine/render/renderer.h"
 
@@ -30,84 +28,25 @@ std::set<const Texture*>& texturesWithHandles() {
     return *live;
 }
 
+// NOTE: each thread allocates from a heap of its own, which keeps what a decode freed (its
+// work surfaces) resident. Once the threads run out of pictures it goes back to the system,
+// so decoding side by side does not raise the process's memory.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // The threads that decode the cache's PNG files, a few so that the pictures of one screen
 // decode side by side. Pictures not started when the process ends come back as nothing.
-class DecodeThreads {
-public:
-    static DecodeThreads& get() {
-        static DecodeThreads threads;
-        return threads;
-    }
-
-    std::future<std::optional<Image>> decode(std::string bytes) {
-        Job job{std::move(bytes), {}};
-        auto pixels = job.done.get_future();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            jobs_.push_back(std::move(job));
-        }
-        wake_.notify_one();
-        return pixels;
-    }
-
-    ~DecodeThreads() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (auto& worker : workers_) worker.join();
-        for (auto& job : jobs_) job.done.set_value(std::nullopt);
-    }
-
-private:
-    struct Job {
-        std::string bytes;
-        std::promise<std::optional<Image>> done;
-    };
-
-    DecodeThreads() {
-        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
-        for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { run(); });
-    }
-
-    void run() {
-        for (;;) {
-            Job job;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                if (stopping_) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-                ++busy_;
-            }
-            job.done.set_value(decodeImage(job.bytes));
-            job = Job();
-            releaseFreedMemory();
-        }
-    }
-
-    // NOTE: each thread allocates from a heap of its own, which keeps what a decode freed (its
-    // work surfaces) resident. Once the threads run out of pictures it goes back to the system,
-    // so decoding side by side does not raise the process's memory.
-    void releaseFreedMemory() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!jobs_.empty() || --busy_ > 0) return;
-        }
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
-    }
-
-    std::mutex mutex_;  // guards jobs_, busy_ and stopping_
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    int busy_ = 0;  // threads decoding
-    bool stopping_ = false;
-    std::vector<std::thread> workers_;
-};
+std::future<std::optional<Image>> decodeOnThreads(std::string bytes) {
+    static WorkQueue threads(std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1, releaseFreedMemory);
+    auto done = std::make_shared<std::promise<std::optional<Image>>>();
+    auto pixels = done->get_future();
+    threads.post([done, bytes = std::move(bytes)] { done->set_value(decodeImage(bytes)); },
+                 [done] { done->set_value(std::nullopt); });
+    return pixels;
+}
 
 uint32_t bigEndian32(const std::string& bytes, size_t at) {
     uint32_t v = 0;
@@ -250,7 +189,7 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& path) {
     const bool shipped = writable.empty() || full.compare(0, writable.size(), writable) != 0;
     int width = 0, height = 0;
     if (read && shipped && deferrablePngSize(bytes, width, height)) {
-        auto texture = std::make_shared<Texture>(width, height, DecodeThreads::get().decode(std::move(bytes)), full);
+        auto texture = std::make_shared<Texture>(width, height, decodeOnThreads(std::move(bytes)), full);
         decoding_.push_back({texture, Director::getInstance().getFrameCount()});
         return remember(full, std::move(texture));
     }

@@ -137,6 +137,8 @@ std::shared_ptr<Node> Harness::find(const std::string& name) const {
     return scene->findDescendantByName(name);
 }
 
+std::shared_ptr<Scene> Harness::runningScene() const { return Director::getInstance().getRunningScene(); }
+
 bool Harness::screenshot(const std::string& path) { return saveFrame(*impl_->renderer, path); }
 
 }  // namespace engine

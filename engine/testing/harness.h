@@ -12,6 +12,7 @@
 namespace engine {
 
 class Node;
+class Scene;
 
 class Harness {
 public:
@@ -56,6 +57,8 @@ public:
 
     // Node of the running scene with that name (depth-first), or nullptr.
     std::shared_ptr<Node> find(const std::string& name) const;
+    // The running scene, or nullptr when there is none.
+    std::shared_ptr<Scene> runningScene() const;
     // Draws the current frame and writes it as a 640 x 1136 PNG. Returns false on failure.
     bool screenshot(const std::string& path);
 

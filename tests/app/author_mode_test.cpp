@@ -99,7 +99,7 @@ TEST_F(AuthorModeTest, RFromThePlaySceneComesBackToTheSameSectionOfTheNewDocumen
     StageScene::open();
     settle();
     openSectionList(1);
-    tapCard(screen<StageScene>()->sectionList->cards.at(0));
+    tapCard(screen<StageScene>()->getSectionList()->cards.at(0));
     ASSERT_NE(screen<PlayScene>(), nullptr);
     stages().setSectionStatus(1, 1, StageManager::Cleared);
     const std::string illust = engine::Director::getInstance().getFileUtils().fullPathForFilename(
@@ -111,10 +111,10 @@ TEST_F(AuthorModeTest, RFromThePlaySceneComesBackToTheSameSectionOfTheNewDocumen
     reload();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageId, 1);
-    EXPECT_EQ(play->sectionId, 1);
-    EXPECT_EQ(play->sectionRecord.question, "q1, revised");
-    EXPECT_EQ(play->stageRecord.stageName, "living room, revised");
+    EXPECT_EQ(play->getStageRecord().stageId, 1);
+    EXPECT_EQ(play->getSectionId(), 1);
+    EXPECT_EQ(play->getSectionRecord().question, "q1, revised");
+    EXPECT_EQ(play->getStageRecord().stageName, "living room, revised");
     EXPECT_EQ(engine::Director::getInstance().getSceneStackSize(), 2u);  // back leads to the stage scene
     EXPECT_EQ(stages().getStages().size(), 3u);
     EXPECT_EQ(stages().getSectionStatus(1, 1), StageManager::Cleared);
@@ -130,7 +130,7 @@ TEST_F(AuthorModeTest, RFromThePlaySceneComesBackToTheSameSectionOfTheNewDocumen
     reload();
     play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->sectionRecord.question, "q1, revised");
+    EXPECT_EQ(play->getSectionRecord().question, "q1, revised");
     EXPECT_EQ(stages().getSectionStatus(1, 1), StageManager::Cleared);
     EXPECT_NE(AuthorMode::shownFinding().find("could not be fetched"), std::string::npos) << AuthorMode::shownFinding();
 }
@@ -144,8 +144,8 @@ TEST_F(AuthorModeTest, RFromASectionListComesBackToItAndAStageTheDocumentLostFal
     reload();
     auto stageScene = screen<StageScene>();
     ASSERT_NE(stageScene, nullptr);
-    EXPECT_EQ(stageScene->sectionList->stageId, 2);
-    EXPECT_LT(stageScene->groupList->getPositionX(), 0);  // the section view
+    EXPECT_EQ(stageScene->getSectionList()->stageId, 2);
+    EXPECT_LT(stageScene->getGroupList()->getPositionX(), 0);  // the section view
 
     document = launch_test::kCatalogue;
     document.erase(document.find(",\n    {\"stageId\": 2"), std::string::npos);
@@ -154,7 +154,7 @@ TEST_F(AuthorModeTest, RFromASectionListComesBackToItAndAStageTheDocumentLostFal
     stageScene = screen<StageScene>();
     ASSERT_NE(stageScene, nullptr);
     EXPECT_EQ(stages().getStages().size(), 1u);
-    EXPECT_GT(stageScene->groupList->getPositionX(), 0);  // the stage list
+    EXPECT_GT(stageScene->getGroupList()->getPositionX(), 0);  // the stage list
 }
 
 TEST_F(AuthorModeTest, LockedSectionsOpenAtTheFirstPressAndNothingIsStored) {
@@ -164,11 +164,11 @@ TEST_F(AuthorModeTest, LockedSectionsOpenAtTheFirstPressAndNothingIsStored) {
     settle();
     openSectionList(2);
     ASSERT_EQ(stages().getSectionStatus(2, 2), StageManager::Locked);
-    tapCard(screen<StageScene>()->sectionList->cards.at(1));
+    tapCard(screen<StageScene>()->getSectionList()->cards.at(1));
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageId, 2);
-    EXPECT_EQ(play->sectionId, 2);
+    EXPECT_EQ(play->getStageRecord().stageId, 2);
+    EXPECT_EQ(play->getSectionId(), 2);
     EXPECT_EQ(stages().getSectionStatus(2, 2), StageManager::Locked);
     EXPECT_EQ(stages().getSectionStatus(2, 1), StageManager::Locked);
 }
@@ -184,8 +184,8 @@ TEST_F(AuthorModeTest, TheStudioOpensASectionReloadsAtASaveAndShowsTheFirstError
     studioAsked();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageId, 2);
-    EXPECT_EQ(play->sectionId, 2);
+    EXPECT_EQ(play->getStageRecord().stageId, 2);
+    EXPECT_EQ(play->getSectionId(), 2);
     EXPECT_EQ(stages().getSectionStatus(2, 2), StageManager::Locked);  // opened, nothing stored
 
     // A save: the same section of the new document.
@@ -195,7 +195,7 @@ TEST_F(AuthorModeTest, TheStudioOpensASectionReloadsAtASaveAndShowsTheFirstError
     studioAsked();
     play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->sectionRecord.question, "q5, saved in the studio");
+    EXPECT_EQ(play->getSectionRecord().question, "q5, saved in the studio");
 
     // A document with an error on disk: its first finding at the top of the window, on any scene.
     const std::string finding = "enazo_riddles.json:12:5: error: \\\"stageId\\\" must be an integer";
@@ -217,13 +217,13 @@ TEST_F(AuthorModeTest, TheStudioOpensASectionReloadsAtASaveAndShowsTheFirstError
 TEST_F(AuthorModeTest, RFromTheTutorialComesBackToIt) {
     AuthorMode::enable();
     launchAndConfigure();
-    engine::Director::getInstance().replaceScene(PlayScene::createScene(0, 2));
+    engine::Director::getInstance().replaceScene(engine::Scene::make<PlayScene>(0, 2));
     settle();
     reload();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageId, 0);
-    EXPECT_EQ(play->sectionId, 2);
+    EXPECT_EQ(play->getStageRecord().stageId, 0);
+    EXPECT_EQ(play->getSectionId(), 2);
 }
 
 TEST_F(AuthorModeTest, APlayRequestMadeJustBeforeTheGameStartedIsFollowed) {
@@ -233,8 +233,8 @@ TEST_F(AuthorModeTest, APlayRequestMadeJustBeforeTheGameStartedIsFollowed) {
     studioAsked();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageId, 1);
-    EXPECT_EQ(play->sectionId, 3);
+    EXPECT_EQ(play->getStageRecord().stageId, 1);
+    EXPECT_EQ(play->getSectionId(), 3);
 }
 
 TEST_F(AuthorModeTest, RDoesNothingWithoutAuthorModeOrWhileTheSplashLoads) {

@@ -135,10 +135,10 @@ protected:
     static engine::KeyValueStore& store() { return engine::Director::getInstance().getKeyValueStore(); }
     static StageManager& stages() { return Singleton<StageManager>::getInstance(); }
 
-    // The running scene's screen layer ("main_layer") as T, or nullptr.
+    // The running scene as T, or nullptr.
     template <class T>
     std::shared_ptr<T> screen() const {
-        return std::dynamic_pointer_cast<T>(harness->find("main_layer"));
+        return std::dynamic_pointer_cast<T>(harness->runningScene());
     }
 
     // Effects played since the harness booted whose file name is `file`.

@@ -281,10 +281,10 @@ TEST_F(Launch, FirstLaunchWithoutNetworkPlaysTheBuiltInCatalogue) {
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageId, 0);
-    EXPECT_EQ(play->stageRecord.stageName, "はじめての謎");
-    EXPECT_EQ(play->sectionId, 1);
-    EXPECT_FALSE(play->sectionRecord.question.empty());
+    EXPECT_EQ(play->getStageRecord().stageId, 0);
+    EXPECT_EQ(play->getStageRecord().stageName, "はじめての謎");
+    EXPECT_EQ(play->getSectionId(), 1);
+    EXPECT_FALSE(play->getSectionRecord().question.empty());
     screenshot("app_first_launch_offline_play.png");
 
     boot();
@@ -308,8 +308,8 @@ TEST_F(Launch, FirstLaunchWithoutNetworkInEnglishPlaysTheEnglishBuiltInCatalogue
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageName, "First Riddles");
-    EXPECT_EQ(play->sectionRecord.question, "Where is the red apple?\nWhen you find it, tap it!");
+    EXPECT_EQ(play->getStageRecord().stageName, "First Riddles");
+    EXPECT_EQ(play->getSectionRecord().question, "Where is the red apple?\nWhen you find it, tap it!");
 }
 
 TEST_F(Launch, ABrokenDocumentLeavesTheSavedCatalogueAndGoesOn) {
@@ -353,9 +353,9 @@ TEST_F(Launch, AnObjectWithoutACatalogueKeepsTheSavedOne) {
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageId, 0);
-    EXPECT_EQ(play->sectionId, 1);
-    EXPECT_FALSE(play->sectionRecord.question.empty());
+    EXPECT_EQ(play->getStageRecord().stageId, 0);
+    EXPECT_EQ(play->getSectionId(), 1);
+    EXPECT_FALSE(play->getSectionRecord().question.empty());
 }
 
 // A first launch whose document has nothing to play plays the catalogue built in, and saves
@@ -479,8 +479,8 @@ TEST_F(Launch, FirstConsentLeadsIntoTheTutorialSection) {
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageId, 0);
-    EXPECT_EQ(play->sectionId, 1);
+    EXPECT_EQ(play->getStageRecord().stageId, 0);
+    EXPECT_EQ(play->getSectionId(), 1);
 }
 
 TEST_F(Launch, ConsentAfterTheTutorialWasPlayedLeadsToTheTopScreen) {

@@ -189,8 +189,8 @@ TEST_F(TopScreen, StartOpensThePlaySceneAtTheLastPlayedSection) {
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageId, 2);
-    EXPECT_EQ(play->sectionId, 2);
+    EXPECT_EQ(play->getStageRecord().stageId, 2);
+    EXPECT_EQ(play->getSectionId(), 2);
 }
 
 // A fresh install outside the consent region: the host answers that no consent is needed, the
@@ -207,8 +207,8 @@ TEST_F(TopScreen, FreshInstallStartOpensTheTutorialOnce) {
     settle();
     auto tutorial = screen<PlayScene>();
     ASSERT_NE(tutorial, nullptr);
-    EXPECT_EQ(tutorial->stageRecord.stageId, 0);
-    EXPECT_EQ(tutorial->sectionId, 1);
+    EXPECT_EQ(tutorial->getStageRecord().stageId, 0);
+    EXPECT_EQ(tutorial->getSectionId(), 1);
     EXPECT_TRUE(store().getBool(PlayerFlags::kPlayedTutorialKey, false));
     EXPECT_EQ(host->last("sendScreen").text(0), "ステージ0_1");
 
@@ -230,8 +230,8 @@ TEST_F(TopScreen, FreshInstallStartOpensTheTutorialOnce) {
         ASSERT_NE(screen<TopScene>(), nullptr);
         auto play = pressStart();
         ASSERT_NE(play, nullptr);
-        EXPECT_EQ(play->stageRecord.stageId, 1);
-        EXPECT_EQ(play->sectionId, 1);
+        EXPECT_EQ(play->getStageRecord().stageId, 1);
+        EXPECT_EQ(play->getSectionId(), 1);
     }
 }
 
@@ -269,8 +269,8 @@ TEST_F(TopScreen, StartKeepsThePlayersPlaceWhenTheTutorialIsNotDue) {
         ASSERT_NE(screen<TopScene>(), nullptr);
         auto play = pressStart();
         ASSERT_NE(play, nullptr);
-        EXPECT_EQ(play->stageRecord.stageId, c.lastStage);
-        EXPECT_EQ(play->sectionId, c.lastSection);
+        EXPECT_EQ(play->getStageRecord().stageId, c.lastStage);
+        EXPECT_EQ(play->getSectionId(), c.lastSection);
         EXPECT_FALSE(Singleton<PlayerFlags>::getInstance().isTutorialPlayed());
     }
 
@@ -283,8 +283,8 @@ TEST_F(TopScreen, StartKeepsThePlayersPlaceWhenTheTutorialIsNotDue) {
     stages().setLastPlayedSection(2);
     auto play = pressStart();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageId, 1);
-    EXPECT_EQ(play->sectionId, 1);
+    EXPECT_EQ(play->getStageRecord().stageId, 1);
+    EXPECT_EQ(play->getSectionId(), 1);
 }
 
 // Start never opens a play scene without its section: on a catalogue with nothing to play

@@ -1,6 +1,5 @@
 // Queries over the catalogue and the stored statuses: next position with wrap-around, stage
 // status, group counts, whole-catalogue counts and the clear-all shortcut.
-#include <map>
 #include <string>
 #include <vector>
 
@@ -56,9 +55,18 @@ protected:
     StageManager& manager = Singleton<StageManager>::getInstance();
 };
 
-using Position = std::map<std::string, int32_t>;
+using Position = StageManager::SectionPosition;
 
-Position at(int32_t stage, int32_t section) { return {{"stage", stage}, {"section", section}}; }
+Position at(int32_t stage, int32_t section) { return {stage, section}; }
+
+}  // namespace
+
+// Failures name the position as the player would say it.
+void PrintTo(const StageManager::SectionPosition& at, std::ostream* out) {
+    *out << at.stageId << "-" << at.sectionId;
+}
+
+namespace {
 
 TEST_F(StageQueries, NextPositionWalksSectionsThenStagesAndWraps) {
     load(R"({"data":[
@@ -79,7 +87,7 @@ TEST_F(StageQueries, NextPositionWalksSectionsThenStagesAndWraps) {
         {2147483647, 1, at(1, 1)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(manager.getNextStage(c.stage, c.section), c.next)
+        EXPECT_EQ(manager.getNextSection(c.stage, c.section), c.next)
             << "after " << c.stage << "-" << c.section;
     }
     EXPECT_TRUE(manager.isLastSection(2, 3));
@@ -91,18 +99,18 @@ TEST_F(StageQueries, LastSectionOfAnOddCatalogue) {
     // Empty: nothing is last, so the next position is simply the next stage.
     EXPECT_FALSE(manager.isLastSection(0, 0));
     EXPECT_FALSE(manager.isLastSection(1, 1));
-    EXPECT_EQ(manager.getNextStage(1, 1), at(2, 1));
+    EXPECT_EQ(manager.getNextSection(1, 1), at(2, 1));
 
     // Trailing stages without sections: the last section is that of the last stage having any.
     loadStages({{1, 1, 2}, {2, 1, 0}, {3, 1, 0}});
     EXPECT_TRUE(manager.isLastSection(1, 2));
     EXPECT_FALSE(manager.isLastSection(3, 0));
-    EXPECT_EQ(manager.getNextStage(1, 2), at(1, 1));
+    EXPECT_EQ(manager.getNextSection(1, 2), at(1, 1));
 
     // No stage has sections.
     loadStages({{1, 1, 0}});
     EXPECT_FALSE(manager.isLastSection(1, 0));
-    EXPECT_EQ(manager.getNextStage(1, 0), at(2, 1));
+    EXPECT_EQ(manager.getNextSection(1, 0), at(2, 1));
 
     // A tutorial at the end of the document is not where play wraps around.
     load(R"({"data":[{"stageId":1,"group":1,"section":[{"sectionId":1,"answer":"a"}]},
@@ -110,8 +118,8 @@ TEST_F(StageQueries, LastSectionOfAnOddCatalogue) {
                      {"stageId":0,"section":[{"sectionId":1,"answer":"t"}]}]})");
     EXPECT_TRUE(manager.isLastSection(2, 1));
     EXPECT_FALSE(manager.isLastSection(0, 1));
-    EXPECT_EQ(manager.getNextStage(2, 1), at(1, 1));
-    EXPECT_EQ(manager.getNextStage(0, 1), at(1, 1));
+    EXPECT_EQ(manager.getNextSection(2, 1), at(1, 1));
+    EXPECT_EQ(manager.getNextSection(0, 1), at(1, 1));
 }
 
 TEST_F(StageQueries, StageStatusCombinesItsSections) {

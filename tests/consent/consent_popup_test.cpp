@@ -54,10 +54,8 @@ protected:
     }
 
     void openPopup() {
-        popup = ConsentPopup::create();
-        popup->setPosition(320, 568);
+        popup = ModalPopup::open<ConsentPopup>(*scene);
         popup->onConsent = [this] { ++consents; };
-        scene->addChild(popup);
         harness->stepFrames(1);
     }
 
@@ -345,7 +343,7 @@ TEST_F(ConsentPopupTest, ALongPartnerNameWrapsClearOfItsLinks) {
 
 TEST_F(ConsentPopupTest, ActionsOnEntriesThatNameNoPartnerDoNothing) {
     remoteSettings().consentPartners = {partner("Northwind Ads", "https://n.example/p", "https://n.example/t")};
-    auto list = PartnerListPopup::create();
+    auto list = ModalPopup::open<PartnerListPopup>(*scene);
     auto stray = engine::Node::create();
     for (int tag : {engine::Node::INVALID_TAG, 1, 1000}) {
         stray->setTag(tag);

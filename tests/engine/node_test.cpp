@@ -1,5 +1,6 @@
 // The node tree: positions and anchors, scale about the anchor, layers that ignore their
-// anchor, space conversions, bounding boxes, draw order and lookup, lifecycle, and opacity.
+// anchor, space conversions, bounding boxes, draw order and lookup, lifecycle, opacity, and a
+// screen's scene built in one step.
 #include <gtest/gtest.h>
 
 #include "engine_fixtures.h"
@@ -8,6 +9,36 @@ using namespace engine;
 using namespace engine_test;
 
 namespace {
+
+// A screen that keeps what it was made from and lays itself out in build.
+class NumberScene : public Scene {
+public:
+    NumberScene(Key key, int number) : Scene(key), number(number) {}
+    int number;
+    int builds = 0;
+    bool heldWhileBuilding = false;
+
+private:
+    void build() override {
+        ++builds;
+        heldWhileBuilding = !weak().expired();
+        auto label = Node::create();
+        label->setTag(number);
+        addChild(label);
+    }
+};
+
+TEST(Node, AScreensSceneIsMadeAndBuiltOnceWhileHeld) {
+    Harness h;
+    auto scene = Scene::make<NumberScene>(7);
+    EXPECT_EQ(scene->number, 7);
+    EXPECT_EQ(scene->builds, 1);
+    EXPECT_TRUE(scene->heldWhileBuilding) << "build may hand out weak handles";
+    ASSERT_TRUE(scene->getChildByTag(7));
+    EXPECT_EQ(scene->getContentSize(), Size(640, 1136));
+    Director::getInstance().runWithScene(scene);
+    EXPECT_EQ(Director::getInstance().getRunningScene(), scene);
+}
 
 TEST(Node, AnchorScaleAndIgnoredAnchorPlaceTheContent) {
     struct Case {

@@ -168,8 +168,15 @@ TEST_F(NativeManagerTest, AnswersComeFromTheHostWithFallbacksForAMissingMethod) 
 }
 
 TEST_F(NativeManagerTest, AnswersOfTheWrongTypeReadAsTheFallbacks) {
-    host.answer("isReadyVideo", std::string("true"));
-    host.answer("getLanguageCode", true);
+    // A typed host cannot answer another kind; a host outside C++ (a Java class) could, and
+    // the channel stands between it and the game. Raw handlers stand for such a host here.
+    auto& channel = engine::Director::getInstance().getHostChannel();
+    const auto answerWith = [&channel](HostMethods::Id id, engine::HostValue value) {
+        const HostMethods::Method& row = HostMethods::method(id);
+        channel.registerMethod(row.className, row.name, row.signature, [value](const Args&) { return value; });
+    };
+    answerWith(HostMethods::Id::isReadyVideo, std::string("true"));
+    answerWith(HostMethods::Id::getLanguageCode, true);
     EXPECT_FALSE(NativeManager::isReadyVideo());
     EXPECT_EQ(NativeManager::getLanguageCode(), "");
 }

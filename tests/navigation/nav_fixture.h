@@ -62,9 +62,8 @@ protected:
 
     // Runs a fresh stage scene and waits out its first slide.
     void showStage() {
-        auto scene = StageScene::createScene();
-        engine::Director::getInstance().runWithScene(scene);
-        stage = std::static_pointer_cast<StageScene>(scene->getChildByName("main_layer"));
+        stage = engine::Scene::make<StageScene>();
+        engine::Director::getInstance().runWithScene(stage);
         harness->step(0.6);
         host->clearCalls();
     }
@@ -78,7 +77,7 @@ protected:
 
     // The group popup shown over the stage list, or null.
     std::shared_ptr<GroupPopup> popup() const {
-        for (const auto& child : stage->groupList->getChildren()) {
+        for (const auto& child : stage->getGroupList()->getChildren()) {
             if (auto layer = std::dynamic_pointer_cast<GroupPopup>(child)) {
                 return layer;
             }

@@ -15,7 +15,7 @@ protected:
         NavFixture::SetUp();
         loadSample();
     }
-    GroupListLayer& list() { return *stage->groupList; }
+    GroupListLayer& list() { return *stage->getGroupList(); }
     // The count label on a group title.
     std::string titleCount(int group) {
         for (const auto& child : list().titleSprites[size_t(group)]->getChildren()) {
@@ -101,9 +101,9 @@ TEST_F(StageLists, ALockedPreviewStillChoosesItsStage) {
     showStage();
     tapNode(*list().previewCards[1]);
     harness->step(0.6);
-    EXPECT_EQ(stage->sectionList->stageId, 2);
-    ASSERT_EQ(stage->sectionList->cards.size(), stages().getStageData(2).sections.size());
-    for (const auto& card : stage->sectionList->cards) {
+    EXPECT_EQ(stage->getSectionList()->stageId, 2);
+    ASSERT_EQ(stage->getSectionList()->cards.size(), stages().getStageData(2).sections.size());
+    for (const auto& card : stage->getSectionList()->cards) {
         EXPECT_EQ(cardImages(*card), kLocked);
     }
 }
@@ -120,8 +120,8 @@ TEST_F(StageLists, ATitlePressOpensItsGroupUnlessItMovedMoreThan100) {
         EXPECT_EQ(bool(shown), c.opens) << "moved " << c.dy;
         if (shown) {
             const auto members = stages().getStageDataByGroup(1);
-            ASSERT_EQ(shown->cards.size(), members.size());
-            EXPECT_EQ(shown->cards[0]->getTag(), members.front().stageId);
+            ASSERT_EQ(shown->getCards().size(), members.size());
+            EXPECT_EQ(shown->getCards()[0]->getTag(), members.front().stageId);
         }
     }
 }
@@ -131,10 +131,10 @@ TEST_F(StageLists, TheOpenButtonShowsTheSameStagesAsThePreviewAndCloses) {
     tapNode(*list().openButtons[0]);
     auto shown = popup();
     ASSERT_TRUE(shown);
-    ASSERT_EQ(shown->cards.size(), stages().getStageDataByGroup(0).size());
+    ASSERT_EQ(shown->getCards().size(), stages().getStageDataByGroup(0).size());
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(shown->cards[i]->getTag(), list().previewCards[i]->getTag());
-        EXPECT_EQ(cardImages(*shown->cards[i]), cardImages(*list().previewCards[i]));
+        EXPECT_EQ(shown->getCards()[i]->getTag(), list().previewCards[i]->getTag());
+        EXPECT_EQ(cardImages(*shown->getCards()[i]), cardImages(*list().previewCards[i]));
     }
     EXPECT_EQ(effectCount("tap.mp3"), 0) << "neither the open button nor the popup plays a sound";
     // Modal: the group title under the dimmed margin cannot open a second popup.
@@ -143,7 +143,7 @@ TEST_F(StageLists, TheOpenButtonShowsTheSameStagesAsThePreviewAndCloses) {
     EXPECT_EQ(std::count_if(children.begin(), children.end(),
                             [](const auto& child) { return bool(std::dynamic_pointer_cast<GroupPopup>(child)); }),
               1);
-    tapNode(*shown->closeButton);
+    tapNode(*shown->getCloseButton());
     EXPECT_FALSE(popup());
 }
 
@@ -151,34 +151,34 @@ TEST_F(StageLists, APopupCardChoosesItsStageAndGoes) {
     showStage();
     auto shown = list().openGroup(0);
     harness->stepFrames(1);
-    tapNode(*shown->cards[0]);
+    tapNode(*shown->getCards()[0]);
     EXPECT_FALSE(popup());
     EXPECT_EQ(effectCount("tap.mp3"), 1);
     harness->step(0.6);
-    EXPECT_EQ(stage->sectionList->stageId, 1);
+    EXPECT_EQ(stage->getSectionList()->stageId, 1);
 }
 
 TEST_F(StageLists, ALockedPopupCardGoesThroughOnlyOnThe40thLockedPressInARow) {
     showStage();
     auto shown = list().openGroup(0);
     harness->stepFrames(1);
-    const auto& locked = *shown->cards[2];
+    const auto& locked = *shown->getCards()[2];
     for (int i = 0; i < 20; ++i) {
         tapNode(locked);
     }
     // A press begun on an open card starts the count over, even when a drag cancels it.
-    pressAndDrag(*shown->cards[0], 150);
+    pressAndDrag(*shown->getCards()[0], 150);
     ASSERT_TRUE(popup());
-    EXPECT_EQ(shown->press.lockedPressCount(), 0);
+    EXPECT_EQ(shown->getPress().lockedPressCount(), 0);
     for (int i = 0; i < 39; ++i) {
         tapNode(locked);
     }
     ASSERT_TRUE(popup()) << "39 locked presses choose nothing";
-    EXPECT_EQ(stage->sectionList->stageId, 0);
+    EXPECT_EQ(stage->getSectionList()->stageId, 0);
     tapNode(locked);
     EXPECT_FALSE(popup());
     harness->step(0.6);
-    EXPECT_EQ(stage->sectionList->stageId, stages().getStageDataByGroup(0)[2].stageId);
+    EXPECT_EQ(stage->getSectionList()->stageId, stages().getStageDataByGroup(0)[2].stageId);
 }
 
 TEST_F(StageLists, APopupCardHiddenBelowThePanelIsNotPressable) {
@@ -201,12 +201,12 @@ TEST_F(StageLists, APopupCardHiddenBelowThePanelIsNotPressable) {
     // A point inside the popup but below the panel's scroll area that a scrolled-out card covers.
     const engine::Rect popupRect = shown->getBoundingBox();
     const float popupBottom = shown->getParent()->convertToWorldSpace(popupRect.origin).y;
-    const float viewBottom = shown->scrollArea->convertToWorldSpace(engine::Vec2(0, 0)).y;
+    const float viewBottom = shown->getScrollArea()->convertToWorldSpace(engine::Vec2(0, 0)).y;
     std::shared_ptr<engine::Sprite> hidden;
     engine::Vec2 at;
     for (float y = popupBottom + 2; y < viewBottom - 2 && !hidden; y += 2) {
         at = engine::Vec2(320, y);
-        for (const auto& card : shown->cards) {
+        for (const auto& card : shown->getCards()) {
             if (StageCards::containsPress(*card, at)) {
                 hidden = card;
             }
@@ -217,7 +217,7 @@ TEST_F(StageLists, APopupCardHiddenBelowThePanelIsNotPressable) {
     EXPECT_TRUE(chosen.empty());
     EXPECT_TRUE(popup());
 
-    tapNode(*shown->cards[0]);
+    tapNode(*shown->getCards()[0]);
     EXPECT_EQ(chosen, (std::vector<int>{1}));
 }
 
@@ -226,10 +226,10 @@ TEST_F(StageLists, PressesBegunDuringASlideChooseNothing) {
     auto shown = list().openGroup(0);
     stage->backView();  // a slide in place: the lists run their moves
     harness->stepFrames(1);
-    tapNode(*shown->cards[0]);
+    tapNode(*shown->getCards()[0]);
     EXPECT_TRUE(popup());
     harness->step(0.6);
-    tapNode(*shown->closeButton);
+    tapNode(*shown->getCloseButton());
 
     stage->backView();
     harness->stepFrames(1);
@@ -238,7 +238,7 @@ TEST_F(StageLists, PressesBegunDuringASlideChooseNothing) {
     tapNode(*list().previewCards[0]);
     EXPECT_FALSE(popup());
     harness->step(0.6);
-    EXPECT_EQ(stage->sectionList->stageId, 0);
+    EXPECT_EQ(stage->getSectionList()->stageId, 0);
     EXPECT_EQ(screens(), (Names{"ステージ選択", "ステージ選択"}));
 }
 
@@ -309,14 +309,14 @@ TEST_F(StageLists, ALongListMakesItsBlocksAsTheyComeNearAndOpensEveryGroup) {
     }
     tapNode(*list().previewCards.back());
     harness->step(0.6);
-    EXPECT_EQ(stage->sectionList->stageId, kGroups);
+    EXPECT_EQ(stage->getSectionList()->stageId, kGroups);
 }
 
 TEST_F(StageLists, AnEmptyCatalogueBuildsAnEmptyList) {
     stages().clearCatalogue();
     showStage();
     EXPECT_TRUE(list().titleSprites.empty());
-    EXPECT_EQ(stage->counterLabel->getString(), "0/0");
+    EXPECT_EQ(stage->getCounterLabel()->getString(), "0/0");
     harness->tap(engine::Vec2(320, 500));
 }
 
@@ -383,8 +383,8 @@ TEST_F(StageLists, CardNumbersAndNamesShareTheirLeftEdge) {
         const engine::Node* card;
     } cases[] = {
         {"preview card", list().previewCards.at(0).get()},
-        {"popup card", shownPopup->cards.at(0).get()},
-        {"section card", stage->sectionList->cards.at(0).get()},
+        {"popup card", shownPopup->getCards().at(0).get()},
+        {"section card", stage->getSectionList()->cards.at(0).get()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);

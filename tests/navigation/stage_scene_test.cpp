@@ -40,8 +40,8 @@ protected:
         }
         return count;
     }
-    float stageListX() const { return stage->groupList->getPositionX(); }
-    float sectionListX() const { return stage->sectionList->getPositionX(); }
+    float stageListX() const { return stage->getGroupList()->getPositionX(); }
+    float sectionListX() const { return stage->getSectionList()->getPositionX(); }
 };
 
 // The tutorial's sections count with the numbered ones: every new player plays them.
@@ -54,16 +54,16 @@ TEST_F(StageSceneTest, CounterReadsClearedOverAllSectionsAndRefreshesWhenShownAg
     ASSERT_EQ(tutorial, sampleSectionCount(true));
     ASSERT_GE(tutorial, 2);
     const std::string all = std::to_string(numbered + tutorial);
-    EXPECT_EQ(stage->counterLabel->getString(), "0/" + all);
+    EXPECT_EQ(stage->getCounterLabel()->getString(), "0/" + all);
 
     stages().setSectionStatus(1, 1, StageManager::Cleared);
     coverAndUncover();
-    EXPECT_EQ(stage->counterLabel->getString(), "1/" + all);
+    EXPECT_EQ(stage->getCounterLabel()->getString(), "1/" + all);
 
     stages().setSectionStatus(0, 1, StageManager::Cleared);
     stages().setSectionStatus(0, 2, StageManager::Open);
     coverAndUncover();
-    EXPECT_EQ(stage->counterLabel->getString(), "2/" + all);
+    EXPECT_EQ(stage->getCounterLabel()->getString(), "2/" + all);
 }
 
 TEST_F(StageSceneTest, ChoosingAStageSlidesToItsSectionsAndBackLeavesOnlyFromTheStageView) {
@@ -71,7 +71,7 @@ TEST_F(StageSceneTest, ChoosingAStageSlidesToItsSectionsAndBackLeavesOnlyFromThe
     EXPECT_FLOAT_EQ(stageListX(), 320);
     EXPECT_FLOAT_EQ(sectionListX(), 960);
 
-    tapNode(*stage->groupList->previewCards[0]);
+    tapNode(*stage->getGroupList()->previewCards[0]);
     EXPECT_EQ(effectCount("tap.mp3"), 1);
     EXPECT_EQ(screens(), (Names{"質問選択"}));
     // Linear, 640 units in 0.5 s.
@@ -84,20 +84,20 @@ TEST_F(StageSceneTest, ChoosingAStageSlidesToItsSectionsAndBackLeavesOnlyFromThe
     harness->step(0.4);
     EXPECT_FLOAT_EQ(stageListX(), -320);
     EXPECT_FLOAT_EQ(sectionListX(), 320);
-    EXPECT_EQ(stage->sectionList->stageId, 1);
-    EXPECT_FLOAT_EQ(stage->sectionList->getPositionY(), stage->groupList->getPositionY());
+    EXPECT_EQ(stage->getSectionList()->stageId, 1);
+    EXPECT_FLOAT_EQ(stage->getSectionList()->getPositionY(), stage->getGroupList()->getPositionY());
 
-    tapNode(*stage->backButton);  // first back: the stage list again, same scene
+    tapNode(*stage->getBackButton());  // first back: the stage list again, same scene
     harness->step(0.6);
     EXPECT_EQ(effectCount("tap.mp3"), 2);
     EXPECT_EQ(screens(), (Names{"質問選択", "ステージ選択"}));
     EXPECT_FLOAT_EQ(stageListX(), 320);
     EXPECT_FLOAT_EQ(sectionListX(), 960);
-    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(harness->find("main_layer")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(harness->runningScene()));
 
-    tapNode(*stage->backButton);  // second back: the top screen
+    tapNode(*stage->getBackButton());  // second back: the top screen
     harness->step(0.6);
-    EXPECT_TRUE(std::dynamic_pointer_cast<TopScene>(harness->find("main_layer")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TopScene>(harness->runningScene()));
     const Names sent = screens();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "ステージ選択"), 1) << "leaving slides nothing";
 }
@@ -113,9 +113,9 @@ TEST_F(StageSceneTest, BecomingVisibleInTheSectionViewReturnsToTheStageViewOnce)
     harness->step(0.6);
     EXPECT_FLOAT_EQ(stageListX(), 320);
     EXPECT_FLOAT_EQ(sectionListX(), 960);
-    tapNode(*stage->backButton);  // the back action is the stage view's again
+    tapNode(*stage->getBackButton());  // the back action is the stage view's again
     harness->step(0.6);
-    EXPECT_TRUE(std::dynamic_pointer_cast<TopScene>(harness->find("main_layer")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TopScene>(harness->runningScene()));
 }
 
 TEST_F(StageSceneTest, ASlideAskedMidSlideEndsWhereTheLastOneGoes) {
@@ -132,23 +132,23 @@ TEST_F(StageSceneTest, ASlideAskedMidSlideEndsWhereTheLastOneGoes) {
 TEST_F(StageSceneTest, ChoosingASectionPushesPlayAndTheWayBackReleasesTheStageSceneBelow) {
     showStage();
     std::weak_ptr<engine::Node> firstStageScene = engine::Director::getInstance().getRunningScene();
-    tapNode(*stage->groupList->previewCards[0]);
+    tapNode(*stage->getGroupList()->previewCards[0]);
     harness->step(0.6);
-    tapNode(*stage->sectionList->cards[0]);  // stage 1 section 1 is open on a fresh install
+    tapNode(*stage->getSectionList()->cards[0]);  // stage 1 section 1 is open on a fresh install
     EXPECT_EQ(effectCount("tap.mp3"), 2);
     harness->step(0.6);
     auto& director = engine::Director::getInstance();
     EXPECT_EQ(director.getSceneStackSize(), 2u);
-    auto play = std::dynamic_pointer_cast<PlayScene>(harness->find("main_layer"));
+    auto play = std::dynamic_pointer_cast<PlayScene>(harness->runningScene());
     ASSERT_TRUE(play);
-    EXPECT_EQ(play->stageRecord.stageId, 1);
-    EXPECT_EQ(play->sectionId, 1);
+    EXPECT_EQ(play->getStageRecord().stageId, 1);
+    EXPECT_EQ(play->getSectionId(), 1);
 
     stage.reset();
     StageScene::open();
     harness->step(0.6);
     EXPECT_EQ(director.getSceneStackSize(), 1u);
-    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(harness->find("main_layer")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(harness->runningScene()));
     EXPECT_TRUE(firstStageScene.expired());
 }
 

@@ -18,9 +18,7 @@ protected:
         writePlainPicture("popup/btn_close.png", 200, 70, engine::Color4B(90, 160, 90, 255));
     }
     std::shared_ptr<QuestionPopup> openPanel(const StageManager::SectionData& section) {
-        auto panel = QuestionPopup::create(section);
-        panel->setPosition(320, 568);
-        scene->addChild(panel);
+        auto panel = ModalPopup::open<QuestionPopup>(*scene, section);
         harness->stepFrames(1);
         return panel;
     }

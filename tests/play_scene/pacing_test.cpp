@@ -74,13 +74,13 @@ TEST_F(PacingTest, EveryTrapCountthPopupDecidesTheTrapAndIsNotMeasured) {
             } else {
                 play->openClear();
             }
-            measured.push_back(play->isMeasuring);
-            scheduled.push_back(play->pendingTrap != nullptr);
+            measured.push_back(play->isMeasuringAnswer());
+            scheduled.push_back(play->hasPendingTrap());
             clockMicros += 2'000'000;
             auto miss = top<MissPopup>();
             auto clear = top<ClearPopup>();
             press(popup % 2 ? miss->getCloseButton() : clear->getCloseButton());
-            EXPECT_FALSE(play->pendingTrap);
+            EXPECT_FALSE(play->hasPendingTrap());
         }
         EXPECT_EQ(measured, (std::vector<bool>{true, true, false, true, true, false}));
         EXPECT_EQ(scheduled, (std::vector<bool>{false, false, c.trapShown, false, false, c.trapShown}));
@@ -98,24 +98,24 @@ TEST_F(PacingTest, TrapOpensAfterTheDelayForTheMeasuredPace) {
     auto miss = top<MissPopup>();
     harness->step(2.9);
     EXPECT_TRUE(popups<TrapPopup>().empty());
-    ASSERT_TRUE(play->pendingTrap);
+    ASSERT_TRUE(play->hasPendingTrap());
     host->clearCalls();
     harness->step(0.2);
     auto trap = top<TrapPopup>();
     ASSERT_TRUE(trap);
     EXPECT_EQ(host->count("hideFooterBanner"), 1u) << "the trap popup asks for its ad slot";
-    EXPECT_FALSE(play->pendingTrap);
+    EXPECT_FALSE(play->hasPendingTrap());
     // Above the result popup, which was not measured.
     EXPECT_EQ(play->getChildren().back(), trap);
-    EXPECT_FALSE(play->isMeasuring);
+    EXPECT_FALSE(play->isMeasuringAnswer());
     screenshot("play_trap.png");
 
     // Nothing below the trap reacts; its close button hands the slot back and removes it.
     press(miss->getCloseButton());
     EXPECT_EQ(miss->getParent(), play.get());
     int closed = 0;
-    trap->setOnClose([&] { ++closed; });
-    EXPECT_TRUE(trap->getOnClose());
+    trap->onClose = [&] { ++closed; };
+    EXPECT_TRUE(trap->onClose);
     host->clearCalls();
     const size_t sounds = engine::Director::getInstance().getAudioEngine().history().size();
     press(trap->getCloseButton());
@@ -137,7 +137,7 @@ TEST_F(PacingTest, ClosingTheResultPopupBeforeTheDelayCancelsTheTrap) {
     play->openClear();
     harness->step(1);
     press(top<ClearPopup>()->getCloseButton());
-    EXPECT_FALSE(play->pendingTrap);
+    EXPECT_FALSE(play->hasPendingTrap());
     harness->step(6);
     EXPECT_TRUE(popups<TrapPopup>().empty());
 }
@@ -162,10 +162,10 @@ TEST_F(PacingTest, MeasurementKeepsTheLastThreeWholeSeconds) {
             store().remove(kDurations);
         }
         play->openMiss();
-        ASSERT_TRUE(play->isMeasuring);
+        ASSERT_TRUE(play->isMeasuringAnswer());
         clockMicros += static_cast<int64_t>(c.seconds * 1e6);
         press(top<MissPopup>()->getCloseButton());
-        EXPECT_FALSE(play->isMeasuring);
+        EXPECT_FALSE(play->isMeasuringAnswer());
         EXPECT_EQ(durations(), c.after);
     }
     // Without an open measurement, closing changes nothing.

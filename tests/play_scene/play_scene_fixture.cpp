@@ -62,12 +62,12 @@ void PlaySceneFixture::TearDown() {
 std::shared_ptr<PlayScene> PlaySceneFixture::openPlay(int stageId, int sectionId) {
     auto& director = engine::Director::getInstance();
     if (director.getRunningScene()) {
-        director.replaceScene(PlayScene::createScene(stageId, sectionId));
+        director.replaceScene(engine::Scene::make<PlayScene>(stageId, sectionId));
     } else {
-        director.runWithScene(PlayScene::createScene(stageId, sectionId));
+        director.runWithScene(engine::Scene::make<PlayScene>(stageId, sectionId));
     }
     harness->stepFrames(2);
-    play = std::dynamic_pointer_cast<PlayScene>(harness->find("main_layer"));
+    play = std::dynamic_pointer_cast<PlayScene>(harness->runningScene());
     EXPECT_TRUE(play);
     return play;
 }

@@ -41,7 +41,7 @@ protected:
     }
     int illustrationsOnBackground() const {
         int count = 0;
-        for (const auto& child : play->background->getChildren()) {
+        for (const auto& child : play->getBackground()->getChildren()) {
             count += std::dynamic_pointer_cast<IllustrationView>(child) != nullptr;
         }
         return count;
@@ -50,10 +50,10 @@ protected:
 
 TEST_F(PlaySceneTest, OpeningShowsTheIllustrationUnderTheQuestionPanel) {
     openPlay(1, 1);
-    ASSERT_TRUE(play->illustrationView);
-    EXPECT_EQ(play->illustrationView->getParent(), play->background.get());
-    EXPECT_EQ(play->illustrationView->getPosition(), engine::Vec2(20, 150));
-    EXPECT_FALSE(play->choiceBackground);
+    ASSERT_TRUE(play->getIllustrationView());
+    EXPECT_EQ(play->getIllustrationView()->getParent(), play->getBackground().get());
+    EXPECT_EQ(play->getIllustrationView()->getPosition(), engine::Vec2(20, 150));
+    EXPECT_FALSE(play->getChoiceBackground());
 
     ASSERT_EQ(popups<QuestionPopup>().size(), 1u);
     EXPECT_EQ(top<QuestionPopup>()->getQuestionLabel()->getString(), "針があるのに、ぬいものをしないものは？");
@@ -64,17 +64,17 @@ TEST_F(PlaySceneTest, OpeningShowsTheIllustrationUnderTheQuestionPanel) {
 
     // Back at the left; config, question and hint leftwards from the right, 10 apart; the
     // question button alone 3 lower.
-    EXPECT_LT(play->backButton->getPositionX(), play->hintButton->getPositionX());
-    EXPECT_FLOAT_EQ(play->settingsButton->getPositionX() - play->questionButton->getPositionX(),
-                    (play->settingsButton->getContentSize().width + play->questionButton->getContentSize().width) / 2 + 10);
-    EXPECT_FLOAT_EQ(play->questionButton->getPositionY(), play->backButton->getPositionY() - 3);
-    EXPECT_FLOAT_EQ(play->hintButton->getPositionY(), play->backButton->getPositionY());
+    EXPECT_LT(play->getBackButton()->getPositionX(), play->getHintButton()->getPositionX());
+    EXPECT_FLOAT_EQ(play->getSettingsButton()->getPositionX() - play->getQuestionButton()->getPositionX(),
+                    (play->getSettingsButton()->getContentSize().width + play->getQuestionButton()->getContentSize().width) / 2 + 10);
+    EXPECT_FLOAT_EQ(play->getQuestionButton()->getPositionY(), play->getBackButton()->getPositionY() - 3);
+    EXPECT_FLOAT_EQ(play->getHintButton()->getPositionY(), play->getBackButton()->getPositionY());
     screenshot("play_scene_question.png");
 
     closeQuestions();
     screenshot("play_scene.png");
     // The question button opens the panel again.
-    press(play->questionButton);
+    press(play->getQuestionButton());
     EXPECT_EQ(popups<QuestionPopup>().size(), 1u);
 }
 
@@ -87,19 +87,19 @@ TEST_F(PlaySceneTest, ChoiceSectionNeedsSectionFourAndAnEmptyQuestion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stage << "-" << c.section);
         openPlay(c.stage, c.section);
-        ASSERT_EQ(bool(play->choiceBackground), c.choice);
-        EXPECT_EQ(bool(play->illustrationView), !c.choice);
+        ASSERT_EQ(bool(play->getChoiceBackground()), c.choice);
+        EXPECT_EQ(bool(play->getIllustrationView()), !c.choice);
         if (c.choice) {
             // The card lies inside the illustration's frame, at 0.9 or as large as fits.
-            const engine::Rect card = play->choiceBackground->getBoundingBox();
+            const engine::Rect card = play->getChoiceBackground()->getBoundingBox();
             const engine::Rect frame(IllustrationView::FRAME_LEFT, IllustrationView::FRAME_BOTTOM,
                                      IllustrationView::FRAME_WIDTH, IllustrationView::FRAME_HEIGHT);
             EXPECT_GE(card.getMinX(), frame.getMinX());
             EXPECT_GE(card.getMinY(), frame.getMinY());
             EXPECT_LE(card.getMaxX(), frame.getMaxX());
             EXPECT_LE(card.getMaxY(), frame.getMaxY());
-            EXPECT_LE(play->choiceBackground->getScale(), 0.9f);
-            EXPECT_EQ(play->choiceBackground->getParent(), play->background.get());
+            EXPECT_LE(play->getChoiceBackground()->getScale(), 0.9f);
+            EXPECT_EQ(play->getChoiceBackground()->getParent(), play->getBackground().get());
             EXPECT_EQ(illustrationsOnBackground(), 0);
         }
         // The question panel opens on a choice section too.
@@ -109,28 +109,28 @@ TEST_F(PlaySceneTest, ChoiceSectionNeedsSectionFourAndAnEmptyQuestion) {
 
 TEST_F(PlaySceneTest, ReopeningASectionReplacesTheIllustrationAndKeepsTheHeader) {
     openPlay(1, 1);
-    const auto first = play->illustrationView;
-    const auto back = play->backButton;
+    const auto first = play->getIllustrationView();
+    const auto back = play->getBackButton();
     play->setIllust(1, 4);
     EXPECT_EQ(first->getParent(), nullptr);
-    EXPECT_FALSE(play->illustrationView);
-    ASSERT_TRUE(play->choiceBackground);
-    const auto choice = play->choiceBackground;
+    EXPECT_FALSE(play->getIllustrationView());
+    ASSERT_TRUE(play->getChoiceBackground());
+    const auto choice = play->getChoiceBackground();
     play->setIllust(2, 1);
     EXPECT_EQ(choice->getParent(), nullptr);
-    EXPECT_FALSE(play->choiceBackground);
+    EXPECT_FALSE(play->getChoiceBackground());
     EXPECT_EQ(illustrationsOnBackground(), 1);
-    EXPECT_EQ(play->backButton, back);
-    EXPECT_EQ(play->stageRecord.stageId, 2);
-    EXPECT_EQ(play->sectionRecord.sectionName, "フライパン");
+    EXPECT_EQ(play->getBackButton(), back);
+    EXPECT_EQ(play->getStageRecord().stageId, 2);
+    EXPECT_EQ(play->getSectionRecord().sectionName, "フライパン");
     // A retry opens the panel as well.
     EXPECT_EQ(popups<QuestionPopup>().size(), 3u);
 }
 
 TEST_F(PlaySceneTest, UnknownSectionOpensAnEmptySectionWithoutFailing) {
     openPlay(9, 7);
-    EXPECT_EQ(play->sectionRecord.sectionId, 0);
-    ASSERT_TRUE(play->illustrationView);
+    EXPECT_EQ(play->getSectionRecord().sectionId, 0);
+    ASSERT_TRUE(play->getIllustrationView());
     EXPECT_EQ(popups<QuestionPopup>().size(), 1u);
     // The answer box has no area: a tap in the frame is a miss.
     closeQuestions();
@@ -174,7 +174,7 @@ TEST_F(PlaySceneTest, ReviewDialogIsModalUntilNoThanks) {
     auto bg = dialog->getChildren().front();
     EXPECT_FLOAT_EQ(bg->getScale(), 1.0f);
 
-    for (const auto& button : {play->backButton, play->settingsButton, play->questionButton, play->hintButton}) {
+    for (const auto& button : {play->getBackButton(), play->getSettingsButton(), play->getQuestionButton(), play->getHintButton()}) {
         EXPECT_FALSE(button->isTouchEnabled());
         press(button);
     }
@@ -182,7 +182,7 @@ TEST_F(PlaySceneTest, ReviewDialogIsModalUntilNoThanks) {
     // dialog, cannot be reached through it.
     press(top<QuestionPopup>()->getCloseButton());
     EXPECT_EQ(popups<QuestionPopup>().size(), 1u);
-    EXPECT_EQ(engine::Director::getInstance().getRunningScene(), play->getParent()->shared());
+    EXPECT_EQ(engine::Director::getInstance().getRunningScene(), std::static_pointer_cast<engine::Scene>(play));
 
     // No-thanks: the dialog shrinks away and the header works again; nothing is recorded.
     std::shared_ptr<engine::Node> noThanks;
@@ -194,11 +194,11 @@ TEST_F(PlaySceneTest, ReviewDialogIsModalUntilNoThanks) {
     press(noThanks);
     harness->step(0.2);
     EXPECT_EQ(reviewDialogs(), 0);
-    EXPECT_TRUE(play->questionButton->isTouchEnabled());
+    EXPECT_TRUE(play->getQuestionButton()->isTouchEnabled());
     EXPECT_TRUE(Singleton<PlayerFlags>::getInstance().isReviewUnwritten());
     EXPECT_EQ(host->count("openURL"), 0u);
     closeQuestions();
-    press(play->questionButton);
+    press(play->getQuestionButton());
     EXPECT_EQ(popups<QuestionPopup>().size(), 1u);
 }
 
@@ -223,7 +223,7 @@ TEST_F(PlaySceneTest, ReviewButtonOpensTheLinkAndEndsTheRequests) {
     EXPECT_EQ(host->count("openURL"), 1u);
     EXPECT_EQ(host->last("openURL").text(0), "https://enazo.example.com/app");
     EXPECT_FALSE(Singleton<PlayerFlags>::getInstance().isReviewUnwritten());
-    EXPECT_TRUE(play->hintButton->isTouchEnabled());
+    EXPECT_TRUE(play->getHintButton()->isTouchEnabled());
     // Once written, openings no longer count either: the counter is asked only while wanted.
     readReviewCount(5);
     auto& store = engine::Director::getInstance().getKeyValueStore();
@@ -253,7 +253,7 @@ TEST_F(PlaySceneTest, SettingsShareSendsTheTextWithTheLinkAndTheIcon) {
     Singleton<RemoteSettings>::getInstance().share_link = "https://enazo.example.com/app";
     openPlay(1, 1);
     closeQuestions();
-    press(play->settingsButton);
+    press(play->getSettingsButton());
     auto config = top<SettingsPopup>();
     ASSERT_TRUE(config);
     ASSERT_TRUE(config->onShare);
@@ -266,9 +266,9 @@ TEST_F(PlaySceneTest, SettingsShareSendsTheTextWithTheLinkAndTheIcon) {
 TEST_F(PlaySceneTest, BackButtonLeadsToAFreshStageScene) {
     openPlay(1, 1);
     closeQuestions();
-    press(play->backButton);
+    press(play->getBackButton());
     harness->step(0.6);
-    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(harness->find("main_layer")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(harness->runningScene()));
 }
 
 // One verdict and one popup at a time: while a tap's flash runs, no header button acts; the
@@ -276,12 +276,12 @@ TEST_F(PlaySceneTest, BackButtonLeadsToAFreshStageScene) {
 TEST_F(PlaySceneTest, HeaderIgnoresPressesWhileATapIsBeingJudged) {
     const struct {
         const char* name;
-        std::shared_ptr<engine::Button> PlayScene::*button;
+        std::shared_ptr<engine::Button> (PlayScene::*button)() const;
     } cases[] = {
-        {"back", &PlayScene::backButton},
-        {"settings", &PlayScene::settingsButton},
-        {"question", &PlayScene::questionButton},
-        {"hint", &PlayScene::hintButton},
+        {"back", &PlayScene::getBackButton},
+        {"settings", &PlayScene::getSettingsButton},
+        {"question", &PlayScene::getQuestionButton},
+        {"hint", &PlayScene::getHintButton},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,9 +290,9 @@ TEST_F(PlaySceneTest, HeaderIgnoresPressesWhileATapIsBeingJudged) {
         closeQuestions();
         harness->tap(pictureToWorld(300, 500));  // on the answer
         harness->step(0.7);                       // the flash is still running
-        press((*play).*c.button);
+        press(((*play).*c.button)());
         harness->step(1);
-        EXPECT_EQ(std::dynamic_pointer_cast<PlayScene>(harness->find("main_layer")), play);
+        EXPECT_EQ(std::dynamic_pointer_cast<PlayScene>(harness->runningScene()), play);
         const auto& children = play->getChildren();
         ASSERT_EQ(children.size(), 2u) << "the background and nothing but the verdict over it";
         EXPECT_TRUE(std::dynamic_pointer_cast<ClearPopup>(children.back()));
@@ -306,8 +306,8 @@ TEST_F(PlaySceneTest, HeaderIgnoresPressesWhileATapIsBeingJudged) {
     ASSERT_TRUE(answer) << "the explanation follows the verdict";
     press(answer->getNextButton());
     closeQuestions();
-    ASSERT_EQ(play->sectionId, 2);
-    press(play->hintButton);
+    ASSERT_EQ(play->getSectionId(), 2);
+    press(play->getHintButton());
     EXPECT_TRUE(top<HintOfferPopup>());
 }
 

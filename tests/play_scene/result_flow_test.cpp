@@ -90,8 +90,8 @@ TEST_F(ResultFlowTest, ClearMarksTheSectionAndOpensTheNextOne) {
         ASSERT_TRUE(next);
         press(next->getNextButton());
         EXPECT_EQ(next->getParent(), nullptr);
-        EXPECT_EQ(play->stageRecord.stageId, c.nextStage);
-        EXPECT_EQ(play->sectionId, c.nextSection);
+        EXPECT_EQ(play->getStageRecord().stageId, c.nextStage);
+        EXPECT_EQ(play->getSectionId(), c.nextSection);
         EXPECT_EQ(host->last("sendScreen").text(0),
                   "ステージ" + std::to_string(c.nextStage) + "_" + std::to_string(c.nextSection));
     }
@@ -127,7 +127,7 @@ TEST_F(ResultFlowTest, ClearingAgainKeepsTheClear) {
 TEST_F(ResultFlowTest, NextScreenShowsTheAnswerAndPlaysTheNextSectionInTheSameScene) {
     openPlay(1, 1);
     const auto scene = engine::Director::getInstance().getRunningScene();
-    const auto oldIllust = play->illustrationView;
+    const auto oldIllust = play->getIllustrationView();
     auto next = clearAndClose();
     ASSERT_TRUE(next);
     EXPECT_EQ(host->last("hideRectangle").args.at(0), engine::HostArg(int(NativeManager::ResultRectangle)));
@@ -140,8 +140,8 @@ TEST_F(ResultFlowTest, NextScreenShowsTheAnswerAndPlaysTheNextSectionInTheSameSc
     press(next->getNextButton());
     EXPECT_EQ(engine::Director::getInstance().getRunningScene(), scene);
     EXPECT_EQ(oldIllust->getParent(), nullptr);
-    ASSERT_TRUE(play->illustrationView);
-    EXPECT_EQ(play->sectionRecord.sectionName, "いす");
+    ASSERT_TRUE(play->getIllustrationView());
+    EXPECT_EQ(play->getSectionRecord().sectionName, "いす");
     // The new question is already above where the next screen was.
     EXPECT_EQ(popups<AnswerPopup>().size(), 0u);
     EXPECT_EQ(popups<QuestionPopup>().size(), 2u);
@@ -149,10 +149,10 @@ TEST_F(ResultFlowTest, NextScreenShowsTheAnswerAndPlaysTheNextSectionInTheSameSc
 
 TEST_F(ResultFlowTest, LongExplanationScrollsWithRoomBelowIt) {
     openPlay(1, 1);
-    auto section = play->sectionRecord;
+    auto section = play->getSectionRecord();
     section.answer = std::string(40, 'x');
     for (int i = 0; i < 20; ++i) section.answer += "\nもう一行の説明";
-    auto next = AnswerPopup::create(play->stageRecord, section);
+    auto next = ModalPopup::open<AnswerPopup>(*play, play->getStageRecord(), section);
     const float labelHeight = next->getExplanationLabel()->getContentSize().height;
     ASSERT_GE(labelHeight, 300);
     EXPECT_FLOAT_EQ(next->getExplanationBox()->getInnerContainerSize().height, labelHeight + 60);
@@ -178,7 +178,7 @@ TEST_F(ResultFlowTest, ResultPopupsSwallowTouchesBelowThem) {
     play->openMiss();
     host->clearCalls();
     harness->tap(pictureToWorld(300, 500));
-    press(play->questionButton);
+    press(play->getQuestionButton());
     harness->step(1.5);
     EXPECT_EQ(popups<ClearPopup>().size(), 0u);
     EXPECT_EQ(popups<QuestionPopup>().size(), 0u);
@@ -276,7 +276,7 @@ TEST_F(ResultFlowTest, ListButtonLeavesForTheStageScene) {
     press(next->getListButton());
     EXPECT_EQ(host->last("hideRectangle").args.at(0), engine::HostArg(int(NativeManager::ResultRectangle)));
     harness->step(0.6);
-    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(harness->find("main_layer")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(harness->runningScene()));
 }
 
 }  // namespace

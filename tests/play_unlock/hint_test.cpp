@@ -81,7 +81,7 @@ protected:
     }
     // The hint as the player asks for it: the header's hint button, then "show" when asked.
     std::shared_ptr<HintPopup> askForHintByTaps() {
-        tapNode(play->hintButton);
+        tapNode(play->getHintButton());
         if (auto dialog = firstOf<HintOfferPopup>()) tapNode(dialog->getSeeButton());
         return firstOf<HintPopup>();
     }
@@ -100,7 +100,7 @@ protected:
 TEST_F(Hints, FirstRequestAsksThenTheGrantIsKept) {
     loadCatalogue({"ソファの上をよく見てみよう。白と黒の、あの子が知っているよ。"});
     openPlay(1);
-    tapNode(play->hintButton);
+    tapNode(play->getHintButton());
     auto dialog = firstOf<HintOfferPopup>();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(labelWithText(dialog, Localize::getString("hint_confirm")));
@@ -121,7 +121,7 @@ TEST_F(Hints, FirstRequestAsksThenTheGrantIsKept) {
     EXPECT_EQ(countOf<HintPopup>(), 0);
 
     host->clearCalls();
-    tapNode(play->hintButton);  // granted: straight to the hint, no question, no report
+    tapNode(play->getHintButton());  // granted: straight to the hint, no question, no report
     EXPECT_EQ(countOf<HintOfferPopup>(), 0);
     EXPECT_EQ(countOf<HintPopup>(), 1);
     EXPECT_EQ(host->count("sendScreen"), 0u);
@@ -130,7 +130,7 @@ TEST_F(Hints, FirstRequestAsksThenTheGrantIsKept) {
 TEST_F(Hints, ClosingTheQuestionGrantsNothing) {
     loadCatalogue({"よく見て"});
     openPlay(1);
-    tapNode(play->hintButton);
+    tapNode(play->getHintButton());
     auto dialog = firstOf<HintOfferPopup>();
     ASSERT_TRUE(dialog);
     tapNode(dialog->getCloseButton());
@@ -176,7 +176,7 @@ TEST_F(Hints, ImageHintIsDownloadedOnceAndClosesOnlyOnceShown) {
     ASSERT_TRUE(picture);
     EXPECT_FLOAT_EQ(picture->getScale(), 2.0f);  // 300 wide, shown 600 wide
     // Right over the play scene's illustration frame, where the player saw the picture.
-    const engine::Vec2 frameLow = play->illustrationView->convertToWorldSpace(engine::Vec2(0, 0));
+    const engine::Vec2 frameLow = play->getIllustrationView()->convertToWorldSpace(engine::Vec2(0, 0));
     const engine::Rect box = picture->getBoundingBox();
     const engine::Vec2 low = picture->getParent()->convertToWorldSpace(box.origin);
     EXPECT_NEAR(low.x, frameLow.x, 0.5f);

@@ -103,7 +103,7 @@ TEST_F(RetryPopupTest, OpensOverThePlaySceneAndReplaysOrLeaves) {
     EXPECT_EQ(host->count("hideRectangle"), 2u);
     harness->step(1.0);
     auto scene = engine::Director::getInstance().getRunningScene();
-    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(scene->getChildByName("main_layer")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<StageScene>(scene));
 }
 
 // Back closes the keyword dialog first, then leaves the retry screen as Again does.

@@ -91,9 +91,8 @@ void UnlockFixture::loadCatalogue(const std::vector<std::string>& hints) {
 }
 
 std::shared_ptr<PlayScene> UnlockFixture::openPlay(int sectionId) {
-    auto scene = PlayScene::createScene(kStage, sectionId);
-    play = std::dynamic_pointer_cast<PlayScene>(scene->getChildByName("main_layer"));
-    engine::Director::getInstance().runWithScene(scene);
+    play = engine::Scene::make<PlayScene>(kStage, sectionId);
+    engine::Director::getInstance().runWithScene(play);
     harness->stepFrames(2);
     while (auto panel = firstOf<QuestionPopup>()) {
         panel->removeFromParent();

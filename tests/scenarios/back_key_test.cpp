@@ -54,19 +54,19 @@ TEST_F(BackKeyFlow, ClosesTheTopPopupThenGoesBackOneScreenAtATime) {
 
     struct Popup {
         const char* what;
-        std::shared_ptr<engine::Button> PlayScene::*button;
+        std::shared_ptr<engine::Button> (PlayScene::*button)() const;
         int (BackKeyFlow::*count)() const;
     };
     const Popup popups[] = {
-        {"settings", &PlayScene::settingsButton, &BackKeyFlow::countOnPlay<SettingsPopup>},
-        {"question", &PlayScene::questionButton, &BackKeyFlow::countOnPlay<QuestionPopup>},
-        {"hint offer", &PlayScene::hintButton, &BackKeyFlow::countOnPlay<HintOfferPopup>},
+        {"settings", &PlayScene::getSettingsButton, &BackKeyFlow::countOnPlay<SettingsPopup>},
+        {"question", &PlayScene::getQuestionButton, &BackKeyFlow::countOnPlay<QuestionPopup>},
+        {"hint offer", &PlayScene::getHintButton, &BackKeyFlow::countOnPlay<HintOfferPopup>},
     };
     for (const Popup& popup : popups) {
         SCOPED_TRACE(popup.what);
         auto play = screen<PlayScene>();
         ASSERT_NE(play, nullptr);
-        press((*play).*popup.button);
+        press(((*play).*popup.button)());
         ASSERT_EQ((this->*popup.count)(), 1);
         screenshot(std::string("back_key_popup_") + popup.what + ".png");
         harness->back();

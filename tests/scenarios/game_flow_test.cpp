@@ -39,7 +39,7 @@ protected:
         server->on(launch_test::kConfigPath, jsonReply(launch_test::kCatalogue));
         server->on(launch_test::kConsentPath, jsonReply(launch_test::kConsentDocument));
     }
-    std::shared_ptr<engine::Node> root() const { return harness->find("main_layer"); }
+    std::shared_ptr<engine::Node> root() const { return harness->runningScene(); }
     void press(const std::shared_ptr<engine::Node>& button) {
         ASSERT_NE(button, nullptr);
         const engine::Size size = button->getContentSize();
@@ -56,9 +56,9 @@ protected:
     void tapIllustration(engine::Vec2 point) {
         auto play = screen<PlayScene>();
         ASSERT_NE(play, nullptr);
-        ASSERT_NE(play->illustrationView, nullptr);
-        const float scale = play->illustrationView->getImageScale();
-        harness->tap(play->illustrationView->convertToWorldSpace(engine::Vec2(point.x * scale, point.y * scale)));
+        ASSERT_NE(play->getIllustrationView(), nullptr);
+        const float scale = play->getIllustrationView()->getImageScale();
+        harness->tap(play->getIllustrationView()->convertToWorldSpace(engine::Vec2(point.x * scale, point.y * scale)));
         harness->step(1.6);
     }
 };
@@ -83,14 +83,14 @@ TEST_F(GameFlow, FirstLaunchInTheConsentRegionConsentsPlaysTheTutorialAndGoesOn)
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageId, 0);
-    EXPECT_EQ(play->sectionId, 1);
+    EXPECT_EQ(play->getStageRecord().stageId, 0);
+    EXPECT_EQ(play->getSectionId(), 1);
     EXPECT_TRUE(Singleton<PlayerFlags>::getInstance().isConsent());
     screenshot("flow1_2_tutorial_question.png");
 
     closeQuestion();
     screenshot("flow1_3_tutorial.png");
-    tapIllustration(play->sectionRecord.answerCentre);
+    tapIllustration(play->getSectionRecord().answerCentre);
     auto clear = findUnder<ClearPopup>(root());
     ASSERT_NE(clear, nullptr);
     EXPECT_EQ(stages().getSectionStatus(0, 1), StageManager::Cleared);
@@ -104,8 +104,8 @@ TEST_F(GameFlow, FirstLaunchInTheConsentRegionConsentsPlaysTheTutorialAndGoesOn)
     press(next->getNextButton());
     harness->step(0.5);
     EXPECT_EQ(screen<PlayScene>(), play);  // the same scene, the following section
-    EXPECT_EQ(play->stageRecord.stageId, 0);
-    EXPECT_EQ(play->sectionId, 2);
+    EXPECT_EQ(play->getStageRecord().stageId, 0);
+    EXPECT_EQ(play->getSectionId(), 2);
     screenshot("flow1_6_second_section.png");
 }
 
@@ -117,8 +117,8 @@ TEST_F(GameFlow, TopStartMissThenRetryReplaysTheSection) {
     settle();
     auto play = screen<PlayScene>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->stageRecord.stageId, 0);  // a new player's first start: the tutorial
-    EXPECT_EQ(play->sectionId, 1);
+    EXPECT_EQ(play->getStageRecord().stageId, 0);  // a new player's first start: the tutorial
+    EXPECT_EQ(play->getSectionId(), 1);
     closeQuestion();
     screenshot("flow2_1_play.png");
 
@@ -137,7 +137,7 @@ TEST_F(GameFlow, TopStartMissThenRetryReplaysTheSection) {
     harness->step(0.5);
     EXPECT_EQ(findUnder<RetryPopup>(root()), nullptr);
     EXPECT_EQ(screen<PlayScene>(), play);
-    EXPECT_EQ(play->sectionId, 1);
+    EXPECT_EQ(play->getSectionId(), 1);
     screenshot("flow2_4_again.png");
 }
 

@@ -107,7 +107,7 @@ protected:
         Singleton<PlayerFlags>::getInstance().updateConsent();
     }
 
-    std::shared_ptr<engine::Node> root() const { return harness->find("main_layer"); }
+    std::shared_ptr<engine::Node> root() const { return harness->runningScene(); }
     template <class T>
     std::shared_ptr<T> shown() const { return findUnder<T>(root()); }
 
@@ -135,13 +135,13 @@ protected:
     }
     // Taps a picture point of the illustration and waits out the flash.
     void tapPicture(engine::Vec2 picturePoint) {
-        auto view = screen<PlayScene>()->illustrationView;
+        auto view = screen<PlayScene>()->getIllustrationView();
         ASSERT_NE(view, nullptr);
         const float scale = view->getImageScale();
         harness->tap(view->convertToWorldSpace(picturePoint * scale));
         harness->step(1.6);
     }
-    void tapAnswer() { tapPicture(screen<PlayScene>()->sectionRecord.answerCentre); }
+    void tapAnswer() { tapPicture(screen<PlayScene>()->getSectionRecord().answerCentre); }
     // A miss, then the miss popup closed onto the retry screen.
     void missIntoRetry() {
         tapPicture(engine::Vec2(20, 20));
@@ -266,7 +266,7 @@ TEST_F(WholeFlow, MissRetryKeywordRevealsTheAnswerAndGoesOn) {
 
     fromClearToNext();
     auto play = screen<PlayScene>();
-    EXPECT_EQ(play->sectionId, 2);
+    EXPECT_EQ(play->getSectionId(), 2);
     EXPECT_TRUE(showsText(root(), "q1-2"));
     EXPECT_EQ(store().getInt("last_section", 0), 2);
 }
@@ -323,7 +323,7 @@ TEST_F(WholeFlow, VideoConfirmedAndWatchedRevealsTheAnswer) {
     EXPECT_EQ(status(1, 1), StageManager::Cleared);
     EXPECT_EQ(host->callsOf("sendScreen").at(host->count("sendScreen") - 2).text(0), "答えを見る1_1");
     fromClearToNext();
-    EXPECT_EQ(screen<PlayScene>()->sectionId, 2);
+    EXPECT_EQ(screen<PlayScene>()->getSectionId(), 2);
 }
 
 TEST_F(WholeFlow, VideoNotWatchedRevealsNothing) {
@@ -348,27 +348,27 @@ TEST_F(WholeFlow, VideoNotWatchedRevealsNothing) {
 
 TEST_F(WholeFlow, LockedStagesAndSectionsChooseNothing) {
     launchIntoPlay();
-    press(screen<PlayScene>()->backButton);
+    press(screen<PlayScene>()->getBackButton());
     settle();
     harness->step(0.6);  // the slide onto the stage list
     auto stageScene = screen<StageScene>();
     ASSERT_NE(stageScene, nullptr);
     // Stage 2 is locked: in the chapter's popup its card does nothing.
-    press(stageScene->groupList->openButtons.at(0));
+    press(stageScene->getGroupList()->openButtons.at(0));
     auto popup = shown<GroupPopup>();
     ASSERT_NE(popup, nullptr);
-    press(popup->cards.at(1));
+    press(popup->getCards().at(1));
     harness->step(0.6);
     EXPECT_NE(shown<GroupPopup>(), nullptr) << "the popup stays";
-    EXPECT_FLOAT_EQ(stageScene->sectionList->getPositionX(), 1.5f * stageScene->background->getContentSize().width);
+    EXPECT_FLOAT_EQ(stageScene->getSectionList()->getPositionX(), 1.5f * stageScene->getBackground()->getContentSize().width);
     screenshot("whole_locked_stage.png");
 
     // Its preview card shows its sections, all locked; a press on one opens nothing.
-    press(popup->closeButton);
-    press(stageScene->groupList->previewCards.at(1));
+    press(popup->getCloseButton());
+    press(stageScene->getGroupList()->previewCards.at(1));
     harness->step(0.6);
-    ASSERT_EQ(stageScene->sectionList->cards.size(), 1u);
-    press(stageScene->sectionList->cards.at(0));
+    ASSERT_EQ(stageScene->getSectionList()->cards.size(), 1u);
+    press(stageScene->getSectionList()->cards.at(0));
     harness->step(0.6);
     EXPECT_EQ(screen<StageScene>(), stageScene);
     EXPECT_EQ(status(2, 1), StageManager::Locked);
@@ -377,7 +377,7 @@ TEST_F(WholeFlow, LockedStagesAndSectionsChooseNothing) {
 TEST_F(WholeFlow, ClearingAChapterOpensTheNextOne) {
     playedBefore({{1, 1}, {1, 2}, {2, 1}}, {3, 1});
     launchIntoPlay();
-    ASSERT_EQ(screen<PlayScene>()->stageRecord.stageId, 3);
+    ASSERT_EQ(screen<PlayScene>()->getStageRecord().stageId, 3);
     ASSERT_EQ(status(4, 1), StageManager::Locked);
 
     tapAnswer();
@@ -385,38 +385,38 @@ TEST_F(WholeFlow, ClearingAChapterOpensTheNextOne) {
     EXPECT_EQ(status(4, 1), StageManager::Open) << "the next chapter's first section";
     fromClearToNext();
     auto play = screen<PlayScene>();
-    EXPECT_EQ(play->stageRecord.stageId, 4);
-    EXPECT_EQ(play->sectionId, 1);
+    EXPECT_EQ(play->getStageRecord().stageId, 4);
+    EXPECT_EQ(play->getSectionId(), 1);
     closeQuestion();
 
-    press(play->backButton);
+    press(play->getBackButton());
     settle();
     auto stageScene = screen<StageScene>();
     ASSERT_NE(stageScene, nullptr);
-    EXPECT_EQ(stageScene->counterLabel->getString(), "4/7");
-    EXPECT_TRUE(showsText(stageScene->groupList->titleSprites.at(0), "4/4"));
-    EXPECT_TRUE(showsText(stageScene->groupList->titleSprites.at(1), "0/3"));
+    EXPECT_EQ(stageScene->getCounterLabel()->getString(), "4/7");
+    EXPECT_TRUE(showsText(stageScene->getGroupList()->titleSprites.at(0), "4/4"));
+    EXPECT_TRUE(showsText(stageScene->getGroupList()->titleSprites.at(1), "0/3"));
     screenshot("whole_next_chapter.png");
 }
 
 TEST_F(WholeFlow, TheLastSectionOfTheGameLeadsBackToTheFirst) {
     playedBefore({{1, 1}, {1, 2}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}, {6, 1});
     launchIntoPlay();
-    ASSERT_EQ(screen<PlayScene>()->stageRecord.stageId, 6);
+    ASSERT_EQ(screen<PlayScene>()->getStageRecord().stageId, 6);
 
     tapAnswer();
     EXPECT_EQ(status(6, 1), StageManager::Cleared);
     EXPECT_EQ(status(1, 1), StageManager::Cleared) << "the first section stays cleared";
     fromClearToNext();
     auto play = screen<PlayScene>();
-    EXPECT_EQ(play->stageRecord.stageId, 1);
-    EXPECT_EQ(play->sectionId, 1);
+    EXPECT_EQ(play->getStageRecord().stageId, 1);
+    EXPECT_EQ(play->getSectionId(), 1);
     EXPECT_TRUE(showsText(root(), "q1-1"));
     closeQuestion();
 
-    press(play->backButton);
+    press(play->getBackButton());
     settle();
-    EXPECT_EQ(screen<StageScene>()->counterLabel->getString(), "7/7");
+    EXPECT_EQ(screen<StageScene>()->getCounterLabel()->getString(), "7/7");
 }
 
 // A player whose launches never reached the configuration host has no review interval: no

@@ -39,10 +39,8 @@ protected:
     }
 
     void openPopup() {
-        popup = SettingsPopup::create();
+        popup = ModalPopup::open<SettingsPopup>(*scene);
         popup->onShare = [this] { ++shares; };
-        popup->setPosition(320, 568);
-        scene->addChild(popup);
         harness->stepFrames(1);
     }
 

@@ -74,7 +74,7 @@ std::vector<std::string> ScriptedHost::names() const {
     return result;
 }
 
-engine::HostValue ScriptedHost::record(HostMethods::Id id, const Args& args) {
+engine::HostValue ScriptedHost::answerRow(HostMethods::Id id, const std::vector<engine::HostArg>& args) {
     const HostMethods::Method& method = HostMethods::method(id);
     calls_.push_back(Call{method.className, method.name, method.signature, args});
     const auto hook = hooks_.find(method.name);

@@ -15,19 +15,58 @@
 //   EXPECT_EQ(host.last("openURL").text(0), "https://example.com/");
 //
 // Defaults: every method exists; "isReadyVideo" answers true, "getLanguageCode" answers "jp"
-// (a Japanese phone with a video ready); the rest return nothing. Native callbacks are made by
+// (a Japanese phone with a video ready); the rest return nothing. An answer of another kind
+// than the row's reads as the row's empty value (false, ""). Native callbacks are made by
 // calling the functions of host/native_callbacks.h directly.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/host_channel.h"
 #include "host/host_methods.h"
 
-class ScriptedHost : private HostMethods::Handlers {
+namespace scripted_host {
+
+// Where every row's typed handler hands its call: the row and its arguments as the channel
+// carries them.
+class AnyRow : public virtual HostMethods::Handlers {
+protected:
+    virtual engine::HostValue answerRow(HostMethods::Id id, const std::vector<engine::HostArg>& args) = 0;
+
+    // The answer as the row's result type.
+    template <class R>
+    static R as(const engine::HostValue& answer) {
+        if constexpr (!std::is_void_v<R>) {
+            const R* typed = std::get_if<R>(&answer);
+            return typed ? *typed : R();
+        }
+    }
+};
+
+// One row's typed handler, generated from its signature.
+#define ENAZO_SCRIPTED_HOST_ROW(name, hostClass, signature, comment)                                             \
+    template <class F = HostMethods::Function<HostMethods::Id::name>>                                            \
+    struct name##Row;                                                                                             \
+    template <class R, class... P>                                                                                \
+    struct name##Row<R(P...)> : virtual AnyRow {                                                                  \
+        R name(P... args) override {                                                                              \
+            return as<R>(answerRow(HostMethods::Id::name,                                                         \
+                                   {engine::HostArg(std::in_place_type<std::decay_t<P>>, args)...}));             \
+        }                                                                                                         \
+    };
+ENAZO_HOST_METHODS(ENAZO_SCRIPTED_HOST_ROW)
+#undef ENAZO_SCRIPTED_HOST_ROW
+
+}  // namespace scripted_host
+
+#define ENAZO_SCRIPTED_HOST_BASE(name, hostClass, signature, comment) private scripted_host::name##Row<>,
+class ScriptedHost : ENAZO_HOST_METHODS(ENAZO_SCRIPTED_HOST_BASE) private virtual scripted_host::AnyRow {
+#undef ENAZO_SCRIPTED_HOST_BASE
 public:
     // One call the host received.
     struct Call {
@@ -71,11 +110,7 @@ public:
 
 private:
     // Every row is answered alike: recorded, its hook run, its answer returned.
-#define ENAZO_SCRIPTED_HOST_METHOD(name, hostClass, signature, comment) \
-    engine::HostValue name(const Args& args) override { return record(HostMethods::Id::name, args); }
-    ENAZO_HOST_METHODS(ENAZO_SCRIPTED_HOST_METHOD)
-#undef ENAZO_SCRIPTED_HOST_METHOD
-    engine::HostValue record(HostMethods::Id id, const Args& args);
+    engine::HostValue answerRow(HostMethods::Id id, const std::vector<engine::HostArg>& args) override;
 
     std::vector<Call> calls_;
     std::map<std::string, engine::HostValue> answers_;

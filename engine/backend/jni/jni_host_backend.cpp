@@ -1,6 +1,7 @@
 #include "engine/backend/jni/jni_host_backend.h"
 
 #include "engine/core/log.h"
+#include "engine/platform/host_signature.h"
 #include "engine/widgets/text_layout.h"
 
 namespace engine {
@@ -19,12 +20,6 @@ std::string dottedName(const std::string& className) {
         if (c == '/') c = '.';
     }
     return dotted;
-}
-
-// The return type of "(...)R": the character after ')' ('\0' when malformed).
-char returnType(const std::string& signature) {
-    const size_t close = signature.find(')');
-    return close == std::string::npos || close + 1 >= signature.size() ? '\0' : signature[close + 1];
 }
 
 // Fills values from args; false when a string could not be made (exception pending).
@@ -129,15 +124,16 @@ std::optional<HostValue> JniHostBackend::call(const std::string& className, cons
         env->ExceptionClear();
         log("host method %s.%s%s not found", className.c_str(), method.c_str(), signature.c_str());
     } else if (toJavaValues(env, args, values)) {
-        switch (returnType(signature)) {
-            case 'V':
+        // The channel has read the signature before it asks, so it is one it carries.
+        switch (HostSignature(signature).result()) {
+            case HostKind::Void:
                 env->CallStaticVoidMethodA(host, id, values.data());
                 answer = HostValue{};
                 break;
-            case 'Z':
+            case HostKind::Bool:
                 answer = HostValue{env->CallStaticBooleanMethodA(host, id, values.data()) == JNI_TRUE};
                 break;
-            case 'L': {
+            case HostKind::String: {
                 auto text = static_cast<jstring>(env->CallStaticObjectMethodA(host, id, values.data()));
                 if (!env->ExceptionCheck()) answer = HostValue{javaStringToUtf8(env, text)};
                 break;
