@@ -267,8 +267,9 @@ struct Overall {
     size_t over = 0;
 };
 
-void report(const Session& session, const std::vector<std::vector<Frame>>& runs, Overall& overall) {
-    const auto commands = commandOfFrames(session.script);
+void report(const Session& session, const std::string& script, const std::vector<std::vector<Frame>>& runs,
+            Overall& overall) {
+    const auto commands = commandOfFrames(script);
     std::vector<Frame> frames;
     for (const auto& run : runs) frames.insert(frames.end(), run.begin(), run.end());
     if (frames.empty()) return;
@@ -371,13 +372,17 @@ int main(int argc, char** argv) {
     Overall overall;
     for (const Session& session : kSessions) {
         if (!only.empty() && only != session.name) continue;
+        // A large catalogue is read off the engine thread, in real time, while the splash
+        // shows; headless, a second of the script takes some 30 ms, so the first tap waits a
+        // minute of it (a second or two) for the top screen.
+        const std::string script = std::string(stageCount > 1000 ? "wait 60\n" : "") + session.script;
         std::vector<std::vector<Frame>> runs;
         for (int r = 0; r < repeat; ++r) {
-            auto frames = play(session.name, session.script, catalogue, window);
+            auto frames = play(session.name, script, catalogue, window);
             if (frames.empty()) return 1;
             runs.push_back(std::move(frames));
         }
-        report(session, runs, overall);
+        report(session, script, runs, overall);
     }
     std::printf("worst frame %.2f ms, %zu frames over %.1f ms\n", overall.worstMs, overall.over, kBudgetMs);
     return 0;
