@@ -55,12 +55,8 @@ bool bootEngine(const std::string& resourceRoot, const std::string& writablePath
     // mapping is freed; the pictures of later screens (megabytes each) then come from the heap,
     // whose freed room between longer-lived allocations stays resident, so a long session grew
     // with the screens it built. Fixed at glibc's first threshold, pictures stay mapped and go
-    // back to the system when freed. And every thread allocates from the one heap: the heaps
-    // glibc gives the worker threads (decoding, the store's writes, HTTP) kept the room their
-    // small allocations left, a little more with every screen; the pictures, the large
-    // allocations those threads make, are mapped on their own and take no lock of the heap.
+    // back to the system when freed.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    mallopt(M_ARENA_MAX, 1);
 #endif
     Director& d = Director::getInstance();
     d.reset();
