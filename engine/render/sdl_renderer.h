@@ -26,7 +26,7 @@ namespace engine {
 // How a window is drawn.
 //   automatic  the GPU's renderer (vsync), unless the OpenGL driver turns out to rasterize on
 //              the CPU itself (Mesa's llvmpipe under Xvfb or in a VM): SDL's software renderer
-//              then draws the same pixels as the headless backend at a fraction of the time
+//              then draws as the headless backend does, into the window, at a fraction of the time
 //              and memory (no shader compiler, no second copy of every picture). On Linux a
 //              machine with no GPU device at all is known to be such a one without asking
 //              the driver; elsewhere the driver is asked.
