@@ -23,9 +23,9 @@ import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "tools", "studio"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 sys.path.insert(0, os.path.join(ROOT, "bench", "startup"))
-from devtools import Browser, start_studio_server  # noqa: E402
+from browser import Browser, start_studio_server  # noqa: E402
 from measure import start_xvfb  # noqa: E402
 
 DOCUMENTS = ["enazo/enazo_riddles.json", "enazo/enazo_riddles_en.json"]
@@ -84,7 +84,7 @@ def measure_open(browser, base, runs):
     for _ in range(runs):
         browser.evaluate("localStorage.clear()")
         start = time.monotonic()
-        browser.call("Page.navigate", url=base + "/studio/?" + str(start))
+        browser.open(base + "/studio/?" + str(start))
         browser.wait_for("document.body.dataset.ready === 'true' && document.getElementById('picture').complete", 10)
         opened.append((time.monotonic() - start) * 1000)
         browser.wait_for("document.body.dataset.linted", 10)
@@ -141,12 +141,12 @@ def main():
             server, base = start_studio_server(os.path.join(build, "bin", "enazo-content-server"), content,
                                                os.path.join(ROOT, "resources"))
             game = Game(build, base, display, os.path.join(tmp, label.replace(" ", "_"), "data"))
-            browser = Browser()
+            browser = Browser(1600, 1100, flags=("--disable-quic",))
             try:
                 browser.open(base + "/studio/")
                 browser.wait_for("document.body.dataset.ready === 'true'", 10)
                 opened, linted = measure_open(browser, base, args.runs)
-                lint = browser.evaluate(LINT_IN_PAGE % (args.runs * 3))
+                lint = browser.evaluate(LINT_IN_PAGE % (args.runs * 3), await_promise=True)
                 browser.wait_for("document.getElementById('game').className === 'on'", 20)
                 shown = measure_save_to_game(browser, game, args.runs)
             finally:

@@ -20,6 +20,7 @@ import tempfile
 from PIL import Image, ImageChops, ImageStat
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 from browser import Browser, BrowserError, free_port, verdict  # noqa: E402
 from web_edition_test import ROOT, SITE, START, TOP_SCREEN, content_server  # noqa: E402
 

@@ -25,6 +25,7 @@ import tempfile
 from PIL import Image, ImageChops, ImageStat
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 from browser import Browser, BrowserError, free_port, running, verdict  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1])

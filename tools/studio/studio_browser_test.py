@@ -22,11 +22,13 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from devtools import Browser, start_studio_server  # noqa: E402
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from browser import Browser, start_studio_server  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1])
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# The page is as wide as a writer's desktop window.
+STUDIO_WINDOW = (1600, 1100)
 SHOTS = os.path.abspath("screenshots")
 JP, EN = "enazo/enazo_riddles.json", "enazo/enazo_riddles_en.json"
 # Design coordinates of the question panel's Close, and where the illustration's frame sits.
@@ -76,7 +78,7 @@ def main():
     shutil.copytree(os.path.join(ROOT, "resources"), resources)
     original = {JP: read(os.path.join(content, JP)), EN: read(os.path.join(content, EN))}
     server, base = start_server(content, resources)
-    browser = Browser()
+    browser = Browser(*STUDIO_WINDOW, flags=("--disable-quic",))
     try:
         browser.open(base + "/studio/")
         browser.wait_for("document.body.dataset.ready === 'true' && document.body.dataset.linted")
@@ -182,10 +184,10 @@ def main():
         wrong, right = os.path.join(tmp, "wrong size.png"), os.path.join(tmp, "S10 Garden.png")
         shutil.copy(os.path.join(ROOT, "resources", "image", "answer", "s01_living_1.png"), wrong)
         shutil.copy(os.path.join(ROOT, "resources", "image", "illust", "s02_kitchen.png"), right)
-        file_input = browser.call("Runtime.evaluate", expression="document.getElementById('illust-file')")["result"]
-        browser.call("DOM.setFileInputFiles", files=[wrong], objectId=file_input["objectId"])
+        file_input = browser.call("Runtime.evaluate", {"expression": "document.getElementById('illust-file')"})["result"]
+        browser.call("DOM.setFileInputFiles", {"files": [wrong], "objectId": file_input["objectId"]})
         browser.wait_for("document.getElementById('banner').textContent.includes('must be 600 x 800')")
-        browser.call("DOM.setFileInputFiles", files=[right], objectId=file_input["objectId"])
+        browser.call("DOM.setFileInputFiles", {"files": [right], "objectId": file_input["objectId"]})
         browser.wait_for("document.getElementById('picture').src.includes('s10_garden.png') && "
                          "document.getElementById('picture').complete && document.getElementById('picture').naturalWidth === 600")
         for folder in ("image", "image_en"):

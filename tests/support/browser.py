@@ -1,23 +1,29 @@
-"""Drives Debian's headless Chromium over the DevTools protocol on a pipe (no client library):
-one page, its console, taps at the game's design coordinates, screenshots, and what the page's
-script evaluates to. Used by the browser tests and the benchmark of the web edition.
+"""Drives Debian's headless Chromium over the DevTools protocol on the pipe it opens with
+--remote-debugging-pipe (fd 3 commands in, fd 4 answers and events out; no socket, no client
+library): one page, its console, taps at the game's design coordinates, clicks, drags and typing
+on page elements, keys, screenshots, and what the page's script evaluates to. Also starts the
+content server with its studio. Used by the web edition's tests (tests/web/), the studio's test
+(tools/studio/) and their benchmarks (bench/web/, bench/studio/).
 """
 import base64
 import contextlib
 import json
 import os
+import re
 import select
 import shutil
 import socket
 import subprocess
 import tempfile
+import threading
 import time
 
-CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
+# Debian's, unless the environment names another.
+CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or "/usr/bin/chromium"
 DESIGN_WIDTH, DESIGN_HEIGHT = 640, 1136
 
 
-class BrowserError(Exception):
+class BrowserError(RuntimeError):
     pass
 
 
@@ -48,6 +54,19 @@ def running(command, port):
         server.wait()
 
 
+def start_studio_server(program, content, resources, port=0):
+    """enazo-content-server --studio over HTTP on content and resources; returns it and its address."""
+    server = subprocess.Popen([program, "--studio", "--http", "--port", str(port), "--root", content,
+                               "--resources", resources], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    for line in server.stdout:
+        found = re.search(r"at (http://127\.0\.0\.1:\d+)/", line)
+        if found:
+            # Its log is read on, so a long run never fills the pipe and stops the server.
+            threading.Thread(target=server.stdout.read, daemon=True).start()
+            return server, found.group(1)
+    raise BrowserError("the content server did not start")
+
+
 def verdict(failures):
     """Prints the failures; the exit code."""
     for failure in failures:
@@ -56,9 +75,12 @@ def verdict(failures):
 
 
 class Browser:
-    """A fresh headless Chromium (its own profile folder, removed at close) with one page."""
+    """A fresh headless Chromium (its own profile folder, removed at close, unless a profile is
+    given to start again on) with one page of width x height CSS pixels at scale device pixels
+    each. flags are added to Chromium's: the default lets WebGL fall back to software, which the
+    game draws with."""
 
-    def __init__(self, width=450, height=800, scale=1, profile=None):
+    def __init__(self, width=450, height=800, scale=1, profile=None, flags=("--enable-unsafe-swiftshader",)):
         self.profile = profile or tempfile.mkdtemp(prefix="enazo-chromium-")
         self.own_profile = profile is None
         self.width, self.height = width, height
@@ -70,10 +92,9 @@ class Browser:
         self.from_chrome, from_chrome_w = os.pipe()
         flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--remote-debugging-pipe",
-                 "--user-data-dir=" + self.profile, "--window-size=%d,%d" % (width, height),
-                 "--enable-unsafe-swiftshader", "about:blank"]
+                 "--user-data-dir=" + self.profile, "--window-size=%d,%d" % (width, height)] + list(flags)
         if os.geteuid() == 0:
-            flags.insert(0, "--no-sandbox")  # Chromium's sandbox refuses to run as root
+            flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
 
         # Chromium reads the protocol from fd 3 and writes to fd 4. Each end goes through a high
         # number first, so that neither is overwritten by the other's move.
@@ -83,7 +104,7 @@ class Browser:
             os.dup2(100, 3)
             os.dup2(101, 4)
 
-        self.process = subprocess.Popen([CHROMIUM] + flags, pass_fds=(3, 4), preexec_fn=pipes,
+        self.process = subprocess.Popen([CHROMIUM] + flags + ["about:blank"], pass_fds=(3, 4), preexec_fn=pipes,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(to_chrome_r)
         os.close(from_chrome_w)
@@ -161,20 +182,20 @@ class Browser:
         return result["result"].get("value")
 
     def wait_for(self, expression, timeout=20, what=None):
-        """Waits until the expression is truthy; returns its value and the seconds it took."""
+        """Waits until the expression is truthy; returns its value and the seconds it took. Until
+        then it may throw: the page between two documents (a reload) has nothing to evaluate in,
+        and an element it reads may not be built yet."""
         started = time.time()
+        last_error = ""
         while time.time() - started < timeout:
             try:
                 value = self.evaluate(expression)
             except BrowserError as error:
-                # The page between two documents (a reload) has nothing to evaluate in yet.
-                if "navigated" not in str(error) and "context" not in str(error):
-                    raise
-                value = None
+                value, last_error = None, " (last: %s)" % error
             if value:
                 return value, time.time() - started
             self.pump(0.05)
-        raise BrowserError("%s did not happen within %d s" % (what or expression, timeout))
+        raise BrowserError("%s did not happen within %d s%s" % (what or expression, timeout, last_error))
 
     def page_point(self, x, y):
         """Where a design point (y up) is in the page, the game's letterbox applied."""
@@ -183,6 +204,11 @@ class Browser:
         top = (self.height - DESIGN_HEIGHT * scale) / 2
         return left + x * scale, top + (DESIGN_HEIGHT - y) * scale
 
+    def mouse(self, kind, x, y, buttons=1):
+        """One mouse event with the left button at a page point."""
+        self.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left",
+                                               "buttons": buttons, "clickCount": 1})
+
     def tap(self, x, y):
         """A mouse click at a design point."""
         px, py = self.page_point(x, y)
@@ -190,9 +216,32 @@ class Browser:
         self.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": px, "y": py})
         self.pump(0.05)
         for kind, buttons in (("mousePressed", 1), ("mouseReleased", 0)):
-            self.call("Input.dispatchMouseEvent", {"type": kind, "x": px, "y": py, "button": "left",
-                                                   "buttons": buttons, "clickCount": 1})
+            self.mouse(kind, px, py, buttons)
             self.pump(0.1)
+
+    def centre(self, selector):
+        """The page point at the middle of the element the CSS selector finds."""
+        return tuple(self.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
+                                   " return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+                                   % json.dumps(selector)))
+
+    def click(self, selector):
+        x, y = self.centre(selector)
+        self.mouse("mousePressed", x, y)
+        self.mouse("mouseReleased", x, y, buttons=0)
+
+    def drag(self, selector, dx, dy, steps=10):
+        """The element pressed at its middle, moved by (dx, dy) page pixels in steps, released."""
+        x, y = self.centre(selector)
+        self.mouse("mousePressed", x, y)
+        for i in range(1, steps + 1):
+            self.mouse("mouseMoved", x + dx * i / steps, y + dy * i / steps)
+        self.mouse("mouseReleased", x + dx, y + dy, buttons=0)
+
+    def replace_text(self, selector, text):
+        """The field's text selected and typed over, as the keyboard would."""
+        self.evaluate("(() => { const e = document.querySelector(%s); e.focus(); e.select(); })()" % json.dumps(selector))
+        self.call("Input.insertText", {"text": text})
 
     def touch_tap(self, x, y):
         """A finger's tap at a design point."""
@@ -226,6 +275,7 @@ class Browser:
         data = self.call("Page.captureScreenshot", {"format": "png"})["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
+        return path
 
     def close(self):
         try:
