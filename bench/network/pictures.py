@@ -12,7 +12,6 @@ Usage: python3 bench/network/pictures.py BUILD_A BUILD_B [--runs N]
 import argparse
 import os
 import shutil
-import socket
 import statistics
 import subprocess
 import sys
@@ -20,38 +19,36 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+import nginx  # noqa: E402
+
 TLS = os.path.join(ROOT, "tests", "fixtures", "tls")
 PICTURES = 10
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def nginx_config(work, h2_port, h1_port):
-    user = "user root;" if os.getuid() == 0 else ""
-    temp = " ".join("%s_temp_path %s/%s;" % (k, work, k) for k in ["client_body", "proxy", "fastcgi", "uwsgi", "scgi"])
-    server = """  server {
-    listen 127.0.0.1:%%d ssl%%s;
-    ssl_certificate %s/server.crt;
-    ssl_certificate_key %s/server.key;
-    root %s/pictures;
-  }
-""" % (TLS, TLS, work)
-    return """%s
-worker_processes 1;
-pid %s/nginx.pid;
-error_log %s/error.log;
-events { worker_connections 256; }
-http {
-  log_format counted '$connection $server_protocol $status $request_uri';
-  access_log %s/access.log counted;
-  %s
-  types { image/png png; }
-%s%s}
-""" % (user, work, work, work, temp, server % (h2_port, " http2"), server % (h1_port, ""))
+def measure(args, programs, ports, log, figures):
+    """Each build's fetches in turn, A B then B A, the first round a warm-up: figures by
+    (offered, mode, build) get (milliseconds, handshakes, protocols spoken)."""
+    for i in range(args.runs + 1):
+        for offered, port in ports.items():
+            for mode in ("at-once", "one-by-one"):
+                urls = ["https://127.0.0.1:%d/hint%d.png" % (port, n) for n in range(PICTURES)]
+                for which in ((0, 1) if i % 2 == 0 else (1, 0)):
+                    seen = os.path.getsize(log) if os.path.exists(log) else 0
+                    out = subprocess.run([programs[which], os.path.join(TLS, "ca.crt"), mode] + urls,
+                                         capture_output=True, text=True, timeout=60)
+                    if out.returncode != 0:
+                        raise RuntimeError("%s: %s%s" % (programs[which], out.stdout, out.stderr))
+                    time.sleep(0.05)  # nginx writes its log line after the answer
+                    with open(log) as f:
+                        f.seek(seen)
+                        lines = [line.split() for line in f if line.strip()]
+                    if i == 0:
+                        continue  # warm-up round
+                    key = (offered, mode, which)
+                    figures.setdefault(key, []).append(
+                        (float(out.stdout.split()[0]), len({line[0] for line in lines}),
+                         sorted({line[1] for line in lines})))
 
 
 def main():
@@ -63,50 +60,23 @@ def main():
     for program in programs:
         if not os.access(program, os.X_OK):
             sys.exit("missing %s" % program)
-    nginx = shutil.which("nginx") or "/usr/sbin/nginx"
     work = tempfile.mkdtemp(prefix="enazo-pictures-")
     os.mkdir(os.path.join(work, "pictures"))
     for i in range(PICTURES):
         with open(os.path.join(work, "pictures", "hint%d.png" % i), "wb") as f:
             f.write(os.urandom(300 * 1024))
-    ports = {"HTTP/2": free_port(), "HTTP/1.1": free_port()}
-    with open(os.path.join(work, "nginx.conf"), "w") as f:
-        f.write(nginx_config(work, ports["HTTP/2"], ports["HTTP/1.1"]))
-    server = subprocess.Popen([nginx, "-p", work, "-e", os.path.join(work, "error.log"),
-                               "-c", os.path.join(work, "nginx.conf"), "-g", "daemon off;"])
+    ports = {"HTTP/2": nginx.free_port(), "HTTP/1.1": nginx.free_port()}
+    servers = [nginx.server(port, os.path.join(work, "pictures"), tls=TLS, http2=offered == "HTTP/2")
+               for offered, port in ports.items()]
     log = os.path.join(work, "access.log")
     figures = {}
     try:
-        for _ in range(100):
-            try:
-                socket.create_connection(("127.0.0.1", ports["HTTP/1.1"]), timeout=0.2).close()
-                break
-            except OSError:
-                time.sleep(0.05)
-        for i in range(args.runs + 1):
-            for offered, port in ports.items():
-                for mode in ("at-once", "one-by-one"):
-                    urls = ["https://127.0.0.1:%d/hint%d.png" % (port, n) for n in range(PICTURES)]
-                    for which in ((0, 1) if i % 2 == 0 else (1, 0)):
-                        seen = os.path.getsize(log) if os.path.exists(log) else 0
-                        out = subprocess.run([programs[which], os.path.join(TLS, "ca.crt"), mode] + urls,
-                                             capture_output=True, text=True, timeout=60)
-                        if out.returncode != 0:
-                            raise RuntimeError("%s: %s%s" % (programs[which], out.stdout, out.stderr))
-                        time.sleep(0.05)  # nginx writes its log line after the answer
-                        with open(log) as f:
-                            f.seek(seen)
-                            lines = [line.split() for line in f if line.strip()]
-                        if i == 0:
-                            continue  # warm-up round
-                        key = (offered, mode, which)
-                        figures.setdefault(key, []).append(
-                            (float(out.stdout.split()[0]), len({line[0] for line in lines}),
-                             sorted({line[1] for line in lines})))
+        with nginx.running(work, servers, ports["HTTP/1.1"], connections=256,
+                           log_format="$connection $server_protocol $status $request_uri"):
+            measure(args, programs, ports, log, figures)
     finally:
-        server.terminate()
-        server.wait()
         shutil.rmtree(work, ignore_errors=True)
+
 
     print("A = %s, B = %s; %d pictures of 300 KB, %d interleaved runs each" % (
         args.builds[0], args.builds[1], PICTURES, args.runs))

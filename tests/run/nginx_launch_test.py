@@ -11,51 +11,22 @@ usage: nginx_launch_test.py BUILD_DIR
 import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import time
 
 BUILD = os.path.abspath(sys.argv[1])
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+import nginx  # noqa: E402
+
 TLS = os.path.join(ROOT, "tests", "fixtures", "tls")
 DOCUMENT = "/enazo/enazo_riddles.json"
 TOP_SCREEN = "トップ"
 
-nginx = shutil.which("nginx") or ("/usr/sbin/nginx" if os.path.exists("/usr/sbin/nginx") else None)
-if not nginx:
-    print("SKIPPED: nginx is not installed; scripts/install-deps.sh installs it")
+if not nginx.NGINX:
+    print(nginx.SKIP_MESSAGE)
     sys.exit(77)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def config(work, port):
-    user = "user root;" if os.getuid() == 0 else ""  # workers must be able to read content/
-    temp = " ".join("%s_temp_path %s/%s;" % (k, work, k) for k in ["client_body", "proxy", "fastcgi", "uwsgi", "scgi"])
-    return """%s
-worker_processes 1;
-pid %s/nginx.pid;
-error_log %s/error.log;
-events { worker_connections 64; }
-http {
-  access_log %s/access.log;
-  %s
-  types { application/json json; image/png png; }
-  default_type application/octet-stream;
-  server {
-    listen 127.0.0.1:%d ssl;
-    ssl_certificate %s/server.crt;
-    ssl_certificate_key %s/server.key;
-    root %s/content;
-  }
-}
-""" % (user, work, work, work, temp, port, TLS, TLS, ROOT)
 
 
 def launch(work, port, shot):
@@ -85,26 +56,7 @@ def screens(work):
         return [json.loads(line)["name"] for line in f if line.strip()]
 
 
-failures = []
-work = tempfile.mkdtemp(prefix="enazo-nginx-")
-port = free_port()
-with open(os.path.join(work, "nginx.conf"), "w") as f:
-    f.write(config(work, port))
-server = subprocess.Popen([nginx, "-p", work, "-e", os.path.join(work, "error.log"),
-                           "-c", os.path.join(work, "nginx.conf"), "-g", "daemon off;"])
-try:
-    for _ in range(100):
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-            break
-        except OSError:
-            if server.poll() is not None:
-                break
-            time.sleep(0.05)
-    if server.poll() is not None:
-        print(open(os.path.join(work, "error.log")).read())
-        sys.exit("nginx did not start")
-
+def play(work, port):
     with open(os.path.join(ROOT, "content") + DOCUMENT, "rb") as f:
         deployed = f.read()
     saved_path = os.path.join(work, "data", "enazo", "data.json")
@@ -122,9 +74,17 @@ try:
         shown = screens(work)
         if shown.count(TOP_SCREEN) != n:
             failures.append("launch %d: the top screen was not reached (screens: %s)\n%s" % (n, shown, run.stderr))
+
+
+failures = []
+work = tempfile.mkdtemp(prefix="enazo-nginx-")
+port = nginx.free_port()
+try:
+    with nginx.running(work, [nginx.server(port, os.path.join(ROOT, "content"), tls=TLS)], port):
+        play(work, port)
+except nginx.NginxError as error:
+    failures.append(str(error))
 finally:
-    server.terminate()
-    server.wait(timeout=10)
     shutil.rmtree(work, ignore_errors=True)
 
 for failure in failures:

@@ -2,8 +2,9 @@
 --remote-debugging-pipe (fd 3 commands in, fd 4 answers and events out; no socket, no client
 library): one page, its console, taps at the game's design coordinates, clicks, drags and typing
 on page elements, keys, screenshots, and what the page's script evaluates to. Also starts the
-content server with its studio. Used by the web edition's tests (tests/web/), the studio's test
-(tools/studio/) and their benchmarks (bench/web/, bench/studio/).
+content server with its studio. Depends on local_server.py beside it. Used by the web edition's
+tests (tests/web/), the studio's test (tools/studio/) and their benchmarks (bench/web/,
+bench/studio/).
 """
 import base64
 import contextlib
@@ -12,11 +13,12 @@ import os
 import re
 import select
 import shutil
-import socket
 import subprocess
 import tempfile
 import threading
 import time
+
+from local_server import free_port, wait_listening  # noqa: F401 (free_port is offered from here too)
 
 # Debian's, unless the environment names another.
 CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or "/usr/bin/chromium"
@@ -27,26 +29,14 @@ class BrowserError(RuntimeError):
     pass
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 @contextlib.contextmanager
 def running(command, port):
     """A server (command) for the block, once it listens on 127.0.0.1:port; ended after it."""
     server = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     try:
-        for _ in range(200):
-            try:
-                socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-                break
-            except OSError:
-                if server.poll() is not None:
-                    raise BrowserError("%s did not start: %s" % (command[0], server.stderr.read()))
-                time.sleep(0.05)
-        else:
+        if not wait_listening(server, port):
+            if server.poll() is not None:
+                raise BrowserError("%s did not start: %s" % (command[0], server.stderr.read()))
             raise BrowserError("%s did not listen on port %d" % (command[0], port))
         yield server
     finally:

@@ -9,13 +9,13 @@ usage: nginx_web_test.py BUILD_DIR
 """
 import os
 import re
-import shutil
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
-from browser import Browser, BrowserError, free_port, running, verdict  # noqa: E402
+from browser import Browser, BrowserError, free_port, verdict  # noqa: E402
+import nginx  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SITE = os.path.join(ROOT, "build-web")
@@ -30,32 +30,9 @@ def readme_block():
     return found.group(1).replace("/srv/enazo/build-web/", SITE + "/")
 
 
-def config(work, port):
-    user = "user root;" if os.getuid() == 0 else ""  # workers must be able to read the tree
-    temp = " ".join("%s_temp_path %s/%s;" % (k, work, k) for k in ["client_body", "proxy", "fastcgi", "uwsgi", "scgi"])
-    return """%s
-worker_processes 1;
-pid %s/nginx.pid;
-error_log %s/error.log;
-events { worker_connections 64; }
-http {
-  access_log %s/access.log;
-  %s
-  types { application/json json; image/png png; }
-  default_type application/octet-stream;
-  server {
-    listen 127.0.0.1:%d;
-    root %s/content;
-%s
-  }
-}
-""" % (user, work, work, work, temp, port, ROOT, readme_block())
-
-
 def main():
-    nginx = shutil.which("nginx") or ("/usr/sbin/nginx" if os.path.exists("/usr/sbin/nginx") else None)
-    if not nginx:
-        print("SKIPPED: nginx is not installed; scripts/install-deps.sh installs it")
+    if not nginx.NGINX:
+        print(nginx.SKIP_MESSAGE)
         return 77
     if not os.path.exists(os.path.join(SITE, "enazo.wasm")):
         print("SKIPPED: build-web/ is not built (make web)")
@@ -63,10 +40,8 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
         port = free_port()
-        with open(os.path.join(work, "nginx.conf"), "w") as f:
-            f.write(config(work, port))
         try:
-            with running([nginx, "-c", os.path.join(work, "nginx.conf"), "-p", work, "-g", "daemon off;"], port), \
+            with nginx.running(work, [nginx.server(port, os.path.join(ROOT, "content"), more=readme_block())], port), \
                     Browser() as browser:
                 browser.open("http://127.0.0.1:%d/play/?lang=en" % port)
                 browser.wait_for("window.enazo && enazo.host.screens.includes('%s')" % TOP_SCREEN, timeout=30,
@@ -84,7 +59,7 @@ def main():
                         print("%s: %d bytes on the wire for %d" % (name, sent, size))
                         if sent >= size:
                             failures.append("%s came uncompressed (%d bytes for %d)" % (name, sent, size))
-        except BrowserError as error:
+        except (BrowserError, nginx.NginxError) as error:
             failures.append(str(error))
     return verdict(failures)
 
