@@ -80,6 +80,20 @@ def run(cmd, env, until=None, limit=30.0):
     return wall, usage.ru_maxrss, usage.ru_utime + usage.ru_stime, first
 
 
+def run_to_top(cmd, env, analytics):
+    """run(cmd, env) until the top screen is built (its "screen" line in the analytics log,
+    removed first); its wall seconds."""
+    def top_built():
+        try:
+            with open(analytics, encoding="utf-8") as f:
+                return "トップ" in f.read()
+        except OSError:
+            return False
+    if os.path.exists(analytics):
+        os.unlink(analytics)
+    return run(cmd, env, until=top_built)[0]
+
+
 def spread(values, unit="", scale=1.0, digits=1):
     v = [x * scale for x in values]
     fmt = "%%.%df" % digits
@@ -154,17 +168,8 @@ def main():
     def floor_cmd(path_flags, floor_flags):
         return pin + [floor] + path_flags + floor_flags
 
-    def top_built():
-        try:
-            with open(analytics, encoding="utf-8") as f:
-                return "トップ" in f.read()
-        except OSError:
-            return False
-
     def to_top(renderer):
-        if os.path.exists(analytics):
-            os.unlink(analytics)
-        return run(game_cmd(renderer), env, until=top_built)[0]
+        return run_to_top(game_cmd(renderer), env, analytics)
 
     # results[path][who] is a list, one per round, of (wall, peak KiB, CPU, first frame);
     # who is "game" or a floor's name.

@@ -26,7 +26,7 @@ import threading
 import shutil
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from measure import ROOT, run, spread, start_server, start_xvfb  # noqa: E402
+from measure import ROOT, run, run_to_top, spread, start_server, start_xvfb  # noqa: E402
 
 
 def stalled_server():
@@ -66,23 +66,15 @@ def main():
     server, address = start_server(args.server)
     stall, stalled_address = stalled_server()
     datas = [tempfile.mkdtemp(prefix="enazo-versus-") for _ in games]
-    envs = [dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", XDG_DATA_HOME=d) for d in datas]
+    # "first frame presented" is a detail line of the log.
+    envs = [dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", XDG_DATA_HOME=d, ENAZO_LOG="detail")
+            for d in datas]
     ca = ["--ca-file", os.path.join(ROOT, "tools/content_server/dev-tls/ca.pem")]
     flags = ["--config-host", address, "--consent-host", address, "--lang", "jp"] + ca
     stalled_flags = ["--config-host", stalled_address, "--consent-host", stalled_address, "--lang", "jp"] + ca
 
     def to_top(which, extra):
-        analytics = os.path.join(datas[which], "enazo", "analytics.log")
-
-        def top_built():
-            try:
-                with open(analytics, encoding="utf-8") as f:
-                    return "トップ" in f.read()
-            except OSError:
-                return False
-        if os.path.exists(analytics):
-            os.unlink(analytics)
-        return run([games[which]] + extra, envs[which], until=top_built)[0]
+        return run_to_top([games[which]] + extra, envs[which], os.path.join(datas[which], "enazo", "analytics.log"))
 
     figures = {name: ([], []) for name in ("window", "headless", "top", "stalled")}
     try:
