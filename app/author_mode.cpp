@@ -25,6 +25,7 @@
 #include "remote/remote_settings.h"
 #include "util/localize.h"
 #include "util/singleton.h"
+#include "util/util_string.h"
 #include "util/utility.h"
 
 namespace {
@@ -148,23 +149,6 @@ void showFinding() {
     scene->addChild(layer);
 }
 
-std::string queryEncoded(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_' || c == '.' || c == '~' || c == '/';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 void takeStudioAnswer(const std::string& body) {
     rapidjson::Document answer;
     if (answer.Parse(body.c_str(), body.size()).HasParseError() || !answer.IsObject()) return;
@@ -209,7 +193,7 @@ void pollStudio() {
     state.polling = true;
     engine::HttpRequest request;
     request.url = host + AuthorMode::kStudioPath + "?document=" +
-                  queryEncoded(Localize::getString("app_category") + "/" + Localize::getString("app_name") + ".json");
+                  UtilString::percentEncoded(Localize::getString("app_category") + "/" + Localize::getString("app_name") + ".json", "./");
     request.connectTimeoutSeconds = 1;
     request.timeoutSeconds = 2;
     request.maxBodyBytes = 64 * 1024;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "util/util_string.h"
 
 extern char** environ;
 
@@ -48,22 +49,7 @@ bool isOpenableAddress(const std::string& url) {
     return isWebAddress(url) || hasSchemeAndPlainBody(url, "mailto:");
 }
 
-std::string percentEncode(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += kHex[c >> 4];
-            encoded += kHex[c & 0x0f];
-        }
-    }
-    return encoded;
-}
+std::string percentEncode(const std::string& text) { return UtilString::percentEncoded(text, "."); }
 
 std::string twitterShareUrl(const std::string& text) {
     return "https://twitter.com/intent/tweet?text=" + percentEncode(text);

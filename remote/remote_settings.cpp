@@ -10,6 +10,7 @@
 #include "host/native_manager.h"
 #include "remote/config_document.h"
 #include "remote/saved_document.h"
+#include "util/util_string.h"
 
 namespace {
 
@@ -32,23 +33,7 @@ constexpr int kRectangleSlots = 5;
 
 // The two names come from string tables: encoded, they stay one path segment each. Only
 // letters, digits, '-', '_' and '~' pass; '.' is encoded too, so "." and ".." cannot climb.
-std::string encodePathSegment(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '~';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
-    return out;
-}
+std::string encodePathSegment(const std::string& text) { return UtilString::percentEncoded(text, ""); }
 
 // A host given as "https://host/" must not make the path start with "//".
 std::string withoutTrailingSlash(const std::string& host) {

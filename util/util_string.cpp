@@ -1,5 +1,7 @@
 #include "util/util_string.h"
 
+#include <cstring>
+
 const char* const UtilString::kTrimCharacters = " \t\v\r\n\"'";
 
 std::string UtilString::trim(const std::string& text, const std::string& characters) {
@@ -48,6 +50,24 @@ std::string UtilString::fillPlaceholders(const std::string& format, char convers
             }
         }
         out += format[i];
+    }
+    return out;
+}
+
+std::string UtilString::percentEncoded(const std::string& text, const char* alsoPlain) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '~' || (c != 0 && std::strchr(alsoPlain, c) != nullptr);
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
     }
     return out;
 }

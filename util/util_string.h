@@ -1,5 +1,6 @@
 // util_string.h — trimming and splitting of the short comma-separated texts the game keeps in
-// the settings store (and of the string tables, through Localize). Depends on nothing.
+// the settings store (and of the string tables, through Localize), and percent-encoding for
+// the addresses the game builds. Depends on nothing.
 #pragma once
 
 #include <string>
@@ -24,4 +25,7 @@ public:
     // placeholders beyond the values included, stays as written.
     static std::string fillPlaceholders(const std::string& format, char conversion,
                                         const std::vector<std::string>& values);
+    // text for a URL: letters, digits, '-', '_', '~' and the characters of `alsoPlain` as they
+    // are, every other byte as %XX (upper-case hex).
+    static std::string percentEncoded(const std::string& text, const char* alsoPlain);
 };

@@ -83,3 +83,21 @@ TEST(UtilStringTest, FillPlaceholdersNeverReadsMoreThanItIsGiven) {
         EXPECT_EQ(UtilString::fillPlaceholders(c.format, c.conversion, c.values), c.filled) << c.format;
     }
 }
+
+TEST(UtilStringTest, PercentEncodingKeepsOnlyWhatItIsToldIsPlain) {
+    struct Case {
+        std::string text;
+        const char* alsoPlain;
+        const char* encoded;
+    };
+    const Case cases[] = {
+        {"enazo-riddles_1~", "", "enazo-riddles_1~"},
+        {"../data.json", "", "%2E%2E%2Fdata%2Ejson"},       // a path segment cannot climb
+        {"enazo/enazo_riddles.json", "./", "enazo/enazo_riddles.json"},
+        {"えなぞ a&b", ".", "%E3%81%88%E3%81%AA%E3%81%9E%20a%26b"},
+        {std::string("a\0b", 3), "", "a%00b"},              // a zero byte is never taken as plain
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UtilString::percentEncoded(c.text, c.alsoPlain), c.encoded) << c.text;
+    }
+}
