@@ -33,14 +33,17 @@ void SplashScene::build() {
 void SplashScene::onConfigured(const std::weak_ptr<SplashScene>& weakSplash) {
     NativeManager::hideBanner();
     // The next screen is chosen only from a splash that is still shown.
-    if (!weakSplash.lock()) {
+    auto splash = weakSplash.lock();
+    if (!splash) {
         return;
     }
     if (Singleton<PlayerFlags>::getInstance().isConsent()) {
         TopScene::open();
         return;
     }
+    splash->askingHost = true;
     HostEvents::ask("checkGDPR", NativeManager::checkGDPR, HostEvents::kStatusNone, weakSplash, kConsentAnswerSeconds);
+    splash->askingHost = false;
 }
 
 void SplashScene::awaitConsentRegion() {
@@ -58,8 +61,19 @@ void SplashScene::awaitConsentRegion() {
               });
           }},
          {HostEvents::kStatusNone, [weakSplash] {
+              // Only while the splash is still what the player sees it leave from.
+              auto splash = weakSplash.lock();
+              if (!splash) {
+                  return;
+              }
+              // An answer given later (host events reach the engine thread) opens the top screen
+              // in its own frame; one given inside the host's call waits for the next frame, so
+              // that nothing leaves from under the call.
+              if (!splash->askingHost) {
+                  TopScene::open();
+                  return;
+              }
               engine::Director::getInstance().runOnEngineThread([weakSplash] {
-                  // Only while the splash is still what the player sees it leave from.
                   if (weakSplash.lock()) {
                       TopScene::open();
                   }

@@ -31,4 +31,6 @@ private:
     // What the consent popup's "Consent" does: banner, store the consent, then the tutorial
     // for a new player (first_tutorial.h), else the top screen.
     static void onConsent();
+
+    bool askingHost = false;  // inside the host's consent check call
 };
