@@ -169,6 +169,21 @@ TEST_F(Launch, TheHostsAnswerLeavesTheSplashOnTheNextFrame) {
     EXPECT_NE(screen<TopScene>(), nullptr);
 }
 
+TEST_F(Launch, AHostsLaterAnswerLeavesTheSplashInTheFrameItArrives) {
+    serveAll();
+    host->onCall("checkGDPR", [] {  // answered after the call, through the engine thread's queue
+        engine::Director::getInstance().runOnEngineThread([] { NativeCallbacks::statusNone(); });
+    });
+    launch();
+    ASSERT_TRUE(harness->stepUntil([this] { return host->count("checkGDPR") > 0; }, 15.0));
+    auto& director = engine::Director::getInstance();
+    EXPECT_FALSE(director.isTransitionRunning());
+    harness->stepFrames(1);
+    EXPECT_TRUE(director.isTransitionRunning()) << "the answer's own frame starts the fade";
+    settle();
+    EXPECT_NE(screen<TopScene>(), nullptr);
+}
+
 // A host without the consent check (or whose check threw) leaves the splash as if no consent
 // were needed; so does one whose check never answers, once its time is up. One line says why.
 TEST_F(Launch, AConsentCheckMissingOrNeverAnsweredPlaysOnAsNoConsentNeeded) {
