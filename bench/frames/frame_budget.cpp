@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,9 +192,10 @@ double percentile(std::vector<double> sorted, double p) {
     return sorted[at];
 }
 
-// Plays one script; returns its frame times (empty when it could not run). afterFrame, when
-// given, is called with each frame's index once the frame has ended.
-std::vector<Frame> play(const char* name, const std::string& script, const std::string& catalogue,
+// Plays one script; returns its frame times (nothing when it could not run). afterFrame, when
+// given, is called with each frame's index once the frame has ended, and the frames are then
+// counted but not kept: a soak's record of every frame would be memory that grows as it plays.
+std::optional<std::vector<Frame>> play(const char* name, const std::string& script, const std::string& catalogue,
                         const std::string& window, const std::function<void(size_t)>& afterFrame = {}) {
     char pattern[] = "/tmp/enazo-frames-XXXXXX";
     if (!mkdtemp(pattern)) return {};
@@ -209,7 +211,7 @@ std::vector<Frame> play(const char* name, const std::string& script, const std::
     Localize::clearCache();
 
     std::vector<Frame> frames;
-    frames.reserve(commandOfFrames(script).size() + 64);  // a soak's own records do not grow as it plays
+    size_t played = 0;
     std::vector<std::string> args = {"bench_frames", "--script",           scriptPath,       "--lang", "en",
                                      "--config-host", "http://127.0.0.1:1", "--consent-host", "http://127.0.0.1:1"};
     if (window.empty()) {
@@ -226,18 +228,22 @@ std::vector<Frame> play(const char* name, const std::string& script, const std::
         // rather than into the tutorial.
         Singleton<PlayerFlags>::getInstance().markTutorialPlayed();
         double lastCpu = threadCpuMs();
-        engine::Director::getInstance().setFrameTimeObserver([&frames, &afterFrame, lastCpu](double seconds) mutable {
+        engine::Director::getInstance().setFrameTimeObserver([&frames, &played, &afterFrame, lastCpu](double seconds) mutable {
             const double cpu = threadCpuMs();
-            frames.push_back(Frame{seconds * 1000, cpu - lastCpu, frames.size()});
+            if (afterFrame) {
+                afterFrame(played);
+            } else {
+                frames.push_back(Frame{seconds * 1000, cpu - lastCpu, played});
+            }
+            ++played;
             lastCpu = cpu;
-            if (afterFrame) afterFrame(frames.size() - 1);
         });
         return app.applicationDidFinishLaunching();
     });
     std::filesystem::remove_all(home);
     if (code != 0) {
         std::fprintf(stderr, "session %s ended with %d\n", name, code);
-        return {};
+        return std::nullopt;
     }
     return frames;
 }
@@ -332,7 +338,7 @@ int soak(int cycles, const std::string& catalogue) {
         const struct mallinfo2 heap = mallinfo2();
         samples.push_back({done, statusKib("VmHWM"), statusKib("VmRSS"), heap.uordblks, heap.arena + heap.hblkhd});
     };
-    if (play("soak", script, catalogue, "", afterFrame).empty()) return 1;
+    if (!play("soak", script, catalogue, "", afterFrame)) return 1;
     std::printf("soak: %d stage-list cycles, %zu frames a cycle\n", cycles, cycleFrames);
     for (const Sample& s : samples) {
         std::printf("  after %5d cycles: peak resident %.2f MiB, resident %.2f MiB, heap in use %.1f KiB (held %.1f KiB)\n",
@@ -379,8 +385,8 @@ int main(int argc, char** argv) {
         std::vector<std::vector<Frame>> runs;
         for (int r = 0; r < repeat; ++r) {
             auto frames = play(session.name, script, catalogue, window);
-            if (frames.empty()) return 1;
-            runs.push_back(std::move(frames));
+            if (!frames || frames->empty()) return 1;
+            runs.push_back(std::move(*frames));
         }
         report(session, script, runs, overall);
     }

@@ -80,8 +80,9 @@ public:
     // Stops every effect that is playing.
     void stopAllEffects();
 
-    // The latest kKeptPlays at least, oldest first; older ones are let go in a long session.
-    static constexpr size_t kKeptPlays = 512;
+    // The latest kKeptPlays at least, oldest first; older ones are let go, so a session holds no
+    // more than twice this many however long it plays.
+    static constexpr size_t kKeptPlays = 64;
     const std::vector<PlayRecord>& history() const { return history_; }
     void clearHistory() { history_.clear(); }
     // Paths preloaded so far (music and effects).

@@ -69,7 +69,9 @@ public:
 
     // The calls made, found or not, oldest first (for tests and the desktop log): the latest
     // kKeptCalls at least; older ones are let go so that a long session does not keep them all.
-    static constexpr size_t kKeptCalls = 512;
+    // A game screen makes a handful of calls, so this covers what a test's flow just did while a
+    // session that goes on for hours holds no more than twice this many.
+    static constexpr size_t kKeptCalls = 64;
     struct CallRecord {
         std::string className, method, signature;
         std::vector<HostArg> args;
