@@ -14,6 +14,7 @@
 #include "engine/core/director.h"
 #include "engine/platform/file_utils.h"
 #include "engine/widgets/sprite.h"
+#include "play/illustration_view.h"
 #include "remote/config_document.h"
 #include "tools/lint/json_advice.h"
 #include "tools/lint/near_miss.h"
@@ -31,8 +32,8 @@ using Severity = Finding::Severity;
 
 // The frame the play scene shows an illustration in; a picture that does not load is laid out
 // as a blank frame of this size.
-constexpr float kIllustWidth = 600;
-constexpr float kIllustHeight = 800;
+constexpr float kIllustWidth = IllustrationView::FRAME_WIDTH;
+constexpr float kIllustHeight = IllustrationView::FRAME_HEIGHT;
 
 // What the game wants a member to be, and what it reads when the member is something else.
 enum class Want { Int, Flag, Text, Number, Object, Array };

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "play/illustration_view.h"
 #include "tools/lint/json_advice.h"
 #include "tools/lint/near_miss.h"
 
@@ -20,9 +21,10 @@ using Kind = JsonValue::Kind;
 using Severity = Finding::Severity;
 namespace fs = std::filesystem;
 
-// The picture every illustration is drawn at; answer areas are given in its pixels.
-constexpr int kIllustWidth = 600;
-constexpr int kIllustHeight = 800;
+// The picture every illustration is drawn at (the play scene's frame); answer areas are given
+// in its pixels.
+constexpr int kIllustWidth = static_cast<int>(IllustrationView::FRAME_WIDTH);
+constexpr int kIllustHeight = static_cast<int>(IllustrationView::FRAME_HEIGHT);
 
 enum class Want { Int, Text, Flag, Object, Array, Box };
 struct Member {
