@@ -216,6 +216,12 @@ class Browser:
                                    % json.dumps(selector)))
 
     def click(self, selector):
+        """A click at the middle of the element, once that point really is on it: a page still
+        laying itself out (a banner coming in above) would otherwise take the click elsewhere."""
+        self.wait_for("(() => { const e = document.querySelector(%s); if (!e) return false;"
+                      " const r = e.getBoundingClientRect();"
+                      " return e.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)); })()"
+                      % json.dumps(selector), what="%s under the pointer" % selector)
         x, y = self.centre(selector)
         self.mouse("mousePressed", x, y)
         self.mouse("mouseReleased", x, y, buttons=0)
