@@ -82,10 +82,15 @@ void measure(int stages, int rounds) {
 
     std::vector<Contender> contenders = {
         {"catalogue load", [&] {
+             // The load keeps the bytes it is given: a copy of its own, as a body or a file read
+             // hands it over.
+             std::string copy;
+             copy.reserve(bytes.capacity());
+             copy = bytes;
              DocumentContents contents;
              StageManager::Catalogue catalogue;
              const double ms = millisecondsOf([&] {
-                 if (!readDocument(bytes, std::nullopt, contents)) fail("the document did not load");
+                 if (!readDocument(std::move(copy), std::nullopt, contents)) fail("the document did not load");
                  catalogue.append(std::move(contents.catalogue));
              });
              if (catalogue.empty()) fail("no stages");
@@ -99,10 +104,12 @@ void measure(int stages, int rounds) {
              return ms;
          }, {}},
         {"simdjson, own parser", [&] {
+             // The tree is what this parse yields, as the records are the load's: it is freed
+             // after the clock stops, as they are; the parser's own buffers within the time.
              simdjson::dom::element root;
+             simdjson::dom::document tree;
              return millisecondsOf([&] {
                  simdjson::dom::parser parser;
-                 simdjson::dom::document tree;
                  if (parser.parse_into_document(tree, bytes.data(), bytes.size(), false).get(root)) fail("simdjson refused it");
              });
          }, {}},

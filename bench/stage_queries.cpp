@@ -89,9 +89,8 @@ void BM_Install(benchmark::State& state) {
     const std::string bytes = SavedDocument::inWritableDirectory().read();
     for (auto _ : state) {
         state.PauseTiming();
-        std::string text = bytes;
         DocumentContents contents;
-        readDocument(text, false, contents);
+        readDocument(bytes, false, contents);
         StageManager::Catalogue catalogue;
         catalogue.append(std::move(contents.catalogue));
         m.clearCatalogue();

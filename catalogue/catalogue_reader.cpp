@@ -134,40 +134,63 @@ private:
 };
 
 using Allocator = rapidjson::Document::AllocatorType;
+namespace ondemand = simdjson::ondemand;
 
-// simdjson's tree, as the walk below reads it.
-struct SimdjsonTree {
+// Containers nested deeper than this are left to RapidJSON, as simdjson's own tree leaves them.
+constexpr int kDeepestNesting = 1024;
+
+// What stands between a text token's quotes; the token runs on to the next one, over blanks.
+bool insideQuotes(std::string_view token, std::string_view& inside) {
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r')) {
+        token.remove_suffix(1);
+    }
+    if (token.size() < 2 || token.front() != '"' || token.back() != '"') return false;
+    inside = token.substr(1, token.size() - 2);
+    return true;
+}
+
+// simdjson's tree, as the walk reads it: the parse has checked every value.
+class SimdjsonTree {
+public:
     using Value = simdjson::dom::element;
-    static bool isObject(Value v) { return v.type() == simdjson::dom::element_type::OBJECT; }
-    static bool isArray(Value v) { return v.type() == simdjson::dom::element_type::ARRAY; }
-    static size_t size(Value array) { return array.get_array().value_unsafe().size(); }
+
+    explicit SimdjsonTree(Value root) : root_(root) {}
+    bool failed() const { return false; }
+
     template <class Visit>
-    static void forEachMember(Value object, Visit visit) {
+    void forEachRootMember(Visit visit) {
+        forEachMember(root_, visit);
+    }
+    template <class Visit>
+    bool forEachMember(Value object, Visit visit) {
         simdjson::dom::object members;
-        if (object.get_object().get(members)) return;
+        if (object.get_object().get(members)) return false;
         for (const simdjson::dom::key_value_pair field : members) visit(field.key, field.value);
+        return true;
     }
     template <class Visit>
-    static void forEachElement(Value array, Visit visit) {
+    bool forEachElement(Value array, Visit visit) {
         simdjson::dom::array elements;
-        if (array.get_array().get(elements)) return;
+        if (array.get_array().get(elements)) return false;
         for (const simdjson::dom::element element : elements) visit(element);
+        return true;
     }
-    static bool text(Value v, std::string_view& out) {
+    bool text(Value v, std::string_view& out) {
         if (v.type() != simdjson::dom::element_type::STRING) return false;
         out = v.get_string().value_unsafe();
         return true;
     }
     // Integers that fit 32 bits, as a lookup by name reads them (1.0 is no integer).
-    static bool integer(Value v, int32_t& out) {
+    bool integer(Value v, int32_t& out) {
         if (v.type() != simdjson::dom::element_type::INT64) return false;
         const int64_t value = v.get_int64().value_unsafe();
         if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return false;
         out = static_cast<int32_t>(value);
         return true;
     }
+    void skip(Value) {}
     // A scalar as RapidJSON would have parsed it; a container as null.
-    static void copyScalar(Value v, rapidjson::Value& out, Allocator& allocator) {
+    void copyScalar(Value v, rapidjson::Value& out, Allocator& allocator) {
         switch (v.type()) {
         case simdjson::dom::element_type::INT64: out.SetInt64(v.get_int64().value_unsafe()); break;
         case simdjson::dom::element_type::UINT64: out.SetUint64(v.get_uint64().value_unsafe()); break;
@@ -181,181 +204,360 @@ struct SimdjsonTree {
         default: out.SetNull();
         }
     }
+
+private:
+    Value root_;
+};
+
+// simdjson's On-Demand parse, as the walk reads it. Each value is read once, in document order,
+// and every value is read or checked whole: the parse itself only found the tokens (and checked
+// the UTF-8 and the texts' characters), so a value passed over unread would be taken unchecked.
+// The first fault ends the walk; the document is then left to RapidJSON.
+class SimdjsonOnDemandTree {
+public:
+    using Value = ondemand::value;
+
+    SimdjsonOnDemandTree(ondemand::document& tree, CatalogueDocument& document) : tree_(tree), document_(document) {}
+    bool failed() const { return failed_; }
+
+    // The members of the document's top-level object, then nothing after it.
+    template <class Visit>
+    void forEachRootMember(Visit visit) {
+        ondemand::object members;
+        if (fail(tree_.get_object().get(members))) return;
+        forEachMemberOf(members, visit);
+        if (!failed_ && tree_.current_location().error() != simdjson::OUT_OF_BOUNDS) failed_ = true;
+    }
+    // Visits an object's members (key, value) and returns true; false, the value checked, for
+    // any other value.
+    template <class Visit>
+    bool forEachMember(Value value, Visit visit) {
+        if (!is(value, ondemand::json_type::object)) return false;
+        ondemand::object members;
+        if (fail(value.get_object().get(members))) return true;
+        forEachMemberOf(members, visit);
+        return true;
+    }
+    // Visits an array's elements and returns true; false, the value checked, for any other.
+    template <class Visit>
+    bool forEachElement(Value value, Visit visit) {
+        if (!is(value, ondemand::json_type::array)) return false;
+        ondemand::array elements;
+        if (fail(value.get_array().get(elements))) return true;
+        for (auto result : elements) {
+            Value element;
+            if (fail(std::move(result).get(element))) return true;
+            visit(element);
+            if (failed_) return true;
+        }
+        return true;
+    }
+    // A text, where it stands in the document when it has no escapes, else unescaped beside it.
+    bool text(Value value, std::string_view& out) {
+        if (!is(value, ondemand::json_type::string)) return false;
+        std::string_view inside;
+        if (!insideQuotes(value.raw_json_token(), inside)) {
+            failed_ = true;
+            return false;
+        }
+        if (std::memchr(inside.data(), '\\', inside.size()) == nullptr) {
+            out = inside;
+            return true;
+        }
+        std::string_view unescaped;
+        if (fail(value.get_string().get(unescaped))) return false;
+        out = keepUnescaped(unescaped);
+        return !failed_;
+    }
+    // Integers that fit 32 bits, as a lookup by name reads them (1.0 is no integer).
+    bool integer(Value value, int32_t& out) {
+        if (!is(value, ondemand::json_type::number)) return false;
+        ondemand::number number;
+        if (fail(value.get_number().get(number)) || number.get_number_type() != ondemand::number_type::signed_integer) {
+            return false;
+        }
+        const int64_t whole = number.get_int64();
+        if (whole < std::numeric_limits<int32_t>::min() || whole > std::numeric_limits<int32_t>::max()) return false;
+        out = static_cast<int32_t>(whole);
+        return true;
+    }
+    // Checks a value the walk does not read.
+    void skip(Value value) { check(value, 0); }
+    // A scalar as RapidJSON would have parsed it; a container (checked) as null.
+    void copyScalar(Value value, rapidjson::Value& out, Allocator& allocator) {
+        ondemand::json_type type;
+        if (fail(value.type().get(type))) return;
+        switch (type) {
+        case ondemand::json_type::number: {
+            ondemand::number number;
+            if (fail(value.get_number().get(number))) return;
+            switch (number.get_number_type()) {
+            case ondemand::number_type::signed_integer: out.SetInt64(number.get_int64()); break;
+            case ondemand::number_type::unsigned_integer: out.SetUint64(number.get_uint64()); break;
+            default: out.SetDouble(number.get_double()); break;
+            }
+            break;
+        }
+        case ondemand::json_type::string: {
+            std::string_view s;
+            if (fail(value.get_string().get(s))) return;
+            out.SetString(s.data(), static_cast<rapidjson::SizeType>(s.size()), allocator);
+            break;
+        }
+        case ondemand::json_type::boolean: {
+            bool flag = false;
+            if (fail(value.get_bool().get(flag))) return;
+            out.SetBool(flag);
+            break;
+        }
+        default:
+            check(value, 0);
+            out.SetNull();
+        }
+    }
+
+private:
+    // True for an error, which ends the walk.
+    bool fail(simdjson::error_code error) {
+        if (error) failed_ = true;
+        return failed_;
+    }
+
+    // True when the value is of that type; else the value is checked and false.
+    bool is(Value& value, ondemand::json_type wanted) {
+        ondemand::json_type type;
+        if (fail(value.type().get(type))) return false;
+        if (type == wanted) return true;
+        check(value, 0);
+        return false;
+    }
+
+    template <class Visit>
+    void forEachMemberOf(ondemand::object& members, Visit& visit) {
+        for (auto result : members) {
+            ondemand::field field;
+            std::string_view key;
+            if (fail(std::move(result).get(field)) || !keyOf(field, key)) return;
+            visit(key, field.value());
+            if (failed_) return;
+        }
+    }
+
+    // A member's name: where it stands when it has no escapes (names are short), else unescaped.
+    bool keyOf(ondemand::field& field, std::string_view& key) {
+        const char* const start = field.key().raw();
+        const char* end = start;
+        while (*end != '"') {
+            if (*end == '\\') return !fail(field.unescaped_key().get(key));
+            ++end;
+        }
+        key = std::string_view(start, static_cast<size_t>(end - start));
+        return true;
+    }
+
+    // Reads a value whole, to its last token, or fails.
+    void check(Value& value, int depth) {
+        ondemand::json_type type;
+        if (fail(value.type().get(type))) return;
+        switch (type) {
+        case ondemand::json_type::object: {
+            if (depth >= kDeepestNesting) {
+                failed_ = true;
+                return;
+            }
+            ondemand::object members;
+            if (fail(value.get_object().get(members))) return;
+            for (auto result : members) {
+                ondemand::field field;
+                std::string_view key;
+                if (fail(std::move(result).get(field)) || !keyOf(field, key)) return;
+                check(field.value(), depth + 1);
+                if (failed_) return;
+            }
+            break;
+        }
+        case ondemand::json_type::array: {
+            if (depth >= kDeepestNesting) {
+                failed_ = true;
+                return;
+            }
+            ondemand::array elements;
+            if (fail(value.get_array().get(elements))) return;
+            for (auto result : elements) {
+                Value element;
+                if (fail(std::move(result).get(element))) return;
+                check(element, depth + 1);
+                if (failed_) return;
+            }
+            break;
+        }
+        case ondemand::json_type::string: {
+            std::string_view ignored;
+            fail(value.get_string().get(ignored));
+            break;
+        }
+        case ondemand::json_type::number: {
+            ondemand::number ignored;
+            fail(value.get_number().get(ignored));
+            break;
+        }
+        case ondemand::json_type::boolean: {
+            bool ignored = false;
+            fail(value.get_bool().get(ignored));
+            break;
+        }
+        case ondemand::json_type::null: {
+            bool isNull = false;
+            if (!fail(value.is_null().get(isNull)) && !isNull) failed_ = true;
+            break;
+        }
+        }
+    }
+
+    // A copy of an unescaped text in the document's store of them, which never moves.
+    std::string_view keepUnescaped(std::string_view text) {
+        CatalogueDocument& d = document_;
+        // Unescaping never lengthens a text, so the document's length is room for them all.
+        if (!d.unescaped) d.unescaped.reset(new char[d.text.size()]);
+        if (text.size() > d.text.size() - d.unescapedSize) {
+            failed_ = true;
+            return {};
+        }
+        char* const at = d.unescaped.get() + d.unescapedSize;
+        std::memcpy(at, text.data(), text.size());
+        d.unescapedSize += text.size();
+        return std::string_view(at, text.size());
+    }
+
+    ondemand::document& tree_;
+    CatalogueDocument& document_;
+    bool failed_ = false;
 };
 
 // RapidJSON's tree, for the texts simdjson refuses.
-struct RapidJsonTree {
+class RapidJsonTree {
+public:
     using Value = const rapidjson::Value*;
-    static bool isObject(Value v) { return v->IsObject(); }
-    static bool isArray(Value v) { return v->IsArray(); }
-    static size_t size(Value array) { return array->Size(); }
+
+    explicit RapidJsonTree(const rapidjson::Value& root) : root_(root) {}
+    bool failed() const { return false; }
+
     template <class Visit>
-    static void forEachMember(Value object, Visit visit) {
+    void forEachRootMember(Visit visit) {
+        forEachMember(&root_, visit);
+    }
+    template <class Visit>
+    bool forEachMember(Value object, Visit visit) {
+        if (!object->IsObject()) return false;
         for (const auto& field : object->GetObject()) {
             visit(std::string_view(field.name.GetString(), field.name.GetStringLength()), &field.value);
         }
+        return true;
     }
     template <class Visit>
-    static void forEachElement(Value array, Visit visit) {
+    bool forEachElement(Value array, Visit visit) {
+        if (!array->IsArray()) return false;
         for (const rapidjson::Value& element : array->GetArray()) visit(&element);
+        return true;
     }
-    static bool text(Value v, std::string_view& out) {
+    bool text(Value v, std::string_view& out) {
         if (!v->IsString()) return false;
         out = std::string_view(v->GetString(), v->GetStringLength());
         return true;
     }
-    static bool integer(Value v, int32_t& out) {
+    bool integer(Value v, int32_t& out) {
         if (!v->IsInt()) return false;
         out = v->GetInt();
         return true;
     }
-    static void copyScalar(Value v, rapidjson::Value& out, Allocator& allocator) {
+    void skip(Value) {}
+    void copyScalar(Value v, rapidjson::Value& out, Allocator& allocator) {
         if (v->IsObject() || v->IsArray()) {
             out.SetNull();
         } else {
             out.CopyFrom(*v, allocator);
         }
     }
+
+private:
+    const rapidjson::Value& root_;
 };
 
-// Reads one document's tree into `contents`; the texts borrow `document`.
+// Reads one catalogue list ("data" or "data_review") into stage records; the texts borrow
+// `document`.
 template <class Tree>
-class DocumentWalk {
+class CatalogueWalk {
 public:
     using Value = typename Tree::Value;
 
-    DocumentWalk(const CatalogueDocument& document, DocumentContents& contents)
-        : document_(document), contents_(contents), catalogue_(contents.catalogue) {}
+    CatalogueWalk(Tree& tree, const CatalogueDocument& document, CatalogueContents& catalogue)
+        : tree_(tree), document_(document), catalogue_(catalogue) {}
 
-    void read(Value root, std::optional<bool> reviewMode) {
-        Value members[4] = {};
-        bool found[4] = {};
-        MemberNames names;
-        Tree::forEachMember(root, [&](std::string_view key, Value value) {
-            const int member = names.first(memberOf(kRootTable, key));
-            if (member == kNoMember) return;
-            members[member] = value;
-            found[member] = true;
-        });
-        readSettings(found[StatusSettings] ? &members[StatusSettings] : nullptr,
-                     found[TrapSettings] ? &members[TrapSettings] : nullptr);
-        const bool review = reviewMode ? *reviewMode : ownReviewMode();
-        const int list = review ? ReviewList : DataList;
-        if (found[list]) readList(members[list]);
-        if (list == DataList) {
-            contents_.dataPlayable = isPlayable(catalogue_);
-        } else if (found[DataList]) {
-            // Read for the one question, then dropped.
-            DocumentContents data;
-            DocumentWalk(document_, data).readList(members[DataList]);
-            contents_.dataPlayable = isPlayable(data.catalogue);
-        }
+    // A list that is no array is no catalogue.
+    void read(Value list) {
+        tree_.forEachElement(list, [this](Value stage) { readStage(stage); });
     }
 
 private:
-    void readList(Value list) {
-        if (!Tree::isArray(list)) return;
-        catalogue_.stages.reserve(Tree::size(list));
-        Tree::forEachElement(list, [this](Value stage) {
-            if (Tree::isObject(stage)) readStage(stage);
-        });
-    }
-
-    void readSettings(const Value* status, const Value* traps) {
-        rapidjson::Document& settings = contents_.settings;
-        Allocator& allocator = settings.GetAllocator();
-        settings.SetObject();
-        if (status) {
-            rapidjson::Value copy;
-            if (Tree::isObject(*status)) copy = scalarMembers(*status);
-            settings.AddMember("status_android", copy, allocator);
-        }
-        if (traps) {
-            rapidjson::Value copy;
-            if (Tree::isArray(*traps)) {
-                copy.SetArray();
-                Tree::forEachElement(*traps, [&](Value step) {
-                    rapidjson::Value element;
-                    if (Tree::isObject(step)) element = scalarMembers(step);
-                    copy.PushBack(element, allocator);
-                });
-            }
-            settings.AddMember("trap_android", copy, allocator);
-        }
-    }
-
-    rapidjson::Value scalarMembers(Value object) {
-        Allocator& allocator = contents_.settings.GetAllocator();
-        rapidjson::Value copy(rapidjson::kObjectType);
-        Tree::forEachMember(object, [&](std::string_view key, Value value) {
-            rapidjson::Value name(key.data(), static_cast<rapidjson::SizeType>(key.size()), allocator);
-            rapidjson::Value scalar;
-            Tree::copyScalar(value, scalar, allocator);
-            copy.AddMember(name, scalar, allocator);
-        });
-        return copy;
-    }
-
-    bool ownReviewMode() const {
-        const rapidjson::Value* status = config_document::findObject(contents_.settings, "status_android");
-        return status && config_document::readFlag(*status, "isReview");
-    }
-
     CatalogueText borrowed(std::string_view text) const { return CatalogueText::borrowed(document_, text); }
 
+    // Elements that are no objects are passed over.
     void readStage(Value object) {
         StageData stage;
         std::optional<int32_t> stageId;
         std::optional<int32_t> group;
         MemberNames names;
-        Tree::forEachMember(object, [&](std::string_view key, Value value) {
+        const bool isStage = tree_.forEachMember(object, [&](std::string_view key, Value value) {
             std::string_view text;
             int32_t number = 0;
             switch (names.first(memberOf(kStageTable, key))) {
             case StageName:
-                if (Tree::text(value, text)) stage.stageName = borrowed(text);
+                if (tree_.text(value, text)) stage.stageName = borrowed(text);
                 break;
             case Illust:
-                if (Tree::text(value, text)) stage.illust = borrowed(text);
+                if (tree_.text(value, text)) stage.illust = borrowed(text);
                 break;
             case StageId:
-                if (Tree::integer(value, number)) stageId = number;
+                if (tree_.integer(value, number)) stageId = number;
                 break;
             case Group:
-                if (Tree::integer(value, number)) group = number;
+                if (tree_.integer(value, number)) group = number;
                 break;
             case SectionList:
-                if (Tree::isArray(value)) readSections(value, stage);
+                readSections(value, stage);
                 break;
             default:
+                tree_.skip(value);
                 break;
             }
         });
-        finishStage(std::move(stage), stageId, group);
+        if (isStage) finishStage(std::move(stage), stageId, group);
     }
 
     void readSections(Value list, StageData& stage) {
         // Stages mostly have as many sections as the one before.
         stage.sections.reserve(sectionsBefore_);
-        Tree::forEachElement(list, [&](Value object) {
-            if (!Tree::isObject(object)) return;
+        tree_.forEachElement(list, [&](Value object) {
             // Filled where it stays: most sections are kept.
             SectionData& section = stage.sections.emplace_back();
             int32_t numbers[kSectionMembers] = {};
             MemberNames names;
-            Tree::forEachMember(object, [&](std::string_view key, Value value) {
+            const bool isSection = tree_.forEachMember(object, [&](std::string_view key, Value value) {
                 const int member = names.first(memberOf(kSectionTable, key));
-                if (member == kNoMember) return;
+                if (member == kNoMember) {
+                    tree_.skip(value);
+                    return;
+                }
                 std::string_view text;
                 if (const SectionText field = kSectionTexts[member]) {
-                    if (Tree::text(value, text)) section.*field = borrowed(text);
+                    if (tree_.text(value, text)) section.*field = borrowed(text);
                 } else {
-                    Tree::integer(value, numbers[member]);
+                    tree_.integer(value, numbers[member]);
                 }
             });
             // A section whose "answer" is empty (or absent) is a placeholder and is left out; a
             // missing text reads as empty.
-            if (section.answer.empty()) {
+            if (!isSection || section.answer.empty()) {
                 stage.sections.pop_back();
                 return;
             }
@@ -392,8 +594,8 @@ private:
         catalogue_.stages.push_back(std::move(stage));
     }
 
+    Tree& tree_;
     const CatalogueDocument& document_;
-    DocumentContents& contents_;
     CatalogueContents& catalogue_;
     size_t sectionsBefore_ = 0;  // the number of sections of the stage before
 
@@ -406,10 +608,99 @@ private:
     int32_t previousGroup_ = -1;
 };
 
-bool readWithSimdjson(std::string& text, std::optional<bool> reviewMode, DocumentContents& contents) {
+// Reads one document's tree into `contents` in one pass over its members: the settings, "data"
+// and, unless review mode is known to be off, "data_review" (whether it is the catalogue may
+// rest on a setting that comes after it).
+template <class Tree>
+class DocumentWalk {
+public:
+    using Value = typename Tree::Value;
+
+    DocumentWalk(Tree& tree, const CatalogueDocument& document, DocumentContents& contents)
+        : tree_(tree), document_(document), contents_(contents) {}
+
+    void read(std::optional<bool> reviewMode) {
+        Allocator& allocator = contents_.settings.GetAllocator();
+        rapidjson::Value status;
+        rapidjson::Value traps;
+        bool hasStatus = false;
+        bool hasTraps = false;
+        CatalogueContents data;
+        CatalogueContents review;
+        MemberNames names;
+        tree_.forEachRootMember([&](std::string_view key, Value value) {
+            switch (names.first(memberOf(kRootTable, key))) {
+            case DataList:
+                CatalogueWalk<Tree>(tree_, document_, data).read(value);
+                break;
+            case ReviewList:
+                if (reviewMode == false) {
+                    tree_.skip(value);
+                } else {
+                    CatalogueWalk<Tree>(tree_, document_, review).read(value);
+                }
+                break;
+            case StatusSettings:
+                hasStatus = true;
+                status = scalarMembers(value);
+                break;
+            case TrapSettings: {
+                hasTraps = true;
+                rapidjson::Value steps(rapidjson::kArrayType);
+                const bool isList = tree_.forEachElement(
+                    value, [&](Value step) { steps.PushBack(scalarMembers(step), allocator); });
+                if (isList) traps = steps;
+                break;
+            }
+            default:
+                tree_.skip(value);
+                break;
+            }
+        });
+        if (tree_.failed()) return;
+        rapidjson::Document& settings = contents_.settings;
+        settings.SetObject();
+        if (hasStatus) settings.AddMember("status_android", status, allocator);
+        if (hasTraps) settings.AddMember("trap_android", traps, allocator);
+        const bool inReview = reviewMode ? *reviewMode : ownReviewMode();
+        contents_.dataPlayable = isPlayable(data);
+        contents_.catalogue = std::move(inReview ? review : data);
+    }
+
+private:
+    // An object's scalar members (containers as null); null for any other value.
+    rapidjson::Value scalarMembers(Value object) {
+        Allocator& allocator = contents_.settings.GetAllocator();
+        rapidjson::Value copy(rapidjson::kObjectType);
+        if (!tree_.forEachMember(object, [&](std::string_view key, Value value) {
+                rapidjson::Value name(key.data(), static_cast<rapidjson::SizeType>(key.size()), allocator);
+                rapidjson::Value scalar;
+                tree_.copyScalar(value, scalar, allocator);
+                copy.AddMember(name, scalar, allocator);
+            })) {
+            copy.SetNull();
+        }
+        return copy;
+    }
+
+    bool ownReviewMode() const {
+        const rapidjson::Value* status = config_document::findObject(contents_.settings, "status_android");
+        return status && config_document::readFlag(*status, "isReview");
+    }
+
+    Tree& tree_;
+    const CatalogueDocument& document_;
+    DocumentContents& contents_;
+};
+
+// Up to this size simdjson's tree is the quicker way: its tape and strings stay in the cache, in
+// memory the allocator has handed out before. Past it, writing them pages in two bytes of fresh
+// memory for every byte of text, and the On-Demand parse, which writes no tree, wins.
+constexpr size_t kBytesReadOnDemand = 4 * 1024 * 1024;
+
+bool readWithSimdjsonTree(CatalogueDocument& document, std::optional<bool> reviewMode, DocumentContents& contents) {
+    std::string& text = document.text;
     const size_t skip = config_document::byteOrderMarkLength(text);
-    // simdjson reads a few bytes past the end: room for them, so the text is never copied.
-    text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
     simdjson::dom::parser parser;
     simdjson::dom::document tree;
     simdjson::dom::element root;
@@ -417,42 +708,78 @@ bool readWithSimdjson(std::string& text, std::optional<bool> reviewMode, Documen
         root.type() != simdjson::dom::element_type::OBJECT) {
         return false;
     }
-    auto document = std::make_shared<CatalogueDocument>();
-    DocumentWalk<SimdjsonTree>(*document, contents).read(root, reviewMode);
-    // NOTE: the texts point into the tree's string buffer, so the records keep that buffer (and
+    SimdjsonTree walked(root);
+    DocumentWalk<SimdjsonTree>(walked, document, contents).read(reviewMode);
+    // NOTE: the texts point into the tree's string buffer, so the document keeps that buffer (and
     // only that: the tree's tape, as large again, goes with the tree).
-    document->parsedStrings = std::move(tree.string_buf);
-    contents.catalogue.document = std::move(document);
+    document.parsedStrings = std::move(tree.string_buf);
     return true;
 }
 
-bool readWithRapidJson(const std::string& text, std::optional<bool> reviewMode, DocumentContents& contents) {
-    // Parsed in place, iteratively (any depth), from a copy: the caller's bytes stay as they were.
-    auto document = std::make_shared<CatalogueDocument>();
-    document->text = text;
+// NOTE: the document's bytes are parsed where they stand and never changed: the texts borrow
+// them, and a fetched document is saved from them after the reading.
+bool readWithSimdjsonOnDemand(CatalogueDocument& document, std::optional<bool> reviewMode, DocumentContents& contents) {
+    std::string& text = document.text;
+    const size_t skip = config_document::byteOrderMarkLength(text);
+    ondemand::parser parser;
+    ondemand::document tree;
+    if (parser.iterate(text.data() + skip, text.size() - skip, text.capacity() - skip).get(tree)) return false;
+    SimdjsonOnDemandTree walked(tree, document);
+    DocumentWalk<SimdjsonOnDemandTree>(walked, document, contents).read(reviewMode);
+    return !walked.failed();
+}
+
+bool readWithSimdjson(CatalogueDocument& document, std::optional<bool> reviewMode, DocumentContents& contents,
+                      DocumentParser parser) {
+    // simdjson reads a few bytes past the end: room for them, so the text is copied only when the
+    // one who read it left none.
+    document.text.reserve(document.text.size() + simdjson::SIMDJSON_PADDING);
+    const bool onDemand = parser == DocumentParser::SimdjsonOnDemand ||
+                          (parser == DocumentParser::Fastest && document.text.size() > kBytesReadOnDemand);
+    return onDemand ? readWithSimdjsonOnDemand(document, reviewMode, contents)
+                    : readWithSimdjsonTree(document, reviewMode, contents);
+}
+
+bool readWithRapidJson(CatalogueDocument& document, std::optional<bool> reviewMode, DocumentContents& contents) {
+    // Parsed in place, iteratively (any depth), from a copy: the document's bytes stay as they were.
+    const std::string& text = document.text;
+    document.parsedStrings.reset(new uint8_t[text.size() + 1]);
+    char* const copy = reinterpret_cast<char*>(document.parsedStrings.get());
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
     const size_t skip = config_document::byteOrderMarkLength(text);
     rapidjson::Document tree;
-    rapidjson::InsituStringStream stream(document->text.data() + skip);
+    rapidjson::InsituStringStream stream(copy + skip);
     tree.ParseStream<rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag>(stream);
     // The parse ends at the first zero byte, which must be the one after the text: a zero byte
     // inside it is refused.
     if (tree.HasParseError() || !tree.IsObject() || skip + stream.Tell() != text.size()) return false;
-    DocumentWalk<RapidJsonTree>(*document, contents).read(&tree, reviewMode);
-    contents.catalogue.document = std::move(document);
+    RapidJsonTree walked(tree);
+    DocumentWalk<RapidJsonTree>(walked, document, contents).read(reviewMode);
     return true;
 }
 
 }  // namespace
 
-bool readDocument(std::string& text, std::optional<bool> reviewMode, DocumentContents& contents,
+bool readDocument(std::string text, std::optional<bool> reviewMode, DocumentContents& contents,
                   DocumentParser parser) {
+    auto document = std::make_shared<CatalogueDocument>();
+    document->text = std::move(text);
     contents = DocumentContents();
-    if (parser == DocumentParser::Fastest && readWithSimdjson(text, reviewMode, contents)) return true;
-    contents = DocumentContents();
-    if (readWithRapidJson(text, reviewMode, contents)) return true;
-    contents = DocumentContents();
-    config_document::reportParseError();
-    return false;
+    bool read = parser != DocumentParser::RapidJson && readWithSimdjson(*document, reviewMode, contents, parser);
+    if (!read) {
+        contents = DocumentContents();
+        document->unescaped.reset();
+        document->unescapedSize = 0;
+        read = readWithRapidJson(*document, reviewMode, contents);
+    }
+    if (!read) {
+        contents = DocumentContents();
+        config_document::reportParseError();
+        return false;
+    }
+    contents.catalogue.document = std::move(document);
+    return true;
 }
 
 bool isPlayable(const CatalogueContents& catalogue) {

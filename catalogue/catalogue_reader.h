@@ -3,11 +3,14 @@
 // parse. Depends on stage_manager.h (the records), config_document.h (the rules every document
 // is read by), simdjson and RapidJSON.
 //
-// The parse is simdjson's, which validates the whole text (UTF-8 included) several times faster
-// than any other parser here; its string buffer becomes the store the records' texts borrow. A
-// text simdjson refuses but strict RapidJSON takes (bytes that are not UTF-8, an integer past 64
-// bits, nesting past a thousand levels) is parsed again by RapidJSON, iteratively and in place,
-// so what a document yields never depends on which parser read it.
+// The parse is simdjson's On-Demand one, which checks the whole text (UTF-8 included) and finds
+// its tokens several times faster than any other parser here; the walk then reads every value
+// once, where it stands, and checks the ones it passes over. The records' texts are stretches of
+// the document's own bytes (the few with escapes are unescaped beside them), so a load copies no
+// text and writes no tree. A text simdjson refuses but strict RapidJSON takes (bytes that are not
+// UTF-8, an integer past 64 bits, nesting past a thousand levels) is parsed again by RapidJSON,
+// iteratively and in place (from a copy), so what a document yields never depends on which
+// parser read it.
 //
 // The rules are those of a reader that looks members up by name: the first member of a name
 // is the one that counts, a member of another JSON type reads as absent, a catalogue member
@@ -42,14 +45,16 @@ struct DocumentContents {
     bool dataPlayable = false;
 };
 
-// Which parser reads a document (tests compare the two).
-enum class DocumentParser { Fastest, RapidJson };
+// Which parser reads a document: the quickest for its size, or one named (tests compare them;
+// the simdjson ones leave to RapidJSON what they refuse).
+enum class DocumentParser { Fastest, SimdjsonTree, SimdjsonOnDemand, RapidJson };
 
-// Reads the document `text` (its capacity may grow; its bytes stay as they are). The catalogue
-// is "data_review" when `reviewMode` is on, or, without one, when the document's own
-// "isReview" setting is. False, after the log line "parse error!!", when the text is no JSON
-// object; a document without that catalogue reads as an empty one.
-bool readDocument(std::string& text, std::optional<bool> reviewMode, DocumentContents& contents,
+// Reads the document `text`, which the catalogue then keeps (its bytes as they were, in
+// `contents.catalogue.document->text`). The catalogue is "data_review" when `reviewMode` is on,
+// or, without one, when the document's own "isReview" setting is. False, after the log line
+// "parse error!!", when the text is no JSON object; a document without that catalogue reads as
+// an empty one.
+bool readDocument(std::string text, std::optional<bool> reviewMode, DocumentContents& contents,
                   DocumentParser parser = DocumentParser::Fastest);
 
 // True when a catalogue has something to play: a numbered stage with a section.

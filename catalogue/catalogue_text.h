@@ -17,10 +17,14 @@
 #include <string_view>
 #include <utility>
 
-// What the texts of a catalogue point into: a text of their own, or what a parse of the
-// document left them in (its text parsed in place, or the parser's string buffer).
+// What the texts of a catalogue point into: the document's bytes as they came (or a text of
+// its own); the texts that had escapes, unescaped; what a parse left the others in (simdjson's
+// string buffer, or the copy RapidJSON parsed in place).
 struct CatalogueDocument : std::enable_shared_from_this<CatalogueDocument> {
     std::string text;
+    // Side by side; allocated on the first, as long as `text` (unescaping never lengthens).
+    std::unique_ptr<char[]> unescaped;
+    size_t unescapedSize = 0;
     std::unique_ptr<uint8_t[]> parsedStrings;
 };
 

@@ -47,14 +47,14 @@ void take(DocumentContents contents, LaunchDocument& reading) {
 // A fetched document is taken when its "data" has something to play: an empty one, one of
 // elements that are no stages, or stages without a playable section would leave the player
 // nothing where the saved catalogue had something.
-bool takeFetched(std::string& body, const SavedDocument& saved, LaunchDocument& reading) {
+bool takeFetched(std::string body, const SavedDocument& saved, LaunchDocument& reading) {
     DocumentContents contents;
-    if (!readDocument(body, std::nullopt, contents)) return false;
+    if (!readDocument(std::move(body), std::nullopt, contents)) return false;
     if (!contents.dataPlayable) {
         engine::logLine("the configuration document has no stage to play; it does not replace the catalogue played until now");
         return false;
     }
-    reading.saved = saved.replace(body);
+    reading.saved = saved.replace(contents.catalogue.document->text);
     take(std::move(contents), reading);
     return true;
 }
@@ -63,7 +63,7 @@ bool takeFetched(std::string& body, const SavedDocument& saved, LaunchDocument& 
 bool takeSaved(const SavedDocument& saved, LaunchDocument& reading) {
     std::string bytes = saved.read();
     DocumentContents contents;
-    if (bytes.empty() || !readDocument(bytes, std::nullopt, contents) || !contents.dataPlayable) return false;
+    if (bytes.empty() || !readDocument(std::move(bytes), std::nullopt, contents) || !contents.dataPlayable) return false;
     take(std::move(contents), reading);
     return true;
 }
@@ -123,14 +123,14 @@ void readSavedCatalogue(const SavedDocument& saved, bool reviewMode, const std::
     // Until a document has been fetched and saved once, the catalogue the game is built with.
     std::string bytes = saved.exists() ? saved.read() : builtinCatalogueDocument(appName);
     DocumentContents read;
-    readDocument(bytes, reviewMode, read);
+    readDocument(std::move(bytes), reviewMode, read);
     contents = std::move(read.catalogue);
 }
 
 LaunchDocument readLaunchDocument(ConfigAnswer answer, bool reviewMode, const SavedDocument& saved,
                                   const std::string& appName) {
     LaunchDocument reading;
-    if (answer.kind == ConfigAnswer::Kind::Fetched && takeFetched(answer.body, saved, reading)) return reading;
+    if (answer.kind == ConfigAnswer::Kind::Fetched && takeFetched(std::move(answer.body), saved, reading)) return reading;
     if (answer.kind == ConfigAnswer::Kind::NotModified && takeSaved(saved, reading)) return reading;
     CatalogueContents contents;
     readSavedCatalogue(saved, reviewMode, appName, contents);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,17 +136,18 @@ void configDocument(const uint8_t* data, size_t size) {
     settings.reset();
     engine::Director::getInstance().getFileUtils().removeFile(saved.path());
 
-    // Both parsers read the same document out of the bytes, or both refuse them.
-    for (const bool review : {false, true}) {
-        std::string fast = body;
-        std::string reference = body;
-        DocumentContents fastContents;
+    // Every parser reads the same document out of the bytes, or all refuse them; review mode
+    // given or left to the document.
+    for (const std::optional<bool> review : {std::optional<bool>(false), std::optional<bool>(true), std::optional<bool>()}) {
         DocumentContents referenceContents;
-        const bool fastRead = readDocument(fast, review, fastContents);
-        require(fast == body, "the bytes stay as they were");
-        require(fastRead == readDocument(reference, review, referenceContents, DocumentParser::RapidJson),
-                "both parsers take the document or both refuse it");
-        require(sameDocument(fastContents, referenceContents), "both parsers read the same document");
+        const bool referenceRead = readDocument(body, review, referenceContents, DocumentParser::RapidJson);
+        for (const DocumentParser parser : {DocumentParser::SimdjsonTree, DocumentParser::SimdjsonOnDemand}) {
+            DocumentContents fastContents;
+            const bool fastRead = readDocument(body, review, fastContents, parser);
+            require(!fastRead || fastContents.catalogue.document->text == body, "the bytes stay as they were");
+            require(fastRead == referenceRead, "both parsers take the document or both refuse it");
+            require(sameDocument(fastContents, referenceContents), "both parsers read the same document");
+        }
     }
 
     ConfigAnswer answer;

@@ -29,7 +29,11 @@ size_t SavedDocument::size() const {
 }
 
 std::string SavedDocument::read() const {
+    // With room after the bytes for a parser that reads a little past the end (simdjson's 64
+    // bytes), which would otherwise copy the whole text to make it.
+    constexpr size_t kRoomForParser = 64;
     std::string bytes;
+    bytes.reserve(size() + kRoomForParser);
     engine::readFileBytes(path_, bytes);
     return bytes;
 }
