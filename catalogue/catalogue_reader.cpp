@@ -153,6 +153,7 @@ bool insideQuotes(std::string_view token, std::string_view& inside) {
 class SimdjsonTree {
 public:
     using Value = simdjson::dom::element;
+    using Ref = Value;
 
     explicit SimdjsonTree(Value root) : root_(root) {}
     bool failed() const { return false; }
@@ -216,6 +217,8 @@ private:
 class SimdjsonOnDemandTree {
 public:
     using Value = ondemand::value;
+    // NOTE: values are handed on by reference: a copy costs a stall, as a field's does.
+    using Ref = Value&;
 
     SimdjsonOnDemandTree(ondemand::document& tree, CatalogueDocument& document) : tree_(tree), document_(document) {}
     bool failed() const { return failed_; }
@@ -231,7 +234,7 @@ public:
     // Visits an object's members (key, value) and returns true; false, the value checked, for
     // any other value.
     template <class Visit>
-    bool forEachMember(Value value, Visit visit) {
+    bool forEachMember(Value& value, Visit visit) {
         if (!is(value, ondemand::json_type::object)) return false;
         ondemand::object members;
         if (fail(value.get_object().get(members))) return true;
@@ -240,7 +243,7 @@ public:
     }
     // Visits an array's elements and returns true; false, the value checked, for any other.
     template <class Visit>
-    bool forEachElement(Value value, Visit visit) {
+    bool forEachElement(Value& value, Visit visit) {
         if (!is(value, ondemand::json_type::array)) return false;
         ondemand::array elements;
         if (fail(value.get_array().get(elements))) return true;
@@ -253,7 +256,7 @@ public:
         return true;
     }
     // A text, where it stands in the document when it has no escapes, else unescaped beside it.
-    bool text(Value value, std::string_view& out) {
+    bool text(Value& value, std::string_view& out) {
         if (!is(value, ondemand::json_type::string)) return false;
         std::string_view inside;
         if (!insideQuotes(value.raw_json_token(), inside)) {
@@ -270,7 +273,7 @@ public:
         return !failed_;
     }
     // Integers that fit 32 bits, as a lookup by name reads them (1.0 is no integer).
-    bool integer(Value value, int32_t& out) {
+    bool integer(Value& value, int32_t& out) {
         if (!is(value, ondemand::json_type::number)) return false;
         ondemand::number number;
         if (fail(value.get_number().get(number)) || number.get_number_type() != ondemand::number_type::signed_integer) {
@@ -282,9 +285,9 @@ public:
         return true;
     }
     // Checks a value the walk does not read.
-    void skip(Value value) { check(value, 0); }
+    void skip(Value& value) { check(value, 0); }
     // A scalar as RapidJSON would have parsed it; a container (checked) as null.
-    void copyScalar(Value value, rapidjson::Value& out, Allocator& allocator) {
+    void copyScalar(Value& value, rapidjson::Value& out, Allocator& allocator) {
         ondemand::json_type type;
         if (fail(value.type().get(type))) return;
         switch (type) {
@@ -335,9 +338,12 @@ private:
     template <class Visit>
     void forEachMemberOf(ondemand::object& members, Visit& visit) {
         for (auto result : members) {
-            ondemand::field field;
+            // NOTE: the field is used where the iterator made it; a copy costs a stall on every
+            // member (its halves are stored separately and loaded back whole).
+            if (fail(result.error())) return;
+            ondemand::field&& field = std::move(result).value_unsafe();
             std::string_view key;
-            if (fail(std::move(result).get(field)) || !keyOf(field, key)) return;
+            if (!keyOf(field, key)) return;
             visit(key, field.value());
             if (failed_) return;
         }
@@ -438,6 +444,7 @@ private:
 class RapidJsonTree {
 public:
     using Value = const rapidjson::Value*;
+    using Ref = Value;
 
     explicit RapidJsonTree(const rapidjson::Value& root) : root_(root) {}
     bool failed() const { return false; }
@@ -488,7 +495,7 @@ private:
 template <class Tree>
 class CatalogueWalk {
 public:
-    using Value = typename Tree::Value;
+    using Value = typename Tree::Ref;
 
     CatalogueWalk(Tree& tree, const CatalogueDocument& document, CatalogueContents& catalogue)
         : tree_(tree), document_(document), catalogue_(catalogue) {}
@@ -614,7 +621,7 @@ private:
 template <class Tree>
 class DocumentWalk {
 public:
-    using Value = typename Tree::Value;
+    using Value = typename Tree::Ref;
 
     DocumentWalk(Tree& tree, const CatalogueDocument& document, DocumentContents& contents)
         : tree_(tree), document_(document), contents_(contents) {}
