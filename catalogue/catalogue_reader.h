@@ -3,14 +3,15 @@
 // parse. Depends on stage_manager.h (the records), config_document.h (the rules every document
 // is read by), simdjson and RapidJSON.
 //
-// The parse is simdjson's On-Demand one, which checks the whole text (UTF-8 included) and finds
-// its tokens several times faster than any other parser here; the walk then reads every value
-// once, where it stands, and checks the ones it passes over. The records' texts are stretches of
-// the document's own bytes (the few with escapes are unescaped beside them), so a load copies no
-// text and writes no tree. A text simdjson refuses but strict RapidJSON takes (bytes that are not
-// UTF-8, an integer past 64 bits, nesting past a thousand levels) is parsed again by RapidJSON,
-// iteratively and in place (from a copy), so what a document yields never depends on which
-// parser read it.
+// The parse is simdjson's, which validates the whole text (UTF-8 included) several times faster
+// than any other parser here. A small document is parsed into simdjson's tree, whose string
+// buffer becomes the store the records' texts borrow. A large one is read by simdjson's
+// On-Demand parse, which writes no tree: the walk reads every value once, where it stands, and
+// checks whole the ones it passes over; the records' texts are then stretches of the document's
+// own bytes (the few with escapes are unescaped beside them), so only the records are paged in.
+// A text simdjson refuses but strict RapidJSON takes (bytes that are not UTF-8, an integer past
+// 64 bits, nesting past a thousand levels) is parsed again by RapidJSON, iteratively and in
+// place (from a copy), so what a document yields never depends on which parser read it.
 //
 // The rules are those of a reader that looks members up by name: the first member of a name
 // is the one that counts, a member of another JSON type reads as absent, a catalogue member
