@@ -264,6 +264,10 @@ public:
             return false;
         }
         if (std::memchr(inside.data(), '\\', inside.size()) == nullptr) {
+            // NOTE: the text is taken as read all the same: a value left unread is passed over
+            // by a skip that checks nothing, and a fault after it would go unseen.
+            ondemand::raw_json_string read;
+            if (fail(value.get_raw_json_string().get(read))) return false;
             out = inside;
             return true;
         }
@@ -275,11 +279,9 @@ public:
     // Integers that fit 32 bits, as a lookup by name reads them (1.0 is no integer).
     bool integer(Value& value, int32_t& out) {
         if (!is(value, ondemand::json_type::number)) return false;
-        ondemand::number number;
-        if (fail(value.get_number().get(number)) || number.get_number_type() != ondemand::number_type::signed_integer) {
-            return false;
-        }
-        const int64_t whole = number.get_int64();
+        rapidjson::Value number;
+        if (!readNumber(value, number) || !number.IsInt64()) return false;
+        const int64_t whole = number.GetInt64();
         if (whole < std::numeric_limits<int32_t>::min() || whole > std::numeric_limits<int32_t>::max()) return false;
         out = static_cast<int32_t>(whole);
         return true;
@@ -291,16 +293,9 @@ public:
         ondemand::json_type type;
         if (fail(value.type().get(type))) return;
         switch (type) {
-        case ondemand::json_type::number: {
-            ondemand::number number;
-            if (fail(value.get_number().get(number))) return;
-            switch (number.get_number_type()) {
-            case ondemand::number_type::signed_integer: out.SetInt64(number.get_int64()); break;
-            case ondemand::number_type::unsigned_integer: out.SetUint64(number.get_uint64()); break;
-            default: out.SetDouble(number.get_double()); break;
-            }
+        case ondemand::json_type::number:
+            readNumber(value, out);
             break;
-        }
         case ondemand::json_type::string: {
             std::string_view s;
             if (fail(value.get_string().get(s))) return;
@@ -361,6 +356,34 @@ private:
         return true;
     }
 
+    // A number as simdjson's tree reads it: a 64-bit integer (signed when it fits), else a double;
+    // false after a fault. NOTE: the kind is asked first and the number read by its own getter:
+    // get_number reads a double with many digits before the point as 0.
+    bool readNumber(Value& value, rapidjson::Value& out) {
+        ondemand::number_type kind;
+        if (fail(value.get_number_type().get(kind))) return false;
+        switch (kind) {
+        case ondemand::number_type::signed_integer: {
+            int64_t whole = 0;
+            if (fail(value.get_int64().get(whole))) return false;
+            out.SetInt64(whole);
+            return true;
+        }
+        case ondemand::number_type::unsigned_integer: {
+            uint64_t whole = 0;
+            if (fail(value.get_uint64().get(whole))) return false;
+            out.SetUint64(whole);
+            return true;
+        }
+        default: {
+            double real = 0;
+            if (fail(value.get_double().get(real))) return false;
+            out.SetDouble(real);
+            return true;
+        }
+        }
+    }
+
     // Reads a value whole, to its last token, or fails.
     void check(Value& value, int depth) {
         ondemand::json_type type;
@@ -403,8 +426,8 @@ private:
             break;
         }
         case ondemand::json_type::number: {
-            ondemand::number ignored;
-            fail(value.get_number().get(ignored));
+            rapidjson::Value ignored;
+            readNumber(value, ignored);
             break;
         }
         case ondemand::json_type::boolean: {
@@ -478,9 +501,13 @@ public:
         return true;
     }
     void skip(Value) {}
+    // NOTE: a text is copied by hand: CopyFrom leaves a text parsed in place pointing into the
+    // parse's copy of the document, which goes when no record keeps the document.
     void copyScalar(Value v, rapidjson::Value& out, Allocator& allocator) {
         if (v->IsObject() || v->IsArray()) {
             out.SetNull();
+        } else if (v->IsString()) {
+            out.SetString(v->GetString(), v->GetStringLength(), allocator);
         } else {
             out.CopyFrom(*v, allocator);
         }

@@ -12,6 +12,7 @@
 
 #include "catalogue/catalogue_reader.h"
 #include "engine/testing/harness.h"
+#include "remote/config_document.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(DocumentParsers, ReadEveryDocumentAlike) {
     engine::Harness harness;
     const std::vector<std::string> documents = {
         // Read as the records want them.
-        R"({"status_android":{"isReview":1,"version":"1.0","n":-0,"big":18446744073709551615,"f":1.5,"o":{"x":[1]},)"
+        R"({"status_android":{"isReview":1,"version":"1.0","n":-0,"big":18446744073709551615,"f":1.5,"g":123456789012345678901234567.8,"o":{"x":[1]},)"
         R"("t":true,"z":null},"trap_android":[{"avarage":10,"appear":0.5},7,[]],"data":[{"stageId":1,)" +
             kSection + R"(}],"data_review":[{"stageId":8,)" + kSection + "}]}",
         R"({"data_review":[{"stageId":8,)" + kSection + R"(}],"data":[{"stageId":1,)" + kSection +
@@ -73,6 +74,8 @@ TEST(DocumentParsers, ReadEveryDocumentAlike) {
         R"({"other":01,"data":[]})",
         R"({"other":nul,"data":[]})",
         R"({"data":[{"stageId":1,"extra":{"a" 1}}]})",
+        R"({"data":[{"stageId":0,"stageName":"x":6,"y":1},"z":[{"a":1}]}]})",
+        R"({"data":[{"stageName":"x" "y","section":[]}]})",
         R"({"data":[{"stageId":1,"extra":[1 2]}]})",
         R"({"data":[{"stageId":1,"section":[{"answer":"a","note":[1,]}]}]})",
         R"({"data":[],"o\q":1})",
@@ -94,6 +97,25 @@ TEST(DocumentParsers, ReadEveryDocumentAlike) {
             const std::string reference = readWith(text, review, DocumentParser::RapidJson);
             EXPECT_EQ(readWith(text, review, DocumentParser::SimdjsonTree), reference);
             EXPECT_EQ(readWith(text, review, DocumentParser::SimdjsonOnDemand), reference);
+        }
+    }
+}
+
+// The settings are the reading's own: they outlive the document that the records borrow, which
+// goes with the catalogue (or at once, when no record was read).
+TEST(DocumentParsers, SettingsOutliveTheDocument) {
+    engine::Harness harness;
+    // A byte that is no UTF-8 leaves the document to RapidJSON, whose texts are parsed in place.
+    for (const std::string& text : {std::string(R"({"status_android":{"version":"1.0.0"},"data":[]})"),
+                                   std::string("{\"status_android\":{\"version\":\"1.0.0\"},\"data\":[],\"x\":\"\xff\"}")}) {
+        for (const DocumentParser parser : {DocumentParser::Fastest, DocumentParser::SimdjsonTree,
+                                            DocumentParser::SimdjsonOnDemand, DocumentParser::RapidJson}) {
+            DocumentContents contents;
+            ASSERT_TRUE(readDocument(text, std::nullopt, contents, parser));
+            contents.catalogue = CatalogueContents();
+            const rapidjson::Value* status = config_document::findObject(contents.settings, "status_android");
+            ASSERT_NE(status, nullptr);
+            EXPECT_EQ(config_document::readText(*status, "version"), "1.0.0");
         }
     }
 }
