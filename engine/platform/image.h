@@ -21,6 +21,10 @@ struct Image {
 // for a picture whose header claims more than 16384 pixels a side or 4096 x 4096 in all, or a
 // PNG whose chunks run past the end of the bytes or stop before IEND.
 std::optional<Image> decodeImage(const std::string& bytes);
+// Decodes PNG bytes of a width x height picture straight into `pixels`, rows `pitch` bytes apart,
+// as decodeImage would. Returns false (the pixels then partly written) for anything else, a
+// JPEG or a PNG of another size among them.
+bool decodePngInto(const std::string& bytes, int width, int height, uint8_t* pixels, size_t pitch);
 // Decodes an image file (a full path). Returns nullopt when missing or not a picture.
 std::optional<Image> loadImageFile(const std::string& fullPath);
 // Encodes as PNG bytes, alpha kept. Returns the empty string on failure.

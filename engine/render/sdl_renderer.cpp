@@ -262,6 +262,8 @@ bool SdlRenderer::isClippedOut(const Rect& dst) const {
 
 void SdlRenderer::prepareTexture(const Texture& texture) { texture.backendHandle(renderer_); }
 
+void SdlRenderer::startDecoding(const Texture& texture) { texture.startDecoding(renderer_); }
+
 void SdlRenderer::reclaimDestroyedTextures() {
     // NOTE: an OpenGL driver (Mesa's at least) frees a deleted texture only when it next draws,
     // whatever is presented in between. A point of alpha 0 is such a draw, and changes no pixel;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -39,13 +40,25 @@ void releaseFreedMemory() {
 
 // The threads that decode the cache's PNG files, a few so that the pictures of one screen
 // decode side by side. Pictures not started when the process ends come back as nothing.
-std::future<std::optional<Image>> decodeOnThreads(std::string bytes) {
+std::future<std::optional<Image>> decodeOnThreads(std::function<std::optional<Image>()> decode) {
     static WorkQueue threads(std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1, releaseFreedMemory);
     auto done = std::make_shared<std::promise<std::optional<Image>>>();
     auto pixels = done->get_future();
-    threads.post([done, bytes = std::move(bytes)] { done->set_value(decodeImage(bytes)); },
+    threads.post([done, decode = std::move(decode)] { done->set_value(decode()); },
                  [done] { done->set_value(std::nullopt); });
     return pixels;
+}
+
+// SDL's software renderer keeps a texture as plain RGBA pixels, which a picture can be decoded
+// into; any other keeps its own copy elsewhere (a GPU's), made from pixels handed to it.
+bool keepsPlainPixels(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+void setDrawingModes(SDL_Texture* texture) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
 }
 
 uint32_t bigEndian32(const std::string& bytes, size_t at) {
@@ -77,23 +90,69 @@ Texture::Texture(Image image) : image_(std::move(image)), width_(image_.width), 
 Texture::Texture(Image image, std::string source)
     : image_(std::move(image)), width_(image_.width), height_(image_.height), source_(std::move(source)) {}
 
-Texture::Texture(int width, int height, std::future<std::optional<Image>> pixels, std::string source)
-    : width_(width), height_(height), pixels_(std::move(pixels)), source_(std::move(source)) {}
+Texture::Texture(int width, int height, std::string png, std::string source)
+    : width_(width), height_(height), png_(std::move(png)), source_(std::move(source)) {}
 
 Texture::~Texture() { releaseBackendHandle(); }
 
+void Texture::startDecoding(void* renderer) const {
+    if (png_.empty()) return;
+    std::string png = std::move(png_);
+    png_.clear();
+    auto* sdl = static_cast<SDL_Renderer*>(renderer);
+    if (sdl && keepsPlainPixels(sdl)) {
+        SDL_Texture* tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (tex && SDL_LockTexture(tex, nullptr, &pixels, &pitch) == 0) {
+            releaseBackendHandle();
+            setDrawingModes(tex);
+            handle_ = tex;
+            handleOwner_ = renderer;
+            texturesWithHandles().insert(this);
+            decodingIntoHandle_ = true;
+            const int width = width_, height = height_;
+            auto* into = static_cast<uint8_t*>(pixels);
+            pixels_ = decodeOnThreads([png = std::move(png), width, height, into, pitch]() -> std::optional<Image> {
+                if (!decodePngInto(png, width, height, into, size_t(pitch))) return std::nullopt;
+                return Image{width, height, {}};
+            });
+            return;
+        }
+        if (tex) SDL_DestroyTexture(tex);
+    }
+    pixels_ = decodeOnThreads([png = std::move(png)] { return decodeImage(png); });
+}
+
 void Texture::settle() const {
+    startDecoding(nullptr);
     if (!pixels_.valid()) return;
     std::optional<Image> decoded = pixels_.get();
-    if (decoded && decoded->width == width_ && decoded->height == height_) {
+    const bool whole = decoded && decoded->width == width_ && decoded->height == height_;
+    if (decodingIntoHandle_) {
+        // The renderer's copy holds the pixels: it is ready to draw, and the picture is read
+        // again from its file only if another renderer asks.
+        decodingIntoHandle_ = false;
+        SDL_UnlockTexture(static_cast<SDL_Texture*>(handle_));
+        if (whole) {
+            image_.width = width_;
+            image_.height = height_;
+            pixelsLetGo_ = true;
+            return;
+        }
+        // Kept as this renderer's (none), so that it is not tried on every frame.
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(handle_));
+        handle_ = nullptr;
+    } else if (whole) {
         image_ = std::move(*decoded);
-    } else {
-        log("not an image: %s", source_.c_str());
+        return;
     }
+    log("not an image: %s", source_.c_str());
 }
 
 bool Texture::isDecoding() const {
-    return pixels_.valid() && pixels_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    return !png_.empty() ||
+           (pixels_.valid() && pixels_.wait_for(std::chrono::seconds(0)) != std::future_status::ready);
 }
 
 const Image& Texture::getImage() const {
@@ -103,9 +162,10 @@ const Image& Texture::getImage() const {
 
 void* Texture::backendHandle(void* renderer) const {
     if (!renderer) return nullptr;
+    startDecoding(renderer);
+    settle();
     // Made for this renderer already (or found impossible: it is not tried on every frame).
     if (handleOwner_ == renderer) return handle_;
-    settle();
     releaseBackendHandle();
     handleOwner_ = renderer;
     texturesWithHandles().insert(this);
@@ -131,8 +191,7 @@ void* Texture::backendHandle(void* renderer) const {
         SDL_DestroyTexture(tex);
         return nullptr;
     }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    setDrawingModes(tex);
     if (!source_.empty()) {
         std::vector<uint8_t>().swap(image_.rgba);
         pixelsLetGo_ = true;
@@ -143,6 +202,8 @@ void* Texture::backendHandle(void* renderer) const {
 
 void Texture::releaseBackendHandle() const {
     if (!handleOwner_) return;
+    // NOTE: a decode thread may still be writing into the handle's pixels.
+    if (decodingIntoHandle_) settle();
     if (handle_) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle_));
     handle_ = nullptr;
     handleOwner_ = nullptr;
@@ -189,8 +250,9 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& path) {
     const bool shipped = writable.empty() || full.compare(0, writable.size(), writable) != 0;
     int width = 0, height = 0;
     if (read && shipped && deferrablePngSize(bytes, width, height)) {
-        auto texture = std::make_shared<Texture>(width, height, decodeOnThreads(std::move(bytes)), full);
+        auto texture = std::make_shared<Texture>(width, height, std::move(bytes), full);
         decoding_.push_back({texture, Director::getInstance().getFrameCount()});
+        if (!decodingHeld_) startDecoding(Director::getInstance().getRenderer());
         return remember(full, std::move(texture));
     }
     auto image = read ? decodeImage(bytes) : std::nullopt;
@@ -242,6 +304,20 @@ size_t TextureCache::releaseUnused(unsigned frame, size_t keepBytes) {
         }
     }
     return released;
+}
+
+void Renderer::startDecoding(const Texture& texture) { texture.startDecoding(nullptr); }
+
+void TextureCache::startDecoding(Renderer* renderer) {
+    for (const Decoding& entry : decoding_) {
+        const auto texture = entry.texture.lock();
+        if (!texture || !texture->isWaitingToDecode()) continue;
+        if (renderer) {
+            renderer->startDecoding(*texture);
+        } else {
+            texture->startDecoding(nullptr);
+        }
+    }
 }
 
 void TextureCache::prepareDecoded(Renderer& renderer, double budgetSeconds) {
