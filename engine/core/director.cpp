@@ -369,9 +369,6 @@ void Director::stepFrame(double dt) {
     if (!(dt >= 0)) dt = 0;
     d.totalTime += dt;
     ++d.frameCount;
-    // Pictures asked for by this frame's work start decoding once it is known whether a fade
-    // holds them.
-    getTextureCache().setDecodingHeld(true);
     getEngineQueue().drain();
     auto input = std::move(d.input);
     d.input.clear();
@@ -396,11 +393,11 @@ void Director::stepFrame(double dt) {
     // and its pictures are let go at the middle of the fade (behind black): the process never
     // holds both screens' pictures at once. The frame that lets a scene go copies only what it
     // draws; the others follow over the next frames.
+    // From the first frame on, a picture asked for (by a frame's work, or by work the window
+    // runs between frames) starts decoding here, once it is known whether a fade holds it.
     const bool replacing = d.transition && !d.transition->switched && d.transition->change != StackChange::Push;
-    if (!replacing) {
-        getTextureCache().setDecodingHeld(false);
-        getTextureCache().startDecoding(d.renderer);
-    }
+    getTextureCache().setDecodingHeld(true);
+    if (!replacing) getTextureCache().startDecoding(d.renderer);
     if (d.renderer && !replacing && !sceneLeft) getTextureCache().prepareDecoded(*d.renderer, kPrepareBudgetSeconds);
     // A fade changes every frame it runs.
     if (!d.skipUnchanged || d.redraw || d.transition) drawScene();

@@ -9,8 +9,9 @@
 //
 // Where the renderer keeps its copies as plain pixels (SDL's software renderer), a picture is
 // decoded straight into the renderer's copy, so that it is never held twice. Pictures asked for
-// while decoding is held (TextureCache::setDecodingHeld: the director holds it while a screen
-// fades in over one it replaces) wait, undecoded, until it is let go.
+// while decoding is held (TextureCache::setDecodingHeld) wait, undecoded, for the director to
+// start them: at once in its next frame, or, while a screen fades in over one it replaces,
+// once the outgoing screen is gone.
 #pragma once
 
 #include <future>
@@ -107,10 +108,10 @@ public:
     // are decoded again, on the cache's threads, behind the fade that brings their screen back.
     // Returns how many it let go of.
     size_t releaseUnused(unsigned frame, size_t keepBytes);
-    // While held, pictures asked for wait, undecoded, until it is let go and startDecoding
-    // is called; the director holds it through each frame's own work, and through the first
-    // half of a fade that replaces a screen, so that the incoming screen's pictures are not
-    // decoded while the outgoing screen's are still held.
+    // While held, pictures asked for wait, undecoded, until startDecoding is called (or they
+    // are first used). The director holds it from its first frame on and starts them once a
+    // frame, but not through the first half of a fade that replaces a screen, so that the
+    // incoming screen's pictures are not decoded while the outgoing screen's are still held.
     void setDecodingHeld(bool held) { decodingHeld_ = held; }
     // Starts decoding every picture waiting, through `renderer` (which may take them straight
     // into its copies; nullptr: into pixels of their own).

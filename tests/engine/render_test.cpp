@@ -393,42 +393,53 @@ TEST(Render, AScreenFadingInHasItsPicturesPreparedOnceTheOneItReplacesIsGone) {
     }
 }
 
-// A screen built in a frame's work (as a response builds one) and fading in over one it
-// replaces has its pictures decoded only once that one and its pictures are gone, so the two
-// screens' pictures are never held at once; they show as the fade uncovers them.
+// A screen fading in over one it replaces, built in a frame's work or between frames (as the
+// window runs a response that came while it slept), has its pictures decoded only once that
+// one and its pictures are gone, so the two screens' pictures are never held at once; they
+// show as the fade uncovers them.
 TEST(Render, AReplacingScreensPicturesDecodeOnlyOnceTheOutgoingOnesAreGone) {
-    Harness h;
-    const std::string shipped = shippedFolder();
-    auto& files = Director::getInstance().getFileUtils();
-    const Color4B green(20, 250, 20, 255);
-    ASSERT_TRUE(files.writeStringToFile(encodePng(solidImage(800, 800, Color4B(250, 20, 20, 255))), shipped + "old.png"));
-    ASSERT_TRUE(files.writeStringToFile(encodePng(solidImage(640, 1136, green)), shipped + "new.png"));
-    auto first = runScene();
-    first->addChild(Sprite::create("old.png"));
-    h.stepFrames(2);
-    const std::weak_ptr<Texture> outgoing = Director::getInstance().getTextureCache().getTextureForKey("old.png");
-    first.reset();
+    for (const bool inAFrame : {true, false}) {
+        SCOPED_TRACE(inAFrame ? "built in a frame" : "built between frames");
+        Harness h;
+        const std::string shipped = shippedFolder();
+        auto& files = Director::getInstance().getFileUtils();
+        const Color4B green(20, 250, 20, 255);
+        ASSERT_TRUE(files.writeStringToFile(encodePng(solidImage(800, 800, Color4B(250, 20, 20, 255))), shipped + "old.png"));
+        ASSERT_TRUE(files.writeStringToFile(encodePng(solidImage(640, 1136, green)), shipped + "new.png"));
+        auto first = runScene();
+        auto old = Sprite::create("old.png");
+        first->addChild(old);
+        const std::weak_ptr<Texture> outgoing = old->getTexture();
+        old.reset();
+        first.reset();
+        h.stepFrames(2);
 
-    std::shared_ptr<Texture> incoming;
-    Director::getInstance().runOnEngineThread([&incoming] {
-        auto second = Scene::create();
-        auto picture = Sprite::create("new.png");
-        picture->setPosition(320, 568);
-        second->addChild(picture);
-        incoming = picture->getTexture();
-        Director::getInstance().replaceScene(second, 0.5f);
-    });
-    h.stepFrames(5);  // before the middle of the fade
-    ASSERT_TRUE(incoming);
-    EXPECT_EQ(incoming->getContentSize(), Size(640, 1136));
-    EXPECT_TRUE(incoming->isWaitingToDecode());
-    EXPECT_FALSE(outgoing.expired());
-    h.step(0.25);  // past the middle
-    EXPECT_TRUE(outgoing.expired());
-    EXPECT_FALSE(incoming->isWaitingToDecode());
-    h.step(0.25);
-    EXPECT_EQ(pixelAt(shoot(h, "uncovered.png"), 320, 568), green);
-    std::filesystem::remove_all(shipped);
+        std::shared_ptr<Texture> incoming;
+        const auto buildNext = [&incoming] {
+            auto second = Scene::create();
+            auto picture = Sprite::create("new.png");
+            picture->setPosition(320, 568);
+            second->addChild(picture);
+            incoming = picture->getTexture();
+            Director::getInstance().replaceScene(second, 0.5f);
+        };
+        if (inAFrame) {
+            Director::getInstance().runOnEngineThread(buildNext);
+        } else {
+            buildNext();
+        }
+        h.stepFrames(5);  // before the middle of the fade
+        ASSERT_TRUE(incoming);
+        EXPECT_EQ(incoming->getContentSize(), Size(640, 1136));
+        EXPECT_TRUE(incoming->isWaitingToDecode());
+        EXPECT_FALSE(outgoing.expired());
+        h.step(0.25);  // past the middle
+        EXPECT_TRUE(outgoing.expired());
+        EXPECT_FALSE(incoming->isWaitingToDecode());
+        h.step(0.25);
+        EXPECT_EQ(pixelAt(shoot(h, "uncovered.png"), 320, 568), green);
+        std::filesystem::remove_all(shipped);
+    }
 }
 
 }  // namespace
