@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstring>
+#include <utility>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -130,8 +131,9 @@ void paletteColours(png_structp png, png_infop info, unsigned char colours[256][
 // Every kind of PNG comes out as 8-bit RGBA with straight alpha: palettes and grey expanded,
 // transparency entries made alpha, 16-bit samples cut to their high byte. Into image.rgba, or,
 // with `into`, into those rows (`pitch` bytes apart) of a picture that must be image.width x
-// image.height.
-bool decodePng(const std::string& bytes, Image& image, unsigned char* into = nullptr, size_t pitch = 0) {
+// image.height, its bytes in the order blue, green, red, alpha when blueFirst.
+bool decodePng(const std::string& bytes, Image& image, unsigned char* into = nullptr, size_t pitch = 0,
+               bool blueFirst = false) {
     PngSource source{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!png) return false;
@@ -154,7 +156,11 @@ bool decodePng(const std::string& bytes, Image& image, unsigned char* into = nul
     png_set_packing(png);
     if (indexed) {
         paletteColours(png, info, colours);
+        if (blueFirst) {
+            for (auto& colour : colours) std::swap(colour[0], colour[2]);
+        }
     } else {
+        if (blueFirst) png_set_bgr(png);
         if (colorType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
         const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
         if (transparency) png_set_tRNS_to_alpha(png);
@@ -298,13 +304,13 @@ std::optional<Image> decodeImage(const std::string& bytes) {
     return image;
 }
 
-bool decodePngInto(const std::string& bytes, int width, int height, uint8_t* pixels, size_t pitch) {
+bool decodePngInto(const std::string& bytes, int width, int height, uint8_t* pixels, size_t pitch, bool blueFirst) {
     Format format;
     if (!pixels || !acceptable(bytes, format) || format != Format::Png) return false;
     Image image;
     image.width = width;
     image.height = height;
-    return decodePng(bytes, image, pixels, pitch);
+    return decodePng(bytes, image, pixels, pitch, blueFirst);
 }
 
 std::optional<Image> loadImageFile(const std::string& fullPath) {

@@ -283,6 +283,9 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& src, const Rec
     }
     auto* tex = static_cast<SDL_Texture*>(texture.backendHandle(renderer_));
     if (!tex) return;
+    // An opaque picture at full opacity covers what is under it whether blended or not; in
+    // software, unblended it is one scaled copy instead of a scaled copy blended afterwards.
+    SDL_SetTextureBlendMode(tex, texture.isOpaque() && opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(tex, opacity);
     SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
     float p[4];

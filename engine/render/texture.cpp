@@ -56,6 +56,19 @@ bool keepsPlainPixels(SDL_Renderer* renderer) {
     return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
+// Copies an image's RGBA pixels into a texture of that format (static), or converts them into
+// a streaming one of another. False (SDL_GetError says why) on failure.
+bool fillTexture(SDL_Texture* texture, Uint32 format, const Image& image) {
+    if (format == SDL_PIXELFORMAT_RGBA32) return SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4) == 0;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+    const int converted = SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.rgba.data(),
+                                            image.width * 4, format, pixels, pitch);
+    SDL_UnlockTexture(texture);
+    return converted == 0;
+}
+
 void setDrawingModes(SDL_Texture* texture) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
@@ -65,6 +78,32 @@ uint32_t bigEndian32(const std::string& bytes, size_t at) {
     uint32_t v = 0;
     for (size_t i = 0; i < 4; ++i) v = (v << 8) | uint8_t(bytes[at + i]);
     return v;
+}
+
+// True when a PNG's pixels are all opaque, as its chunks before the pixels say: grey or RGB
+// without a transparent colour, or a full palette of 256 colours (so that no index falls past
+// it) whose transparency entries, if any, are all opaque. False when in doubt.
+bool opaquePng(const std::string& bytes) {
+    constexpr size_t kColourTypeAt = 25;
+    constexpr uint8_t kGrey = 0, kRgb = 2, kPalette = 3;
+    if (bytes.size() <= kColourTypeAt) return false;
+    const uint8_t colourType = uint8_t(bytes[kColourTypeAt]);
+    if (colourType != kGrey && colourType != kRgb && colourType != kPalette) return false;
+    bool fullPalette = false;
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const size_t length = bigEndian32(bytes, at), data = at + 8;
+        if (length > bytes.size() - data) return false;
+        if (bytes.compare(at + 4, 4, "PLTE") == 0) fullPalette = length == 256 * 3;
+        if (bytes.compare(at + 4, 4, "tRNS") == 0) {
+            if (colourType != kPalette) return false;
+            for (size_t i = 0; i < length; ++i) {
+                if (uint8_t(bytes[data + i]) != 255) return false;
+            }
+        }
+        if (bytes.compare(at + 4, 4, "IDAT") == 0) return colourType != kPalette || fullPalette;
+        at = data + length + 4;
+    }
+    return false;
 }
 
 // The size in a PNG's header, for the pictures decoded on the threads: PNGs of at most 4096
@@ -83,6 +122,18 @@ bool deferrablePngSize(const std::string& bytes, int& width, int& height) {
     return true;
 }
 
+// The pixel format an opaque picture is decoded into for SDL's software renderer: that of the
+// window it draws into when it is 32-bit blue-first (an X server's usual), so that drawing the
+// picture at full opacity is a straight scaled copy, without blending or a converted copy of the
+// whole picture; RGBA otherwise.
+Uint32 softwareFormatFor(SDL_Renderer* renderer, bool opaque) {
+    SDL_Window* window = opaque ? SDL_RenderGetWindow(renderer) : nullptr;
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    const Uint32 target = surface ? surface->format->format : Uint32(SDL_PIXELFORMAT_UNKNOWN);
+    if (target == SDL_PIXELFORMAT_RGB888 || target == SDL_PIXELFORMAT_ARGB8888) return target;
+    return SDL_PIXELFORMAT_RGBA32;
+}
+
 }  // namespace
 
 Texture::Texture(Image image) : image_(std::move(image)), width_(image_.width), height_(image_.height) {}
@@ -91,7 +142,7 @@ Texture::Texture(Image image, std::string source)
     : image_(std::move(image)), width_(image_.width), height_(image_.height), source_(std::move(source)) {}
 
 Texture::Texture(int width, int height, std::string png, std::string source)
-    : width_(width), height_(height), png_(std::move(png)), source_(std::move(source)) {}
+    : width_(width), height_(height), opaque_(opaquePng(png)), png_(std::move(png)), source_(std::move(source)) {}
 
 Texture::~Texture() { releaseBackendHandle(); }
 
@@ -101,7 +152,9 @@ void Texture::startDecoding(void* renderer) const {
     png_.clear();
     auto* sdl = static_cast<SDL_Renderer*>(renderer);
     if (sdl && keepsPlainPixels(sdl)) {
-        SDL_Texture* tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+        const Uint32 format = softwareFormatFor(sdl, opaque_);
+        const bool blueFirst = format != SDL_PIXELFORMAT_RGBA32;
+        SDL_Texture* tex = SDL_CreateTexture(sdl, format, SDL_TEXTUREACCESS_STREAMING, width_, height_);
         void* pixels = nullptr;
         int pitch = 0;
         if (tex && SDL_LockTexture(tex, nullptr, &pixels, &pitch) == 0) {
@@ -113,8 +166,8 @@ void Texture::startDecoding(void* renderer) const {
             decodingIntoHandle_ = true;
             const int width = width_, height = height_;
             auto* into = static_cast<uint8_t*>(pixels);
-            pixels_ = decodeOnThreads([png = std::move(png), width, height, into, pitch]() -> std::optional<Image> {
-                if (!decodePngInto(png, width, height, into, size_t(pitch))) return std::nullopt;
+            pixels_ = decodeOnThreads([png = std::move(png), width, height, into, pitch, blueFirst]() -> std::optional<Image> {
+                if (!decodePngInto(png, width, height, into, size_t(pitch), blueFirst)) return std::nullopt;
                 return Image{width, height, {}};
             });
             return;
@@ -180,13 +233,16 @@ void* Texture::backendHandle(void* renderer) const {
     }
     if (image_.empty() || image_.rgba.size() < size_t(image_.width) * size_t(image_.height) * 4) return nullptr;
     auto* sdl = static_cast<SDL_Renderer*>(renderer);
-    SDL_Texture* tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image_.width,
-                                         image_.height);
+    const Uint32 format = keepsPlainPixels(sdl) ? softwareFormatFor(sdl, opaque_) : Uint32(SDL_PIXELFORMAT_RGBA32);
+    SDL_Texture* tex = SDL_CreateTexture(sdl, format,
+                                         format == SDL_PIXELFORMAT_RGBA32 ? SDL_TEXTUREACCESS_STATIC
+                                                                          : SDL_TEXTUREACCESS_STREAMING,
+                                         image_.width, image_.height);
     if (!tex) {
         log("texture of %d x %d not made: %s", image_.width, image_.height, SDL_GetError());
         return nullptr;
     }
-    if (SDL_UpdateTexture(tex, nullptr, image_.rgba.data(), image_.width * 4) != 0) {
+    if (!fillTexture(tex, format, image_)) {
         log("texture of %d x %d not filled: %s", image_.width, image_.height, SDL_GetError());
         SDL_DestroyTexture(tex);
         return nullptr;

@@ -54,6 +54,9 @@ public:
     bool isDecoding() const;
     // True while the bytes wait for startDecoding.
     bool isWaitingToDecode() const { return !png_.empty(); }
+    // True when every pixel is known to be opaque (a PNG file without alpha or transparency):
+    // drawn at full opacity, it needs no blending.
+    bool isOpaque() const { return opaque_; }
     // The pixels (waiting for them if they are still being decoded); empty when they never came,
     // and without rgba once a file's texture has let them go.
     const Image& getImage() const;
@@ -77,6 +80,7 @@ private:
 
     mutable Image image_;
     int width_ = 0, height_ = 0;
+    bool opaque_ = false;
     mutable std::string png_;  // the bytes waiting for startDecoding
     mutable std::future<std::optional<Image>> pixels_;
     std::string source_;  // the file, for a texture of a file
