@@ -21,6 +21,8 @@
 
 #if ENAZO_CURL_AT_RUNTIME
 #include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
 #endif
 
 #include "engine/core/log.h"
@@ -46,7 +48,7 @@ constexpr long kMaxConnectionsPerHost = 6;
     X(curl_multi_remove_handle) X(curl_multi_perform) X(curl_multi_poll) X(curl_multi_wakeup)                    \
     X(curl_multi_info_read) X(curl_multi_cleanup) X(curl_share_init) X(curl_share_setopt) X(curl_share_cleanup) \
     X(curl_slist_append) X(curl_slist_free_all) X(curl_url) X(curl_url_set) X(curl_url_get) X(curl_url_cleanup)  \
-    X(curl_free)
+    X(curl_free) X(curl_version)
 #define ENAZO_TLS_CALLS(X)                                                                                 \
     X(X509_STORE_new) X(X509_STORE_up_ref) X(X509_STORE_add_cert) X(X509_STORE_load_file) X(X509_STORE_load_path) \
     X(X509_get_default_cert_file) X(X509_get_default_cert_dir) X(X509_free) X(PEM_read_bio_X509)               \
@@ -60,17 +62,53 @@ struct CurlLibrary {
     std::string error;  // why libcurl cannot be used; empty when it can
 };
 
-// NOTE: libcurl and its two dozen libraries cost several milliseconds to map and relocate,
-// which a process linked against them pays before main(). Loaded here, by the first worker,
-// they cost the launch nothing. OpenSSL's calls are taken from the libraries libcurl brought,
-// so the trust store below is made by the same OpenSSL that uses it.
+#if ENAZO_CURL_AT_RUNTIME
+// The game's own libcurl (HTTP and HTTPS alone, cmake/lean_curl.cmake): lib/enazo/libcurl.so.4
+// beside the folder of the program or library this code is in (build/bin/enazo and build/tests/*
+// take build/lib/enazo/, /usr/games/enazo takes /usr/lib/enazo/).
+std::string ownCurlPath() {
+    Dl_info info;
+    link_map* object = nullptr;
+    if (!dladdr1(reinterpret_cast<void*>(&ownCurlPath), &info, reinterpret_cast<void**>(&object),
+                 RTLD_DL_LINKMAP) ||
+        !object) {
+        return std::string();
+    }
+    std::string path = object->l_name;
+    if (path.empty()) {  // the program itself, which the loader names by no path
+        char program[4096];
+        const ssize_t length = readlink("/proc/self/exe", program, sizeof program);
+        if (length <= 0 || static_cast<size_t>(length) >= sizeof program) return std::string();
+        path.assign(program, static_cast<size_t>(length));
+    }
+    const size_t file = path.rfind('/');
+    const size_t folder = file == std::string::npos || file == 0 ? std::string::npos : path.rfind('/', file - 1);
+    return folder == std::string::npos ? std::string() : path.substr(0, folder) + "/lib/enazo/libcurl.so.4";
+}
+#endif
+
+// NOTE: libcurl and its libraries cost several milliseconds to map and relocate, which a
+// process linked against them pays before main(). Loaded here, by the first worker, they cost
+// the launch nothing. The game's own build, which brings four libraries where the system's
+// brings some thirty (8.7 MiB resident), is taken where it is found. OpenSSL's calls are taken
+// from the libraries libcurl brought, so the trust store below is made by the same OpenSSL
+// that uses it.
 const CurlLibrary& curlLibrary() {
     static CurlLibrary library;
     static std::once_flag once;
     std::call_once(once, [] {
         CurlLibrary& l = library;
 #if ENAZO_CURL_AT_RUNTIME
-        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        const std::string own = ownCurlPath();
+        const bool ownThere = !own.empty() && access(own.c_str(), F_OK) == 0;
+        void* handle = ownThere ? dlopen(own.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+        if (ownThere && !handle) {
+            const char* why = dlerror();
+            log("the game's libcurl %s cannot be loaded (%s); loading the system's", own.c_str(),
+                why ? why : "no reason given");
+        }
+        const std::string which = handle ? "the game's own, " + own : "the system's libcurl.so.4";
+        if (!handle) handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* why = dlerror();
             l.error = std::string("libcurl cannot be loaded: ") + (why ? why : "no reason given");
@@ -90,6 +128,9 @@ const CurlLibrary& curlLibrary() {
 #endif
         if (!l.error.empty()) return;
         if (l.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) l.error = "libcurl cannot start";
+#if ENAZO_CURL_AT_RUNTIME
+        logDetail("HTTP: %s (%s)", l.curl_version(), which.c_str());
+#endif
     });
     return library;
 }
