@@ -531,6 +531,38 @@ TEST_F(HttpClientTest, ConnectTimeOutCoversAHandshakeThatNeverComes) {
     EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
 }
 
+// Requests sent together to one host wait for the first one's connection (to share it over
+// HTTP/2); behind a stalled handshake each still ends at its own connect time-out, never one
+// time-out after another.
+TEST_F(HttpClientTest, RequestsWaitingForAStalledConnectionEndAtTheirOwnTimeOut) {
+    RawServer silent("", true);
+    HttpClient client(queue);
+    client.setExtraCaFile(LoopbackServer::caFile());
+    const long connectSeconds[] = {2, 1, 2, 2};
+    std::vector<std::pair<double, std::string>> ended(std::size(connectSeconds));
+    size_t answered = 0;
+    const auto start = Clock::now();
+    for (size_t i = 0; i < ended.size(); ++i) {
+        HttpRequest request;
+        request.url = silent.url("https") + "/" + std::to_string(i);
+        request.connectTimeoutSeconds = connectSeconds[i];
+        request.timeoutSeconds = 30;
+        request.onResponse = [&, i](const HttpResponse& r) {
+            ended[i] = {std::chrono::duration<double>(Clock::now() - start).count(), r.error};
+            ++answered;
+        };
+        client.send(std::move(request));
+    }
+    pump(queue, [&] { return answered == ended.size(); });
+    ASSERT_EQ(answered, ended.size());
+    for (size_t i = 0; i < ended.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(ended[i].second.find("timed out"), std::string::npos) << ended[i].second;
+        EXPECT_GT(ended[i].first, connectSeconds[i] - 0.1);
+        EXPECT_LT(ended[i].first, connectSeconds[i] + 0.7);
+    }
+}
+
 TEST_F(HttpClientTest, ASlowServerHoldsUpNoOtherRequest) {
     LoopbackServer slow;
     LoopbackServer quick(LoopbackServer::Tls::TestCa);
