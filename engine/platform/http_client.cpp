@@ -92,12 +92,12 @@ std::string ownCurlPath() {
 }
 #endif
 
-// NOTE: libcurl and its libraries cost several milliseconds to map and relocate, which a
-// process linked against them pays before main(). Loaded here, by the first worker, they cost
-// the launch nothing. The game's own build, which brings four libraries where the system's
-// brings some thirty (8.7 MiB resident), is taken where it is found. OpenSSL's calls are taken
-// from the libraries libcurl brought, so the trust store below is made by the same OpenSSL
-// that uses it.
+// NOTE: libcurl and its libraries cost milliseconds to map and relocate, which a process linked
+// against them pays before main(). Loaded here, by the first worker, they cost the launch
+// nothing. The game's own build is taken where it is found: it brings four libraries (5.0 MiB
+// resident at the top screen, 1.3 ms to load and start) where the system's brings 25 (8.5 MiB,
+// 3.7 ms). OpenSSL's calls are taken from the libraries libcurl brought, so the trust store below
+// is made by the same OpenSSL that uses it.
 const CurlLibrary& curlLibrary() {
     static CurlLibrary library;
     static std::once_flag once;
