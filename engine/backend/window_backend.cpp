@@ -13,17 +13,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/backend/application.h"
 #include "engine/backend/boot.h"
 #include "engine/backend/input_script.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
+#include "engine/core/scheduler.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
@@ -38,6 +41,8 @@ namespace {
 const char* const kWindowSizeFile = "window_size";
 constexpr int kMinWindowSide = 160;
 constexpr int kMaxWindowSide = 16384;
+// Less of a frame than this left is not slept out: a wake-up can come that much late.
+constexpr double kShortestSleepSeconds = 0.002;
 
 // Wheel events closer together than this form one pinch gesture.
 constexpr Uint32 kWheelGestureIdleMs = 150;
@@ -320,10 +325,24 @@ public:
 
     // Vsync paces the loop when presenting waits for it; renderers that only claim to (SDL's
     // software one) or a stopped loop would spin, so this sleeps out what is left of the frame.
+    // Work posted to the engine thread meanwhile (an HTTP answer, a host's callback) runs as it
+    // arrives: left for the next frame, each hop of a chain like answer -> consent check ->
+    // next screen would wait half a frame on average. What it changes is drawn next frame.
     void sleepOutFrame() const {
+        Director& d = Director::getInstance();
         const double spent = double(SDL_GetPerformanceCounter() - started_) / double(frequency_);
-        const double wait = Director::getInstance().getAnimationInterval() - spent;
-        if (wait > 0.002) SDL_Delay(Uint32(wait * 1000));
+        const double wait = d.getAnimationInterval() - spent;
+        if (wait <= kShortestSleepSeconds) return;
+        // Whole milliseconds, as SDL_Delay slept: waking a little early never makes a frame late.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(wait * 1000));
+        EngineQueue& queue = d.getEngineQueue();
+        // A stopped director runs nothing, posted work included, until it starts again.
+        while (d.isAnimating()) {
+            if (!queue.waitForWork(deadline)) return;
+            queue.drain();
+            if (d.isEnding()) return;
+        }
+        std::this_thread::sleep_until(deadline);
     }
 
     // 0, or 1 when a screenshot failed.

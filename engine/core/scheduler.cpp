@@ -119,8 +119,11 @@ void Scheduler::update(double dt) {
 
 void EngineQueue::post(std::function<void()> fn) {
     if (!fn) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(std::move(fn));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(fn));
+    }
+    posted_.notify_one();
 }
 
 void EngineQueue::drain() {
@@ -135,6 +138,11 @@ void EngineQueue::drain() {
 size_t EngineQueue::pending() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return queue_.size();
+}
+
+bool EngineQueue::waitForWork(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return posted_.wait_until(lock, deadline, [this] { return !queue_.empty(); });
 }
 
 }  // namespace engine

@@ -3,9 +3,13 @@
 //
 // Only the engine thread steps the scheduler. EngineQueue::post is the one thread-safe entry:
 // worker threads (the HTTP client) and native callbacks post there, and the director drains
-// the queue at the start of every frame, before touches, the scheduler and actions.
+// the queue at the start of every frame, before touches, the scheduler and actions. A window's
+// frame loop also waits on the queue while it sleeps out a frame (waitForWork), so work posted
+// then runs when it arrives instead of at the next frame.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,9 +53,12 @@ public:
     // Runs everything queued so far (functions posted while draining wait for the next drain).
     void drain();
     size_t pending() const;
+    // Blocks until something is queued or `deadline` passes; true when work waits.
+    bool waitForWork(std::chrono::steady_clock::time_point deadline);
 
 private:
     mutable std::mutex mutex_;
+    std::condition_variable posted_;
     std::vector<std::function<void()>> queue_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "engine/core/action.h"
@@ -211,6 +212,23 @@ TEST(Schedule, TheEngineQueueTakesWorkFromOtherThreads) {
     EXPECT_EQ(d.getEngineQueue().pending(), 1000u);
     h.stepFrames(1);
     EXPECT_EQ(ran, 1000);
+}
+
+TEST(Schedule, WaitingForWorkWakesWhenAnotherThreadPosts) {
+    Harness h;
+    EngineQueue& queue = Director::getInstance().getEngineQueue();
+    const auto now = std::chrono::steady_clock::now();
+    EXPECT_FALSE(queue.waitForWork(now));  // nothing queued: the deadline ends the wait
+    queue.post([] {});
+    EXPECT_TRUE(queue.waitForWork(now));  // already queued: no wait at all
+    queue.drain();
+    int ran = 0;
+    std::thread worker([&] { Director::getInstance().runOnEngineThread([&] { ++ran; }); });
+    // Far beyond any test's time-out: only the post can end it.
+    EXPECT_TRUE(queue.waitForWork(std::chrono::steady_clock::now() + std::chrono::hours(1)));
+    worker.join();
+    queue.drain();
+    EXPECT_EQ(ran, 1);
 }
 
 }  // namespace
