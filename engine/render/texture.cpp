@@ -49,8 +49,8 @@ std::future<std::optional<Image>> decodeOnThreads(std::function<std::optional<Im
     return pixels;
 }
 
-// SDL's software renderer keeps a texture as plain RGBA pixels, which a picture can be decoded
-// into; any other keeps its own copy elsewhere (a GPU's), made from pixels handed to it.
+// SDL's software renderer keeps a texture as plain pixels, which a picture can be decoded into;
+// any other keeps its own copy elsewhere (a GPU's), made from pixels handed to it.
 bool keepsPlainPixels(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -59,7 +59,9 @@ bool keepsPlainPixels(SDL_Renderer* renderer) {
 // Copies an image's RGBA pixels into a texture of that format (static), or converts them into
 // a streaming one of another. False (SDL_GetError says why) on failure.
 bool fillTexture(SDL_Texture* texture, Uint32 format, const Image& image) {
-    if (format == SDL_PIXELFORMAT_RGBA32) return SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4) == 0;
+    if (format == SDL_PIXELFORMAT_RGBA32) {
+        return SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4) == 0;
+    }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
@@ -166,10 +168,11 @@ void Texture::startDecoding(void* renderer) const {
             decodingIntoHandle_ = true;
             const int width = width_, height = height_;
             auto* into = static_cast<uint8_t*>(pixels);
-            pixels_ = decodeOnThreads([png = std::move(png), width, height, into, pitch, blueFirst]() -> std::optional<Image> {
-                if (!decodePngInto(png, width, height, into, size_t(pitch), blueFirst)) return std::nullopt;
-                return Image{width, height, {}};
-            });
+            pixels_ = decodeOnThreads(
+                [png = std::move(png), width, height, into, pitch, blueFirst]() -> std::optional<Image> {
+                    if (!decodePngInto(png, width, height, into, size_t(pitch), blueFirst)) return std::nullopt;
+                    return Image{width, height, {}};
+                });
             return;
         }
         if (tex) SDL_DestroyTexture(tex);
