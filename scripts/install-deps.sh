@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev libpng-dev libjpeg-dev libmpg123-dev libasound2-dev
-  libcurl4-openssl-dev libsqlite3-dev rapidjson-dev libsimdjson-dev libcpp-httplib-dev libssl-dev
+  libcurl4-openssl-dev libnghttp2-dev zlib1g-dev libsqlite3-dev rapidjson-dev libsimdjson-dev libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-liberation2
   xvfb xauth xdg-utils

@@ -389,11 +389,15 @@ void Director::stepFrame(double dt) {
         malloc_trim(0);
 #endif
     }
-    // The pictures of a scene fading in over one it replaces wait, decoded, until that scene and
-    // its pictures are let go at the middle of the fade (behind black): the renderer never holds
-    // the copies of both screens' pictures at once. The frame that lets a scene go copies only
-    // what it draws; the others follow over the next frames.
+    // The pictures of a scene fading in over one it replaces wait, undecoded, until that scene
+    // and its pictures are let go at the middle of the fade (behind black): the process never
+    // holds both screens' pictures at once. The frame that lets a scene go copies only what it
+    // draws; the others follow over the next frames.
+    // From the first frame on, a picture asked for (by a frame's work, or by work the window
+    // runs between frames) starts decoding here, once it is known whether a fade holds it.
     const bool replacing = d.transition && !d.transition->switched && d.transition->change != StackChange::Push;
+    getTextureCache().setDecodingHeld(true);
+    if (!replacing) getTextureCache().startDecoding(d.renderer);
     if (d.renderer && !replacing && !sceneLeft) getTextureCache().prepareDecoded(*d.renderer, kPrepareBudgetSeconds);
     // A fade changes every frame it runs.
     if (!d.skipUnchanged || d.redraw || d.transition) drawScene();

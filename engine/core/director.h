@@ -12,8 +12,8 @@
 // replaceAllScenes drops the whole stack at the switch, so scenes kept under pushed ones do
 // not pile up when the way back builds a fresh scene instead of popping. Once a scene is let
 // go, the texture cache drops the pictures nothing uses any more but a few small ones
-// (TextureCache::releaseUnused); a scene replacing another has its pictures handed to the
-// renderer only from the switch on.
+// (TextureCache::releaseUnused); a scene replacing another has its pictures decoded and handed
+// to the renderer only from the switch on.
 #pragma once
 
 #include <functional>

@@ -17,10 +17,13 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #if ENAZO_CURL_AT_RUNTIME
 #include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
 #endif
 
 #include "engine/core/log.h"
@@ -35,8 +38,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kMaxRedirects = 5;
 // Browsers open about six connections to a host; more only repeats handshakes.
-// NOTE: requests to a host never wait for another's connection to learn whether it speaks HTTP/2
-// (CURLOPT_PIPEWAIT): behind a stalled handshake each would wait out a connect time-out in turn.
+// NOTE: requests sent to an https host while a first connection to it is being made wait for
+// that one (Impl::opening), so that where the server speaks HTTP/2 they all share one connection
+// and one handshake. Not libcurl's CURLOPT_PIPEWAIT: a transfer it holds back starts its connect
+// time-out afresh when the first connection fails, so behind a stalled handshake each request
+// would wait out a time-out in turn. Here a request waits within its own connect time-out, and
+// when the first connection times out those waiting for it fail with it.
 constexpr long kMaxConnectionsPerHost = 6;
 
 // The libcurl and OpenSSL calls the client makes, through one table.
@@ -46,7 +53,7 @@ constexpr long kMaxConnectionsPerHost = 6;
     X(curl_multi_remove_handle) X(curl_multi_perform) X(curl_multi_poll) X(curl_multi_wakeup)                    \
     X(curl_multi_info_read) X(curl_multi_cleanup) X(curl_share_init) X(curl_share_setopt) X(curl_share_cleanup) \
     X(curl_slist_append) X(curl_slist_free_all) X(curl_url) X(curl_url_set) X(curl_url_get) X(curl_url_cleanup)  \
-    X(curl_free)
+    X(curl_free) X(curl_version)
 #define ENAZO_TLS_CALLS(X)                                                                                 \
     X(X509_STORE_new) X(X509_STORE_up_ref) X(X509_STORE_add_cert) X(X509_STORE_load_file) X(X509_STORE_load_path) \
     X(X509_get_default_cert_file) X(X509_get_default_cert_dir) X(X509_free) X(PEM_read_bio_X509)               \
@@ -60,17 +67,53 @@ struct CurlLibrary {
     std::string error;  // why libcurl cannot be used; empty when it can
 };
 
-// NOTE: libcurl and its two dozen libraries cost several milliseconds to map and relocate,
-// which a process linked against them pays before main(). Loaded here, by the first worker,
-// they cost the launch nothing. OpenSSL's calls are taken from the libraries libcurl brought,
-// so the trust store below is made by the same OpenSSL that uses it.
+#if ENAZO_CURL_AT_RUNTIME
+// The game's own libcurl (HTTP and HTTPS alone, cmake/lean_curl.cmake): lib/enazo/libcurl.so.4
+// beside the folder of the program or library this code is in (build/bin/enazo and build/tests/*
+// take build/lib/enazo/, /usr/games/enazo takes /usr/lib/enazo/).
+std::string ownCurlPath() {
+    Dl_info info;
+    link_map* object = nullptr;
+    if (!dladdr1(reinterpret_cast<void*>(&ownCurlPath), &info, reinterpret_cast<void**>(&object),
+                 RTLD_DL_LINKMAP) ||
+        !object) {
+        return std::string();
+    }
+    std::string path = object->l_name;
+    if (path.empty()) {  // the program itself, which the loader names by no path
+        char program[4096];
+        const ssize_t length = readlink("/proc/self/exe", program, sizeof program);
+        if (length <= 0 || static_cast<size_t>(length) >= sizeof program) return std::string();
+        path.assign(program, static_cast<size_t>(length));
+    }
+    const size_t file = path.rfind('/');
+    const size_t folder = file == std::string::npos || file == 0 ? std::string::npos : path.rfind('/', file - 1);
+    return folder == std::string::npos ? std::string() : path.substr(0, folder) + "/lib/enazo/libcurl.so.4";
+}
+#endif
+
+// NOTE: libcurl and its libraries cost milliseconds to map and relocate, which a process linked
+// against them pays before main(). Loaded here, by the first worker, they cost the launch
+// nothing. The game's own build is taken where it is found: it brings four libraries (5.0 MiB
+// resident at the top screen, 1.3 ms to load and start) where the system's brings 25 (8.5 MiB,
+// 3.7 ms). OpenSSL's calls are taken from the libraries libcurl brought, so the trust store below
+// is made by the same OpenSSL that uses it.
 const CurlLibrary& curlLibrary() {
     static CurlLibrary library;
     static std::once_flag once;
     std::call_once(once, [] {
         CurlLibrary& l = library;
 #if ENAZO_CURL_AT_RUNTIME
-        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        const std::string own = ownCurlPath();
+        const bool ownThere = !own.empty() && access(own.c_str(), F_OK) == 0;
+        void* handle = ownThere ? dlopen(own.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+        if (ownThere && !handle) {
+            const char* why = dlerror();
+            log("the game's libcurl %s cannot be loaded (%s); loading the system's", own.c_str(),
+                why ? why : "no reason given");
+        }
+        const std::string which = handle ? "the game's own, " + own : "the system's libcurl.so.4";
+        if (!handle) handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* why = dlerror();
             l.error = std::string("libcurl cannot be loaded: ") + (why ? why : "no reason given");
@@ -90,6 +133,9 @@ const CurlLibrary& curlLibrary() {
 #endif
         if (!l.error.empty()) return;
         if (l.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) l.error = "libcurl cannot start";
+#if ENAZO_CURL_AT_RUNTIME
+        logDetail("HTTP: %s (%s)", l.curl_version(), which.c_str());
+#endif
     });
     return library;
 }
@@ -229,8 +275,27 @@ struct Transfer {
     HttpResponse response;       // headers and body of the present hop
     bool tooLarge = false;
     std::shared_ptr<const std::string> extraPem;  // the extra CA its TLS connections trust
+    std::string proxy;                            // as setProxy gave it when the request started
+    // The https origin of the present hop (with the proxy) whose connection it may wait for, or
+    // empty: it never waits (plain http, or a libcurl that cannot say when a connection is made).
+    std::string origin;
+    bool connected = false;  // the present hop has its connection (libcurl's pre-request call)
+    bool waiting = false;    // held back until another hop's connection to the origin is made
+    bool canWait = false;    // libcurl says when a connection is made (7.80 and later)
+    Clock::time_point connectDeadline;  // of the present hop's connection
     char errorText[CURL_ERROR_SIZE] = {};
 };
+
+int onConnected(void* userData, char*, char*, int, int) {
+    static_cast<Transfer*>(userData)->connected = true;
+    return CURL_PREREQFUNC_OK;
+}
+
+// "https://host:port" of a URL in the form libcurl sends.
+std::string originOf(const std::string& url) {
+    const size_t host = url.find("://");
+    return host == std::string::npos ? url : url.substr(0, url.find('/', host + 3));
+}
 
 size_t onBody(char* data, size_t, size_t size, void* userData) {
     auto& t = *static_cast<Transfer*>(userData);
@@ -294,6 +359,14 @@ struct HttpClient::Impl {
     CURLSH* share = nullptr;
     std::shared_ptr<const std::string> trustedPem;  // what the multi's connections were verified with
     std::list<std::unique_ptr<Transfer>> active;
+    std::map<std::string, Transfer*> opening;    // origin -> the hop making its connection
+    struct Stall {
+        std::string error;  // of the hop whose connection timed out
+        long seconds;       // its connect time-out
+    };
+    std::map<std::string, Stall> stalled;        // origins whose connection timed out
+    std::set<std::string> singleUse;             // origins whose server answered in HTTP/1
+    std::set<std::string> reopening;             // origins whose connection failed, for another
 
     Impl(EngineQueue& q, std::shared_ptr<std::atomic<size_t>> counter) : queue(q), inFlight(std::move(counter)) {}
 
@@ -379,13 +452,15 @@ struct HttpClient::Impl {
         } else if (!proxySetting.empty()) {
             l.curl_easy_setopt(e, CURLOPT_PROXY, proxySetting.c_str());
         }
-        l.curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, secondsOr(t.request.connectTimeoutSeconds, 30));
         l.curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.request.maxBodyBytes));
         l.curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
         l.curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         l.curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &onHeader);
         l.curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
         l.curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
+        t.proxy = proxySetting;
+        t.canWait = l.curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &onConnected) == CURLE_OK &&
+                    l.curl_easy_setopt(e, CURLOPT_PREREQDATA, &t) == CURLE_OK;
         for (const std::string& header : t.request.headers) t.headers = l.curl_slist_append(t.headers, header.c_str());
         l.curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
     }
@@ -400,12 +475,92 @@ struct HttpClient::Impl {
         t.response = HttpResponse();
         t.errorText[0] = '\0';
         curl->curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
-        curl->curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+        t.connectDeadline = std::min(t.deadline, Clock::now() + std::chrono::seconds(
+                                                                   secondsOr(t.request.connectTimeoutSeconds, 30)));
+        t.connected = false;
+        t.origin = t.secure && t.canWait ? t.proxy + ' ' + originOf(t.url) : std::string();
+        if (!t.origin.empty() && !singleUse.count(t.origin) && !opening.emplace(t.origin, &t).second) {
+            t.waiting = true;
+            return true;
+        }
+        return connect(t);
+    }
+
+    // Hands the present hop to libcurl, within what is left of its time-outs.
+    bool connect(Transfer& t) {
+        t.waiting = false;
+        const auto now = Clock::now();
+        for (const auto& [option, until] : {std::make_pair(CURLOPT_TIMEOUT_MS, t.deadline),
+                                            std::make_pair(CURLOPT_CONNECTTIMEOUT_MS, t.connectDeadline)}) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+            curl->curl_easy_setopt(t.easy, option, static_cast<long>(std::max<long long>(left, 1)));
+        }
         if (curl->curl_multi_add_handle(multi, t.easy) != CURLM_OK) {
+            endOpening(t, CURLE_FAILED_INIT);
             fail(t, "the request cannot be started");
             return false;
         }
         return true;
+    }
+
+    // A hop has ended: when it was making its origin's connection, those waiting for it go on
+    // (settleWaiting), one of them making the next connection where this one was not made; where
+    // it timed out, those allowed no longer to connect fail with it.
+    void endOpening(Transfer& t, CURLcode result) {
+        const auto found = opening.find(t.origin);
+        if (found == opening.end() || found->second != &t) return;
+        opening.erase(found);
+        if (t.connected) return;
+        reopening.insert(t.origin);
+        if (result == CURLE_OPERATION_TIMEDOUT) {
+            stalled[t.origin] = {errorOf(t, result), secondsOr(t.request.connectTimeoutSeconds, 30)};
+        }
+    }
+
+    // Starts the waiting hops whose origin now has a connection (all at once: over HTTP/2 they
+    // share it) or none in the making, and fails those whose connection timed out or whose own
+    // connect time-out has passed.
+    void settleWaiting() {
+        for (auto it = opening.begin(); it != opening.end();) {
+            it = it->second->connected ? opening.erase(it) : std::next(it);
+        }
+        const auto now = Clock::now();
+        for (auto it = active.begin(); it != active.end();) {
+            Transfer& t = **it;
+            bool ended = false;
+            if (t.waiting) {
+                const auto stall = stalled.find(t.origin);
+                if (stall != stalled.end() && secondsOr(t.request.connectTimeoutSeconds, 30) <= stall->second.seconds) {
+                    fail(t, stall->second.error);
+                    ended = true;
+                } else if (opening.count(t.origin) == 0) {
+                    if (reopening.erase(t.origin) > 0) opening.emplace(t.origin, &t);
+                    ended = !connect(t);
+                } else if (now >= t.connectDeadline) {
+                    fail(t, "timed out (no connection to " + originOf(t.url) + " within " +
+                                std::to_string(secondsOr(t.request.connectTimeoutSeconds, 30)) + " s)");
+                    ended = true;
+                }
+            }
+            if (ended) {
+                release(t);
+                it = active.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        stalled.clear();
+        reopening.clear();
+    }
+
+    // How long the worker may sleep before a waiting hop's connect time-out passes, in ms.
+    int sleepMs() const {
+        auto until = Clock::now() + std::chrono::seconds(1);
+        for (const auto& t : active) {
+            if (t->waiting) until = std::min(until, t->connectDeadline);
+        }
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        return static_cast<int>(std::max<long long>(ms + 1, 0));  // + 1: not woken a moment early
     }
 
     // Starts a request; false when it failed at once.
@@ -447,6 +602,14 @@ struct HttpClient::Impl {
     // A hop has ended: follows a redirect (true: the transfer goes on) or hands the answer over.
     bool finished(Transfer& t, CURLcode result) {
         curl->curl_multi_remove_handle(multi, t.easy);
+        endOpening(t, result);
+        long version = 0;
+        // A server that answered in HTTP/1 shares no connection: requests to it never wait again.
+        if (result == CURLE_OK && !t.origin.empty() &&
+            curl->curl_easy_getinfo(t.easy, CURLINFO_HTTP_VERSION, &version) == CURLE_OK &&
+            version != CURL_HTTP_VERSION_2_0 && version != CURL_HTTP_VERSION_3) {
+            singleUse.insert(t.origin);
+        }
         long status = 0;
         curl->curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         if (result != CURLE_OK) {
@@ -580,7 +743,8 @@ struct HttpClient::Impl {
             int running = 0;
             curl->curl_multi_perform(multi, &running);
             collectFinished();
-            curl->curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            settleWaiting();
+            curl->curl_multi_poll(multi, nullptr, 0, sleepMs(), nullptr);
         }
         // Stopped: the requests not started or still in flight do not answer.
         for (auto& t : active) release(*t);

@@ -1,12 +1,14 @@
 // http_client.h — HTTP(S) GET on a worker thread, through libcurl (one multi handle: connections
-// to a host reused, HTTP/2 where the server offers it, TLS 1.2 and 1.3). Responses, successful or
+// to a host reused, HTTP/2 where the server offers it, requests sent together to an https host
+// sharing its first connection there, TLS 1.2 and 1.3). Responses, successful or
 // not, are handed to the engine queue and delivered on the engine thread; a handler runs exactly
 // once. Certificates and host names are always verified, against the system's authorities and
 // one extra CA file a test or a tool may add. Only http and https are fetched, at most five
 // redirects are followed, a redirect never leaves https once there, and a URL holding a user
 // name or password is refused. Proxies come from the environment as curl reads them, unless
 // setProxy says otherwise. The header names no libcurl type, so another build (a browser's) may
-// supply its own Impl. Depends on the engine queue; libcurl is loaded by the worker (the .cpp).
+// supply its own Impl. Depends on the engine queue; libcurl (the game's own build where there is
+// one, else the system's) is loaded by the worker (the .cpp).
 #pragma once
 
 #include <atomic>

@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstring>
+#include <utility>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -128,8 +129,11 @@ void paletteColours(png_structp png, png_infop info, unsigned char colours[256][
 }
 
 // Every kind of PNG comes out as 8-bit RGBA with straight alpha: palettes and grey expanded,
-// transparency entries made alpha, 16-bit samples cut to their high byte.
-bool decodePng(const std::string& bytes, Image& image) {
+// transparency entries made alpha, 16-bit samples cut to their high byte. Into image.rgba, or,
+// with `into`, into those rows (`pitch` bytes apart) of a picture that must be image.width x
+// image.height, its bytes in the order blue, green, red, alpha when blueFirst.
+bool decodePng(const std::string& bytes, Image& image, unsigned char* into = nullptr, size_t pitch = 0,
+               bool blueFirst = false) {
     PngSource source{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!png) return false;
@@ -152,7 +156,11 @@ bool decodePng(const std::string& bytes, Image& image) {
     png_set_packing(png);
     if (indexed) {
         paletteColours(png, info, colours);
+        if (blueFirst) {
+            for (auto& colour : colours) std::swap(colour[0], colour[2]);
+        }
     } else {
+        if (blueFirst) png_set_bgr(png);
         if (colorType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
         const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
         if (transparency) png_set_tRNS_to_alpha(png);
@@ -168,16 +176,23 @@ bool decodePng(const std::string& bytes, Image& image) {
     // and expanded forwards in place: pixel x is written over bytes the indices after x do not use.
     const size_t indexOffset = indexed ? size_t{width} * 3 : 0;
     if (png_get_rowbytes(png, info) != rowBytes - indexOffset) png_error(png, "not decoded to RGBA");
-    image.width = static_cast<int>(width);
-    image.height = static_cast<int>(height);
-    image.rgba.resize(rowBytes * height);
+    if (into && (png_uint_32(image.width) != width || png_uint_32(image.height) != height || pitch < rowBytes)) {
+        png_error(png, "not the size of the pixels it was to be decoded into");
+    }
+    if (!into) {
+        image.width = static_cast<int>(width);
+        image.height = static_cast<int>(height);
+        image.rgba.resize(rowBytes * height);
+    }
+    unsigned char* const first = into ? into : image.rgba.data();
+    const size_t stride = into ? pitch : rowBytes;
     rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.rgba.data() + rowBytes * y + indexOffset;
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = first + stride * y + indexOffset;
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     if (indexed) {
         for (png_uint_32 y = 0; y < height; ++y) {
-            unsigned char* row = image.rgba.data() + rowBytes * y;
+            unsigned char* row = first + stride * y;
             for (size_t x = 0; x < width; ++x) std::memcpy(row + x * 4, colours[row[indexOffset + x]], 4);
         }
     }
@@ -261,26 +276,43 @@ bool encodePngInto(const Image& image, std::string& out) {
     png_destroy_write_struct(&png, &info);
     return true;
 }
+
+// The checks every picture passes before anything is allocated for it.
+bool acceptable(const std::string& bytes, Format& format) {
+    uint32_t width = 0, height = 0;
+    if (bytes.size() > INT_MAX || !sniff(bytes, format, width, height)) return false;
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+        uint64_t{width} * height > kMaxPixels) {
+        log("refusing a %ux%u picture", width, height);
+        return false;
+    }
+    if (format == Format::Png && !pngChunksComplete(bytes)) {
+        log("refusing a PNG whose chunks run past its end or that has no IEND");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<Image> decodeImage(const std::string& bytes) {
     Format format;
-    uint32_t width = 0, height = 0;
-    if (bytes.size() > INT_MAX || !sniff(bytes, format, width, height)) return std::nullopt;
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
-        uint64_t{width} * height > kMaxPixels) {
-        log("refusing a %ux%u picture", width, height);
-        return std::nullopt;
-    }
-    if (format == Format::Png && !pngChunksComplete(bytes)) {
-        log("refusing a PNG whose chunks run past its end or that has no IEND");
-        return std::nullopt;
-    }
+    if (!acceptable(bytes, format)) return std::nullopt;
     Image image;
     const bool decoded = format == Format::Png ? decodePng(bytes, image) : decodeJpeg(bytes, image);
     if (!decoded || image.empty()) return std::nullopt;
     return image;
 }
+
+bool decodePngInto(const std::string& bytes, int width, int height, uint8_t* pixels, size_t pitch, bool blueFirst) {
+    Format format;
+    if (!pixels || !acceptable(bytes, format) || format != Format::Png) return false;
+    Image image;
+    image.width = width;
+    image.height = height;
+    return decodePng(bytes, image, pixels, pitch, blueFirst);
+}
+
 std::optional<Image> loadImageFile(const std::string& fullPath) {
     std::string bytes;
     if (!readFileBytes(fullPath, bytes)) return std::nullopt;

@@ -21,6 +21,11 @@ struct Image {
 // for a picture whose header claims more than 16384 pixels a side or 4096 x 4096 in all, or a
 // PNG whose chunks run past the end of the bytes or stop before IEND.
 std::optional<Image> decodeImage(const std::string& bytes);
+// Decodes PNG bytes of a width x height picture straight into `pixels`, rows `pitch` bytes apart,
+// as decodeImage would, or with each pixel's bytes in the order blue, green, red, alpha when
+// blueFirst (as a window's 32-bit surface holds them). Returns false (the pixels then partly
+// written) for anything else, a JPEG or a PNG of another size among them.
+bool decodePngInto(const std::string& bytes, int width, int height, uint8_t* pixels, size_t pitch, bool blueFirst);
 // Decodes an image file (a full path). Returns nullopt when missing or not a picture.
 std::optional<Image> loadImageFile(const std::string& fullPath);
 // Encodes as PNG bytes, alpha kept. Returns the empty string on failure.

@@ -33,6 +33,9 @@ public:
     virtual bool isClippedOut(const Rect& dst) const = 0;
     // Makes the renderer's own copy of a texture now rather than at its first draw.
     virtual void prepareTexture(const Texture& texture) = 0;
+    // Starts decoding a texture's picture that waits for it, straight into the renderer's own
+    // copy where the renderer can take it so (by default into pixels of the texture's own).
+    virtual void startDecoding(const Texture& texture);
     // Has the backend give back now the memory of the textures destroyed since its last draw,
     // so that the copies made next do not come on top of it.
     virtual void reclaimDestroyedTextures() {}

@@ -262,6 +262,8 @@ bool SdlRenderer::isClippedOut(const Rect& dst) const {
 
 void SdlRenderer::prepareTexture(const Texture& texture) { texture.backendHandle(renderer_); }
 
+void SdlRenderer::startDecoding(const Texture& texture) { texture.startDecoding(renderer_); }
+
 void SdlRenderer::reclaimDestroyedTextures() {
     // NOTE: an OpenGL driver (Mesa's at least) frees a deleted texture only when it next draws,
     // whatever is presented in between. A point of alpha 0 is such a draw, and changes no pixel;
@@ -281,6 +283,9 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& src, const Rec
     }
     auto* tex = static_cast<SDL_Texture*>(texture.backendHandle(renderer_));
     if (!tex) return;
+    // An opaque picture at full opacity covers what is under it whether blended or not; in
+    // software, unblended it is one scaled copy instead of a scaled copy blended afterwards.
+    SDL_SetTextureBlendMode(tex, texture.isOpaque() && opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(tex, opacity);
     SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
     float p[4];

@@ -57,6 +57,7 @@ public:
     void popClip() override;
     bool isClippedOut(const Rect& dst) const override;
     void prepareTexture(const Texture& texture) override;
+    void startDecoding(const Texture& texture) override;
     void reclaimDestroyedTextures() override;
     float pixelsPerUnit() const override { return drawing_.scale; }
     void beginFrame() override;

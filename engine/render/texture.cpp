@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -39,19 +40,72 @@ void releaseFreedMemory() {
 
 // The threads that decode the cache's PNG files, a few so that the pictures of one screen
 // decode side by side. Pictures not started when the process ends come back as nothing.
-std::future<std::optional<Image>> decodeOnThreads(std::string bytes) {
+std::future<std::optional<Image>> decodeOnThreads(std::function<std::optional<Image>()> decode) {
     static WorkQueue threads(std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1, releaseFreedMemory);
     auto done = std::make_shared<std::promise<std::optional<Image>>>();
     auto pixels = done->get_future();
-    threads.post([done, bytes = std::move(bytes)] { done->set_value(decodeImage(bytes)); },
+    threads.post([done, decode = std::move(decode)] { done->set_value(decode()); },
                  [done] { done->set_value(std::nullopt); });
     return pixels;
+}
+
+// SDL's software renderer keeps a texture as plain pixels, which a picture can be decoded into;
+// any other keeps its own copy elsewhere (a GPU's), made from pixels handed to it.
+bool keepsPlainPixels(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// Copies an image's RGBA pixels into a texture of that format (static), or converts them into
+// a streaming one of another. False (SDL_GetError says why) on failure.
+bool fillTexture(SDL_Texture* texture, Uint32 format, const Image& image) {
+    if (format == SDL_PIXELFORMAT_RGBA32) {
+        return SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4) == 0;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+    const int converted = SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.rgba.data(),
+                                            image.width * 4, format, pixels, pitch);
+    SDL_UnlockTexture(texture);
+    return converted == 0;
+}
+
+void setDrawingModes(SDL_Texture* texture) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
 }
 
 uint32_t bigEndian32(const std::string& bytes, size_t at) {
     uint32_t v = 0;
     for (size_t i = 0; i < 4; ++i) v = (v << 8) | uint8_t(bytes[at + i]);
     return v;
+}
+
+// True when a PNG's pixels are all opaque, as its chunks before the pixels say: grey or RGB
+// without a transparent colour, or a full palette of 256 colours (so that no index falls past
+// it) whose transparency entries, if any, are all opaque. False when in doubt.
+bool opaquePng(const std::string& bytes) {
+    constexpr size_t kColourTypeAt = 25;
+    constexpr uint8_t kGrey = 0, kRgb = 2, kPalette = 3;
+    if (bytes.size() <= kColourTypeAt) return false;
+    const uint8_t colourType = uint8_t(bytes[kColourTypeAt]);
+    if (colourType != kGrey && colourType != kRgb && colourType != kPalette) return false;
+    bool fullPalette = false;
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const size_t length = bigEndian32(bytes, at), data = at + 8;
+        if (length > bytes.size() - data) return false;
+        if (bytes.compare(at + 4, 4, "PLTE") == 0) fullPalette = length == 256 * 3;
+        if (bytes.compare(at + 4, 4, "tRNS") == 0) {
+            if (colourType != kPalette) return false;
+            for (size_t i = 0; i < length; ++i) {
+                if (uint8_t(bytes[data + i]) != 255) return false;
+            }
+        }
+        if (bytes.compare(at + 4, 4, "IDAT") == 0) return colourType != kPalette || fullPalette;
+        at = data + length + 4;
+    }
+    return false;
 }
 
 // The size in a PNG's header, for the pictures decoded on the threads: PNGs of at most 4096
@@ -70,6 +124,18 @@ bool deferrablePngSize(const std::string& bytes, int& width, int& height) {
     return true;
 }
 
+// The pixel format an opaque picture is decoded into for SDL's software renderer: that of the
+// window it draws into when it is 32-bit blue-first (an X server's usual), so that drawing the
+// picture at full opacity is a straight scaled copy, without blending or a converted copy of the
+// whole picture; RGBA otherwise.
+Uint32 softwareFormatFor(SDL_Renderer* renderer, bool opaque) {
+    SDL_Window* window = opaque ? SDL_RenderGetWindow(renderer) : nullptr;
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    const Uint32 target = surface ? surface->format->format : Uint32(SDL_PIXELFORMAT_UNKNOWN);
+    if (target == SDL_PIXELFORMAT_RGB888 || target == SDL_PIXELFORMAT_ARGB8888) return target;
+    return SDL_PIXELFORMAT_RGBA32;
+}
+
 }  // namespace
 
 Texture::Texture(Image image) : image_(std::move(image)), width_(image_.width), height_(image_.height) {}
@@ -77,23 +143,72 @@ Texture::Texture(Image image) : image_(std::move(image)), width_(image_.width), 
 Texture::Texture(Image image, std::string source)
     : image_(std::move(image)), width_(image_.width), height_(image_.height), source_(std::move(source)) {}
 
-Texture::Texture(int width, int height, std::future<std::optional<Image>> pixels, std::string source)
-    : width_(width), height_(height), pixels_(std::move(pixels)), source_(std::move(source)) {}
+Texture::Texture(int width, int height, std::string png, std::string source)
+    : width_(width), height_(height), opaque_(opaquePng(png)), png_(std::move(png)), source_(std::move(source)) {}
 
 Texture::~Texture() { releaseBackendHandle(); }
 
+void Texture::startDecoding(void* renderer) const {
+    if (png_.empty()) return;
+    std::string png = std::move(png_);
+    png_.clear();
+    auto* sdl = static_cast<SDL_Renderer*>(renderer);
+    if (sdl && keepsPlainPixels(sdl)) {
+        const Uint32 format = softwareFormatFor(sdl, opaque_);
+        const bool blueFirst = format != SDL_PIXELFORMAT_RGBA32;
+        SDL_Texture* tex = SDL_CreateTexture(sdl, format, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (tex && SDL_LockTexture(tex, nullptr, &pixels, &pitch) == 0) {
+            releaseBackendHandle();
+            setDrawingModes(tex);
+            handle_ = tex;
+            handleOwner_ = renderer;
+            texturesWithHandles().insert(this);
+            decodingIntoHandle_ = true;
+            const int width = width_, height = height_;
+            auto* into = static_cast<uint8_t*>(pixels);
+            pixels_ = decodeOnThreads(
+                [png = std::move(png), width, height, into, pitch, blueFirst]() -> std::optional<Image> {
+                    if (!decodePngInto(png, width, height, into, size_t(pitch), blueFirst)) return std::nullopt;
+                    return Image{width, height, {}};
+                });
+            return;
+        }
+        if (tex) SDL_DestroyTexture(tex);
+    }
+    pixels_ = decodeOnThreads([png = std::move(png)] { return decodeImage(png); });
+}
+
 void Texture::settle() const {
+    startDecoding(nullptr);
     if (!pixels_.valid()) return;
     std::optional<Image> decoded = pixels_.get();
-    if (decoded && decoded->width == width_ && decoded->height == height_) {
+    const bool whole = decoded && decoded->width == width_ && decoded->height == height_;
+    if (decodingIntoHandle_) {
+        // The renderer's copy holds the pixels: it is ready to draw, and the picture is read
+        // again from its file only if another renderer asks.
+        decodingIntoHandle_ = false;
+        SDL_UnlockTexture(static_cast<SDL_Texture*>(handle_));
+        if (whole) {
+            image_.width = width_;
+            image_.height = height_;
+            pixelsLetGo_ = true;
+            return;
+        }
+        // Kept as this renderer's (none), so that it is not tried on every frame.
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(handle_));
+        handle_ = nullptr;
+    } else if (whole) {
         image_ = std::move(*decoded);
-    } else {
-        log("not an image: %s", source_.c_str());
+        return;
     }
+    log("not an image: %s", source_.c_str());
 }
 
 bool Texture::isDecoding() const {
-    return pixels_.valid() && pixels_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    return !png_.empty() ||
+           (pixels_.valid() && pixels_.wait_for(std::chrono::seconds(0)) != std::future_status::ready);
 }
 
 const Image& Texture::getImage() const {
@@ -103,9 +218,10 @@ const Image& Texture::getImage() const {
 
 void* Texture::backendHandle(void* renderer) const {
     if (!renderer) return nullptr;
+    startDecoding(renderer);
+    settle();
     // Made for this renderer already (or found impossible: it is not tried on every frame).
     if (handleOwner_ == renderer) return handle_;
-    settle();
     releaseBackendHandle();
     handleOwner_ = renderer;
     texturesWithHandles().insert(this);
@@ -120,19 +236,21 @@ void* Texture::backendHandle(void* renderer) const {
     }
     if (image_.empty() || image_.rgba.size() < size_t(image_.width) * size_t(image_.height) * 4) return nullptr;
     auto* sdl = static_cast<SDL_Renderer*>(renderer);
-    SDL_Texture* tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image_.width,
-                                         image_.height);
+    const Uint32 format = keepsPlainPixels(sdl) ? softwareFormatFor(sdl, opaque_) : Uint32(SDL_PIXELFORMAT_RGBA32);
+    SDL_Texture* tex = SDL_CreateTexture(sdl, format,
+                                         format == SDL_PIXELFORMAT_RGBA32 ? SDL_TEXTUREACCESS_STATIC
+                                                                          : SDL_TEXTUREACCESS_STREAMING,
+                                         image_.width, image_.height);
     if (!tex) {
         log("texture of %d x %d not made: %s", image_.width, image_.height, SDL_GetError());
         return nullptr;
     }
-    if (SDL_UpdateTexture(tex, nullptr, image_.rgba.data(), image_.width * 4) != 0) {
+    if (!fillTexture(tex, format, image_)) {
         log("texture of %d x %d not filled: %s", image_.width, image_.height, SDL_GetError());
         SDL_DestroyTexture(tex);
         return nullptr;
     }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    setDrawingModes(tex);
     if (!source_.empty()) {
         std::vector<uint8_t>().swap(image_.rgba);
         pixelsLetGo_ = true;
@@ -143,6 +261,8 @@ void* Texture::backendHandle(void* renderer) const {
 
 void Texture::releaseBackendHandle() const {
     if (!handleOwner_) return;
+    // NOTE: a decode thread may still be writing into the handle's pixels.
+    if (decodingIntoHandle_) settle();
     if (handle_) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle_));
     handle_ = nullptr;
     handleOwner_ = nullptr;
@@ -189,8 +309,9 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& path) {
     const bool shipped = writable.empty() || full.compare(0, writable.size(), writable) != 0;
     int width = 0, height = 0;
     if (read && shipped && deferrablePngSize(bytes, width, height)) {
-        auto texture = std::make_shared<Texture>(width, height, decodeOnThreads(std::move(bytes)), full);
+        auto texture = std::make_shared<Texture>(width, height, std::move(bytes), full);
         decoding_.push_back({texture, Director::getInstance().getFrameCount()});
+        if (!decodingHeld_) startDecoding(Director::getInstance().getRenderer());
         return remember(full, std::move(texture));
     }
     auto image = read ? decodeImage(bytes) : std::nullopt;
@@ -242,6 +363,20 @@ size_t TextureCache::releaseUnused(unsigned frame, size_t keepBytes) {
         }
     }
     return released;
+}
+
+void Renderer::startDecoding(const Texture& texture) { texture.startDecoding(nullptr); }
+
+void TextureCache::startDecoding(Renderer* renderer) {
+    for (const Decoding& entry : decoding_) {
+        const auto texture = entry.texture.lock();
+        if (!texture || !texture->isWaitingToDecode()) continue;
+        if (renderer) {
+            renderer->startDecoding(*texture);
+        } else {
+            texture->startDecoding(nullptr);
+        }
+    }
 }
 
 void TextureCache::prepareDecoded(Renderer& renderer, double budgetSeconds) {

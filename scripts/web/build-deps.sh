@@ -4,7 +4,7 @@
 # packages: Emscripten's ports would download them from elsewhere, which these machines
 # cannot reach. Each library is installed into a folder of the cache named after its Debian
 # version and its recipe's number (raised when the recipe changes), so a second run reuses it
-# and a new version or recipe builds afresh.
+# and a new version or recipe builds afresh (scripts/debian_source.sh).
 #   usage: build-deps.sh [JOBS]      prints the cache's install prefixes, one a line, on stdout
 # The cache is ENAZO_WEB_DEPS_CACHE, else ~/.cache/enazo/web-deps.
 # Depends on: emscripten, dpkg-dev (dpkg-source), tcl (SQLite's amalgamation), cmake, make.
@@ -12,8 +12,6 @@ set -euo pipefail
 
 JOBS=${1:-$(nproc)}
 CACHE=${ENAZO_WEB_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/enazo/web-deps}
-APT_DIR=$CACHE/apt
-mkdir -p "$CACHE" "$APT_DIR/parts" "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial" "$CACHE/src"
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # the machine's node does not find Debian's acorn
 
 # The browser build threads like the desktop one, so every library is compiled with atomics.
@@ -21,82 +19,7 @@ COMMON_FLAGS="-O2 -pthread"
 
 note() { echo "web deps: $*" >&2; }
 
-# Source lists of our own: the machine's apt configuration stays as it is.
-cat > "$APT_DIR/parts/debian-src.sources" <<'LIST'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-LIST
-# Lists and caches of our own too, so that no run needs root or touches the machine's.
-APT_OPTIONS=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$APT_DIR/parts"
-             -o "Dir::State::Lists=$APT_DIR/lists" -o "Dir::Cache=$APT_DIR/cache")
-APT=(apt-get -q "${APT_OPTIONS[@]}" -o APT::Sandbox::User="$(id -un)")
-APT_CACHE=(apt-cache "${APT_OPTIONS[@]}")
-if ! "${APT[@]}" update >"$APT_DIR/update.log" 2>&1; then
-  note "could not refresh Debian's source lists (see $APT_DIR/update.log); using what is cached"
-fi
-
-# The newest version of a source package the lists know, or the one already cached.
-version_of() {
-  local v
-  v=$("${APT_CACHE[@]}" showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -V | tail -1 || true)
-  if [ -z "$v" ]; then
-    v=$(ls -d "$CACHE/$1_"*/.done 2>/dev/null | sed "s|$CACHE/$1_||; s|-r[0-9]*/.done||; s|+|:|" | sort -V | tail -1 || true)
-  fi
-  [ -n "$v" ] || { note "no version of $1 in Debian's lists and none cached"; exit 1; }
-  echo "$v"
-}
-
-# Unpacks source package $1 at version $2 into a fresh folder and prints its path.
-unpack() {
-  local pkg=$1 version=$2 dl=$CACHE/src/$1_${2//:/+}
-  if [ ! -f "$dl/.downloaded" ]; then
-    rm -rf "$dl" && mkdir -p "$dl"
-    # An upstream signature that the archive lacks fails the command after the sources have come.
-    (cd "$dl" && "${APT[@]}" source --download-only "$pkg=$version" >"$dl/download.log" 2>&1) || true
-    ls "$dl"/*.dsc >/dev/null 2>&1 || { note "could not download $pkg $version (see $dl/download.log)"; exit 1; }
-    touch "$dl/.downloaded"
-  fi
-  local work=$CACHE/work/$pkg
-  rm -rf "$work" && mkdir -p "$CACHE/work"
-  dpkg-source --no-check -x "$dl"/*.dsc "$work" >"$dl/unpack.log" 2>&1 \
-    || { note "could not unpack $pkg (see $dl/unpack.log)"; exit 1; }
-  echo "$work"
-}
-
-# Source package $1 built by function $2 (recipe number $3) into its prefix, the first time.
-PREFIXES=()
-declare -A PREFIX_OF
-dep() {
-  local pkg=$1 fn=$2 recipe=$3 version prefix
-  version=$(version_of "$pkg")
-  # An epoch's colon would end a make target's name in the game's dependency files.
-  prefix=$CACHE/${pkg}_${version//:/+}-r$recipe
-  if [ ! -f "$prefix/.done" ]; then
-    note "building $pkg $version (log: $prefix.log)"
-    local started=$SECONDS src
-    rm -rf "$prefix"
-    src=$(unpack "$pkg" "$version")
-    # NOTE: errexit holds inside the recipe only when its subshell is not a condition.
-    local rc=0
-    set +e
-    (set -e; cd "$src"; "$fn" "$prefix") >"$prefix.log" 2>&1
-    rc=$?
-    set -e
-    if [ $rc -ne 0 ]; then
-      note "building $pkg failed; the last lines of $prefix.log:"
-      tail -20 "$prefix.log" >&2
-      exit 1
-    fi
-    touch "$prefix/.done"
-    note "built $pkg in $((SECONDS - started)) s"
-    rm -rf "$src"
-  fi
-  PREFIX_OF[$pkg]=$prefix
-  PREFIXES+=("$prefix")
-}
+. "$(dirname "$0")/../debian_source.sh"
 
 cmake_build() {  # prefix, then extra CMake arguments
   local prefix=$1; shift

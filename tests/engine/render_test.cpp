@@ -3,6 +3,7 @@
 // black, and the texture cache (pictures decoded off the engine thread included).
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/texture.h"
+#include "engine/widgets/color_layer.h"
 #include "engine/widgets/sprite.h"
 #include "engine_fixtures.h"
 
@@ -391,6 +393,137 @@ TEST(Render, AScreenFadingInHasItsPicturesPreparedOnceTheOneItReplacesIsGone) {
         Director::getInstance().setRenderer(nullptr);
         std::filesystem::remove_all(shipped);
     }
+}
+
+// A screen fading in over one it replaces, built in a frame's work or between frames (as the
+// window runs a response that came while it slept), has its pictures decoded only once that
+// one and its pictures are gone, so the two screens' pictures are never held at once; they
+// show as the fade uncovers them.
+TEST(Render, AReplacingScreensPicturesDecodeOnlyOnceTheOutgoingOnesAreGone) {
+    for (const bool inAFrame : {true, false}) {
+        SCOPED_TRACE(inAFrame ? "built in a frame" : "built between frames");
+        Harness h;
+        const std::string shipped = shippedFolder();
+        auto& files = Director::getInstance().getFileUtils();
+        const Color4B green(20, 250, 20, 255);
+        ASSERT_TRUE(files.writeStringToFile(encodePng(solidImage(800, 800, Color4B(250, 20, 20, 255))), shipped + "old.png"));
+        ASSERT_TRUE(files.writeStringToFile(encodePng(solidImage(640, 1136, green)), shipped + "new.png"));
+        auto first = runScene();
+        auto old = Sprite::create("old.png");
+        first->addChild(old);
+        const std::weak_ptr<Texture> outgoing = old->getTexture();
+        old.reset();
+        first.reset();
+        h.stepFrames(2);
+
+        std::shared_ptr<Texture> incoming;
+        const auto buildNext = [&incoming] {
+            auto second = Scene::create();
+            auto picture = Sprite::create("new.png");
+            picture->setPosition(320, 568);
+            second->addChild(picture);
+            incoming = picture->getTexture();
+            Director::getInstance().replaceScene(second, 0.5f);
+        };
+        if (inAFrame) {
+            Director::getInstance().runOnEngineThread(buildNext);
+        } else {
+            buildNext();
+        }
+        h.stepFrames(5);  // before the middle of the fade
+        ASSERT_TRUE(incoming);
+        EXPECT_EQ(incoming->getContentSize(), Size(640, 1136));
+        EXPECT_TRUE(incoming->isWaitingToDecode());
+        EXPECT_FALSE(outgoing.expired());
+        h.step(0.25);  // past the middle
+        EXPECT_TRUE(outgoing.expired());
+        EXPECT_FALSE(incoming->isWaitingToDecode());
+        h.step(0.25);
+        EXPECT_EQ(pixelAt(shoot(h, "uncovered.png"), 320, 568), green);
+        std::filesystem::remove_all(shipped);
+    }
+}
+
+// A PNG of w x h pixels of one colour, written without an alpha channel (RGB), or as a palette
+// of 256 colours whose transparency entries are all opaque but that of the colour used when
+// `clearEntry` (so that the picture is transparent).
+std::string opaqueKindOfPng(int w, int h, const Color4B& c, bool palette, bool clearEntry) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(w);
+    image.height = png_uint_32(h);
+    image.format = palette ? PNG_FORMAT_RGBA_COLORMAP : PNG_FORMAT_RGB;
+    image.colormap_entries = palette ? 256 : 0;
+    std::vector<uint8_t> colours(256 * 4, 255);
+    colours[0] = c.r;
+    colours[1] = c.g;
+    colours[2] = c.b;
+    colours[3] = clearEntry ? 0 : 255;
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * (palette ? 1 : 3));
+    for (size_t i = 0; !palette && i < pixels.size(); i += 3) {
+        pixels[i] = c.r;
+        pixels[i + 1] = c.g;
+        pixels[i + 2] = c.b;
+    }
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, palette ? colours.data() : nullptr)) {
+        return "";
+    }
+    std::string bytes(size, '\0');
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, palette ? colours.data() : nullptr)) {
+        return "";
+    }
+    return bytes;
+}
+
+// Pictures without transparency (RGB, a full palette of opaque colours) draw as they are at
+// full opacity and still blend at half opacity; a palette with a clear colour stays see-through.
+TEST(Render, OpaquePicturesDrawAsTheyAreAndStillFadeWhileTransparentOnesShowWhatIsBehind) {
+    Harness h;
+    const std::string shipped = shippedFolder();
+    auto& files = Director::getInstance().getFileUtils();
+    const Color4B red(250, 20, 20, 255), blue(20, 20, 250, 255);
+    struct Case {
+        const char* name;
+        bool palette, clearEntry;
+        uint8_t opacity;
+        bool showsBehind;  // the blue behind shows through, mixed or alone
+    };
+    const Case cases[] = {{"rgb.png", false, false, 255, false},
+                          {"rgb_half.png", false, false, 128, true},
+                          {"palette.png", true, false, 255, false},
+                          {"palette_half.png", true, false, 128, true},
+                          {"clear.png", true, true, 255, true}};
+    auto scene = runScene();
+    scene->addChild(LayerColor::create(blue));
+    float x = 40;
+    for (const Case& c : cases) {
+        const std::string png = opaqueKindOfPng(40, 40, red, c.palette, c.clearEntry);
+        ASSERT_FALSE(png.empty());
+        ASSERT_TRUE(files.writeStringToFile(png, shipped + c.name));
+        auto picture = Sprite::create(c.name);
+        picture->setPosition(x, 100);
+        picture->setOpacity(c.opacity);
+        EXPECT_EQ(picture->getTexture()->isOpaque(), !c.clearEntry) << c.name;
+        scene->addChild(picture);
+        x += 100;
+    }
+    const Image shot = shoot(h, "opaque.png");
+    x = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Color4B seen = pixelAt(shot, int(x), 100);
+        if (c.showsBehind) {
+            EXPECT_GT(seen.b, 100);
+        } else {
+            EXPECT_EQ(seen, red);
+        }
+        if (c.opacity == 128) {
+            EXPECT_GT(seen.r, 100);
+        }
+        x += 100;
+    }
+    std::filesystem::remove_all(shipped);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -156,6 +158,34 @@ TEST_F(HttpClientTest, BodyLargerThanTheCapFailsTheRequest) {
             EXPECT_NE(r.error.find("larger"), std::string::npos) << r.error;
         }
     }
+}
+
+// Where the build made the game's own libcurl (build/lib/enazo/), the worker loads it, and with
+// it none of the libraries the system's brings for what the game never asks (LDAP, RTMP over
+// GnuTLS, SSH, Kerberos, IDN, PSL).
+TEST_F(HttpClientTest, LoadsTheGamesOwnLibcurlAndNoLibraryTheGameDoesNotUse) {
+    const std::filesystem::path own =
+        std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lib/enazo/libcurl.so.4";
+    if (!std::filesystem::exists(own)) GTEST_SKIP() << "the build made no libcurl of its own";
+    LoopbackServer server(LoopbackServer::Tls::TestCa);
+    server.on("/x", reply(200, "x"));
+    HttpClient client(queue);
+    client.setExtraCaFile(LoopbackServer::caFile());
+    EXPECT_TRUE(fetch(client, server.baseUrl() + "/x").succeed);
+
+    const std::string ownPath = std::filesystem::canonical(own).string();
+    bool ownMapped = false;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const std::string file = line.substr(std::min(line.find('/'), line.size()));
+        ownMapped = ownMapped || file == ownPath;
+        if (file == ownPath) continue;
+        for (const char* unused : {"/libcurl", "/libgnutls", "/libldap", "/librtmp", "/libssh", "/libgssapi",
+                                   "/libkrb5", "/libidn2", "/libpsl"}) {
+            EXPECT_EQ(file.find(unused), std::string::npos) << file;
+        }
+    }
+    EXPECT_TRUE(ownMapped) << ownPath;
 }
 
 TEST_F(HttpClientTest, VerifiesCertificatesAndTrustsTheExtraCa) {
@@ -499,6 +529,38 @@ TEST_F(HttpClientTest, ConnectTimeOutCoversAHandshakeThatNeverComes) {
     EXPECT_FALSE(r.succeed);
     EXPECT_EQ(r.statusCode, 0);
     EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+}
+
+// Requests sent together to one host wait for the first one's connection (to share it over
+// HTTP/2); behind a stalled handshake each still ends at its own connect time-out, never one
+// time-out after another.
+TEST_F(HttpClientTest, RequestsWaitingForAStalledConnectionEndAtTheirOwnTimeOut) {
+    RawServer silent("", true);
+    HttpClient client(queue);
+    client.setExtraCaFile(LoopbackServer::caFile());
+    const long connectSeconds[] = {2, 1, 2, 2};
+    std::vector<std::pair<double, std::string>> ended(std::size(connectSeconds));
+    size_t answered = 0;
+    const auto start = Clock::now();
+    for (size_t i = 0; i < ended.size(); ++i) {
+        HttpRequest request;
+        request.url = silent.url("https") + "/" + std::to_string(i);
+        request.connectTimeoutSeconds = connectSeconds[i];
+        request.timeoutSeconds = 30;
+        request.onResponse = [&, i](const HttpResponse& r) {
+            ended[i] = {std::chrono::duration<double>(Clock::now() - start).count(), r.error};
+            ++answered;
+        };
+        client.send(std::move(request));
+    }
+    pump(queue, [&] { return answered == ended.size(); });
+    ASSERT_EQ(answered, ended.size());
+    for (size_t i = 0; i < ended.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(ended[i].second.find("timed out"), std::string::npos) << ended[i].second;
+        EXPECT_GT(ended[i].first, connectSeconds[i] - 0.1);
+        EXPECT_LT(ended[i].first, connectSeconds[i] + 0.7);
+    }
 }
 
 TEST_F(HttpClientTest, ASlowServerHoldsUpNoOtherRequest) {

@@ -1,7 +1,7 @@
 // The HTTP client against the servers and networks a player may meet, all on 127.0.0.1: TLS 1.2
-// or 1.3 alone, certificates no client should take, proxies from the environment and from
-// setProxy, redirect tricks, a stalled and a trickling host, bodies past their cap, and a picture
-// whose decoding would exhaust memory. One table; each row is what the game must get.
+// or 1.3 alone, certificates no client should take, HTTP and SOCKS proxies from the environment
+// and from setProxy, redirect tricks, a stalled and a trickling host, bodies past their cap, and
+// a picture whose decoding would exhaust memory. One table; each row is what the game must get.
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -134,7 +134,15 @@ TEST_F(HostileServersTest, EachServerGetsTheAnswerAPlayerShouldGet) {
             .env("https_proxy", proxy.url())
             .env("NO_PROXY", "localhost,127.0.0.1")
             .succeeds(),
+        Row("ALL_PROXY, a SOCKS5 proxy", direct)
+            .env("ALL_PROXY", proxy.socksUrl())
+            .succeeds()
+            .through("SOCKS5 CONNECT 127.0.0.1:" + portOf(tls13)),
         Row("setProxy: a proxy", direct).proxy(proxy.url()).succeeds().through(connectLine),
+        Row("setProxy: a SOCKS5 proxy, the name looked up there", "https://localhost:" + portOf(tls13) + "/x")
+            .proxy(proxy.socksUrl())
+            .succeeds()
+            .through("SOCKS5 CONNECT localhost:" + portOf(tls13)),
         Row("setProxy: none, over the environment's", direct).env("https_proxy", proxy.url()).proxy("none").succeeds(),
         Row("a proxy that is not there", direct).env("https_proxy", "http://127.0.0.1:" + deadPort).fails("127.0.0.1"),
         Row("five redirects", plainUrl + "/hop1").succeeds(),

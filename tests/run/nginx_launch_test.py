@@ -3,7 +3,9 @@
 through the game's --ca-file) and plays two launches of the game against it, headless: the
 first downloads the document and reaches the top screen; the second asks with the saved
 document's validators, nginx answers 304 and the saved file, settings and top screen stay.
-What the studio deploys is thus played on a stock web server, not only on ours.
+What the studio deploys is thus played on a stock web server, not only on ours. nginx offers
+HTTP/2, so each launch's requests (the document and the consent texts, sent together) share one
+connection and one TLS handshake.
 Exits 77 (skipped) with a message when nginx is not installed.
 
 usage: nginx_launch_test.py BUILD_DIR
@@ -41,13 +43,19 @@ def launch(work, port, shot):
                           env=env, capture_output=True, text=True, timeout=120)
 
 
-def document_statuses(work):
-    statuses = []
+# Each access log line: the connection's number, the request, the status.
+LOG_FORMAT = '$connection "$request" $status'
+
+
+def requests(work):
+    """(connection, request, status) of every request nginx has answered."""
     with open(os.path.join(work, "access.log")) as f:
-        for line in f:
-            if '"GET %s ' % DOCUMENT in line:
-                statuses.append(line.split('"')[2].split()[0])
-    return statuses
+        return [(line.split('"')[0].strip(), line.split('"')[1], line.split('"')[2].split()[0])
+                for line in f if line.strip()]
+
+
+def document_statuses(work):
+    return [status for _, request, status in requests(work) if request.startswith("GET %s " % DOCUMENT)]
 
 
 def screens(work):
@@ -61,9 +69,13 @@ def play(work, port):
         deployed = f.read()
     saved_path = os.path.join(work, "data", "enazo", "data.json")
     for n, expected in [(1, "200"), (2, "304")]:
+        before = len(requests(work))
         run = launch(work, port, os.path.join(work, "launch%d.png" % n))
         statuses = document_statuses(work)
         print("launch %d: exit %d, document answered %s" % (n, run.returncode, " then ".join(statuses)))
+        made = requests(work)[before:]
+        if len(made) < 2 or len({connection for connection, _, _ in made}) != 1:
+            failures.append("launch %d: its requests did not share one connection: %s" % (n, made))
         if run.returncode != 0:
             failures.append("launch %d failed:\n%s" % (n, run.stderr))
             continue
@@ -80,7 +92,8 @@ failures = []
 work = tempfile.mkdtemp(prefix="enazo-nginx-")
 port = nginx.free_port()
 try:
-    with nginx.running(work, [nginx.server(port, os.path.join(ROOT, "content"), tls=TLS)], port):
+    with nginx.running(work, [nginx.server(port, os.path.join(ROOT, "content"), tls=TLS, http2=True)], port,
+                       log_format=LOG_FORMAT):
         play(work, port)
 except nginx.NginxError as error:
     failures.append(str(error))

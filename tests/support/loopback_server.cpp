@@ -254,6 +254,18 @@ std::string readHead(int fd, const std::atomic<bool>& stop) {
     return head;
 }
 
+// Exactly `size` bytes into `data`; false when the peer closes or the owner stops first.
+bool readExactly(int fd, char* data, size_t size, const std::atomic<bool>& stop) {
+    for (size_t got = 0; got < size;) {
+        if (stop) return false;
+        if (!readable(fd)) continue;
+        const ssize_t n = recv(fd, data + got, size - got, 0);
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool sendAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
@@ -352,6 +364,8 @@ LoggingProxy::~LoggingProxy() {
 
 std::string LoggingProxy::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
+std::string LoggingProxy::socksUrl() const { return "socks5h://127.0.0.1:" + std::to_string(port_); }
+
 std::vector<std::string> LoggingProxy::requests() {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
@@ -365,7 +379,57 @@ void LoggingProxy::serve() {
     }
 }
 
+// SOCKS5 without authentication (RFC 1928): the greeting, then a CONNECT to a name or an IPv4
+// address; the server connected to, or -1.
+int LoggingProxy::socksConnect(int client) {
+    char greeting[2];
+    char methods[255];
+    char request[4];
+    if (!readExactly(client, greeting, 2, stop_) ||
+        !readExactly(client, methods, static_cast<unsigned char>(greeting[1]), stop_) ||
+        !sendAll(client, "\x05\x00", 2) || !readExactly(client, request, 4, stop_) || request[1] != 1) {
+        return -1;
+    }
+    std::string host;
+    if (request[3] == 1) {
+        unsigned char address[4];
+        if (!readExactly(client, reinterpret_cast<char*>(address), 4, stop_)) return -1;
+        for (unsigned char part : address) host += (host.empty() ? "" : ".") + std::to_string(part);
+    } else if (request[3] == 3) {
+        char length = 0;
+        if (!readExactly(client, &length, 1, stop_)) return -1;
+        host.resize(static_cast<unsigned char>(length));
+        if (!readExactly(client, host.data(), host.size(), stop_)) return -1;
+    } else {
+        return -1;
+    }
+    unsigned char port[2];
+    if (!readExactly(client, reinterpret_cast<char*>(port), 2, stop_)) return -1;
+    const std::string portText = std::to_string(port[0] * 256 + port[1]);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back("SOCKS5 CONNECT " + host + ":" + portText);
+    }
+    const int server = connectTo(host, portText);
+    // Succeeded (0) or failed (1), bound to 0.0.0.0:0.
+    const char reply[10] = {5, static_cast<char>(server < 0 ? 1 : 0), 0, 1, 0, 0, 0, 0, 0, 0};
+    if (!sendAll(client, reply, sizeof reply) && server >= 0) {
+        close(server);
+        return -1;
+    }
+    return server;
+}
+
 void LoggingProxy::relay(int client) {
+    char first = 0;
+    while (!stop_ && !readable(client)) {
+    }
+    if (recv(client, &first, 1, MSG_PEEK) == 1 && first == 5) {
+        const int server = socksConnect(client);
+        if (server >= 0) pipe(client, server);
+        close(client);
+        return;
+    }
     std::string head = readHead(client, stop_);
     const size_t lineEnd = head.find("\r\n");
     const std::string line = head.substr(0, lineEnd);
@@ -402,6 +466,11 @@ void LoggingProxy::relay(int client) {
         head = line.substr(0, space + 1) + path + line.substr(secondSpace) + head.substr(lineEnd);
     }
     sendAll(server, head.data(), head.size());
+    pipe(client, server);
+    close(client);
+}
+
+void LoggingProxy::pipe(int client, int server) {
     char buffer[16384];
     for (bool open = true; open && !stop_;) {
         pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
@@ -413,7 +482,6 @@ void LoggingProxy::relay(int client) {
         }
     }
     close(server);
-    close(client);
 }
 
 }  // namespace test_support

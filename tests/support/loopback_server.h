@@ -126,9 +126,10 @@ private:
     int connections_ = 0;
 };
 
-// An HTTP proxy on 127.0.0.1 that logs each request line it gets ("CONNECT 127.0.0.1:443
-// HTTP/1.1", "GET http://... HTTP/1.1"), then tunnels a CONNECT, or forwards a plain request to
-// its server in origin form, relaying bytes both ways until either side closes.
+// An HTTP and SOCKS5 proxy on 127.0.0.1 that logs each request line it gets ("CONNECT
+// 127.0.0.1:443 HTTP/1.1", "GET http://... HTTP/1.1", "SOCKS5 CONNECT 127.0.0.1:443"), then
+// tunnels a CONNECT, or forwards a plain request to its server in origin form, relaying bytes
+// both ways until either side closes.
 class LoggingProxy {
 public:
     LoggingProxy();
@@ -138,12 +139,17 @@ public:
 
     // "http://127.0.0.1:<port>".
     std::string url() const;
+    // "socks5h://127.0.0.1:<port>": the same port speaks SOCKS5 too, logging "SOCKS5 CONNECT
+    // host:port" for each connection it makes.
+    std::string socksUrl() const;
     // The request lines received, in order.
     std::vector<std::string> requests();
 
 private:
     void serve();
     void relay(int client);
+    int socksConnect(int client);
+    void pipe(int client, int server);  // relays both ways until either closes; closes `server`
 
     int listen_ = -1;
     int port_ = 0;
