@@ -763,13 +763,15 @@ bool readWithSimdjsonOnDemand(CatalogueDocument& document, std::optional<bool> r
     return !walked.failed();
 }
 
+// `borrowsText` says whether the records read point into the document's bytes.
 bool readWithSimdjson(CatalogueDocument& document, std::optional<bool> reviewMode, DocumentContents& contents,
-                      DocumentParser parser) {
+                      DocumentParser parser, bool& borrowsText) {
     // simdjson reads a few bytes past the end: room for them, so the text is copied only when the
     // one who read it left none.
     document.text.reserve(document.text.size() + simdjson::SIMDJSON_PADDING);
     const bool onDemand = parser == DocumentParser::SimdjsonOnDemand ||
                           (parser == DocumentParser::Fastest && document.text.size() > kBytesReadOnDemand);
+    borrowsText = onDemand;
     return onDemand ? readWithSimdjsonOnDemand(document, reviewMode, contents)
                     : readWithSimdjsonTree(document, reviewMode, contents);
 }
@@ -800,8 +802,11 @@ bool readDocument(std::string text, std::optional<bool> reviewMode, DocumentCont
     auto document = std::make_shared<CatalogueDocument>();
     document->text = std::move(text);
     contents = DocumentContents();
-    bool read = parser != DocumentParser::RapidJson && readWithSimdjson(*document, reviewMode, contents, parser);
+    bool borrowsText = false;
+    bool read =
+        parser != DocumentParser::RapidJson && readWithSimdjson(*document, reviewMode, contents, parser, borrowsText);
     if (!read) {
+        borrowsText = false;
         contents = DocumentContents();
         document->unescaped.reset();
         document->unescapedSize = 0;
@@ -812,8 +817,14 @@ bool readDocument(std::string text, std::optional<bool> reviewMode, DocumentCont
         config_document::reportParseError();
         return false;
     }
+    // Bytes no record points into are not kept for the session (a tree's texts are copies).
+    if (!borrowsText) contents.unborrowedText = std::move(document->text);
     contents.catalogue.document = std::move(document);
     return true;
+}
+
+const std::string& DocumentContents::text() const {
+    return catalogue.document && unborrowedText.empty() ? catalogue.document->text : unborrowedText;
 }
 
 bool isPlayable(const CatalogueContents& catalogue) {

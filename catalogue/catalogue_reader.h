@@ -44,17 +44,20 @@ struct DocumentContents {
     CatalogueContents catalogue;
     // "data" has something to play (isPlayable), whichever catalogue was read.
     bool dataPlayable = false;
+    // The document's bytes as they were: kept with the catalogue where its records point into
+    // them (a large document's On-Demand reading), else here, let go with the contents.
+    std::string unborrowedText;
+    const std::string& text() const;
 };
 
 // Which parser reads a document: the quickest for its size, or one named (tests compare them;
 // the simdjson ones leave to RapidJSON what they refuse).
 enum class DocumentParser { Fastest, SimdjsonTree, SimdjsonOnDemand, RapidJson };
 
-// Reads the document `text`, which the catalogue then keeps (its bytes as they were, in
-// `contents.catalogue.document->text`). The catalogue is "data_review" when `reviewMode` is on,
-// or, without one, when the document's own "isReview" setting is. False, after the log line
-// "parse error!!", when the text is no JSON object; a document without that catalogue reads as
-// an empty one.
+// Reads the document `text`, whose bytes as they were `contents.text()` then gives. The
+// catalogue is "data_review" when `reviewMode` is on, or, without one, when the document's own
+// "isReview" setting is. False, after the log line "parse error!!", when the text is no JSON
+// object; a document without that catalogue reads as an empty one.
 bool readDocument(std::string text, std::optional<bool> reviewMode, DocumentContents& contents,
                   DocumentParser parser = DocumentParser::Fastest);
 

@@ -54,7 +54,7 @@ bool takeFetched(std::string body, const SavedDocument& saved, LaunchDocument& r
         engine::logLine("the configuration document has no stage to play; it does not replace the catalogue played until now");
         return false;
     }
-    reading.saved = saved.replace(contents.catalogue.document->text);
+    reading.saved = saved.replace(contents.text());
     take(std::move(contents), reading);
     return true;
 }

@@ -144,7 +144,7 @@ void configDocument(const uint8_t* data, size_t size) {
         for (const DocumentParser parser : {DocumentParser::SimdjsonTree, DocumentParser::SimdjsonOnDemand}) {
             DocumentContents fastContents;
             const bool fastRead = readDocument(body, review, fastContents, parser);
-            require(!fastRead || fastContents.catalogue.document->text == body, "the bytes stay as they were");
+            require(!fastRead || fastContents.text() == body, "the bytes stay as they were");
             require(fastRead == referenceRead, "both parsers take the document or both refuse it");
             require(sameDocument(fastContents, referenceContents), "both parsers read the same document");
         }

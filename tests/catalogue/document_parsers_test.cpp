@@ -46,7 +46,11 @@ std::string describe(bool read, const DocumentContents& contents) {
 std::string readWith(const std::string& text, std::optional<bool> review, DocumentParser parser) {
     DocumentContents contents;
     const bool read = readDocument(text, review, contents, parser);
-    EXPECT_TRUE(!read || contents.catalogue.document->text == text) << "the bytes stay as they were";
+    EXPECT_TRUE(!read || contents.text() == text) << "the bytes stay as they were";
+    // Only a reading whose texts point into the bytes keeps them with the catalogue for the session.
+    if (read && (parser == DocumentParser::SimdjsonTree || parser == DocumentParser::RapidJson)) {
+        EXPECT_TRUE(contents.catalogue.document->text.empty()) << "the bytes are kept for nothing";
+    }
     return describe(read, contents);
 }
 
