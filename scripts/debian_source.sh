@@ -62,7 +62,7 @@ version_of() {
   local v
   v=$("${APT_CACHE[@]}" showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -V | tail -1 || true)
   if [ -z "$v" ]; then
-    v=$(ls -d "$CACHE/$1_"*/.done 2>/dev/null | sed "s|$CACHE/$1_||; s|-r[0-9]*/.done||; s|+|:|" | sort -V | tail -1 || true)
+    v=$(ls -d "$CACHE/$1_"*/.done 2>/dev/null | sed "s|$CACHE/$1_||; s|-r[0-9][^/]*/.done||; s|+|:|" | sort -V | tail -1 || true)
   fi
   [ -n "$v" ] || { note "no version of $1 in Debian's lists and none cached"; exit 1; }
   echo "$v"
@@ -85,15 +85,16 @@ unpack() {
   echo "$work"
 }
 
-# Source package $1 built by function $2 (recipe number $3) into its prefix, the first time.
-# The function runs in the unpacked source with the prefix as its argument.
+# Source package $1 built by function $2 (recipe number $3) into its prefix, the first time;
+# $4, where given, names what else the build took in (another build's prefix), so that a new one
+# builds afresh. The function runs in the unpacked source with the prefix as its argument.
 PREFIXES=()
 declare -A PREFIX_OF
 dep() {
-  local pkg=$1 fn=$2 recipe=$3 version prefix
+  local pkg=$1 fn=$2 recipe=$3 with=${4:-} version prefix
   version=$(version_of "$pkg")
   # An epoch's colon would end a make target's name in the game's dependency files.
-  prefix=$CACHE/${pkg}_${version//:/+}-r$recipe
+  prefix=$CACHE/${pkg}_${version//:/+}-r$recipe${with:+-$with}
   if [ ! -f "$prefix/.done" ]; then
     note "building $pkg $version (log: $prefix.log)"
     local started=$SECONDS src
