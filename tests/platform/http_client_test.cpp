@@ -188,6 +188,16 @@ TEST_F(HttpClientTest, LoadsTheGamesOwnLibcurlAndNoLibraryTheGameDoesNotUse) {
     EXPECT_TRUE(ownMapped) << ownPath;
 }
 
+// A handshake that breaks is reported with OpenSSL's reason in words, not its number alone.
+TEST_F(HttpClientTest, SaysInWordsWhyAHandshakeBroke) {
+    LoopbackServer plain;  // answers in plain HTTP where the client expects TLS
+    plain.on("/x", reply(200, "x"));
+    HttpClient client(queue);
+    const HttpResponse r = fetch(client, "https://127.0.0.1:" + std::to_string(plain.port()) + "/x");
+    EXPECT_FALSE(r.succeed);
+    EXPECT_NE(r.error.find("wrong version number"), std::string::npos) << r.error;
+}
+
 TEST_F(HttpClientTest, VerifiesCertificatesAndTrustsTheExtraCa) {
     LoopbackServer trusted(LoopbackServer::Tls::TestCa);
     LoopbackServer otherName(LoopbackServer::Tls::OtherName);
