@@ -1,7 +1,8 @@
 # The game's own libcurl (scripts/build-curl.sh: HTTP and HTTPS alone, from Debian's source,
-# built once and cached), copied to lib/enazo/libcurl.so.4 beside the build's bin/ and tests/,
-# where the HTTP client looks for it before the system's libcurl.so.4 (http_client.cpp). The
-# Debian package installs it the same way, as /usr/lib/enazo/libcurl.so.4 beside /usr/games.
+# OpenSSL linked inside, built once and cached), copied to lib/enazo/libcurl.so.4 beside the
+# build's bin/ and tests/, where the HTTP client looks for it before the system's libcurl.so.4
+# (http_client.cpp). The Debian package installs it the same way, as /usr/lib/enazo/libcurl.so.4
+# beside /usr/games.
 # Where it cannot be built (the source out of reach) the game loads the system's, as it says.
 set(lean_curl_copy ${CMAKE_BINARY_DIR}/lib/enazo/libcurl.so.4)
 execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/build-curl.sh 4
