@@ -286,6 +286,10 @@ struct Transfer {
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
+// A request's time-outs in seconds: its own, or libcurl's usual connect and a minute in all.
+long connectSeconds(const Transfer& t) { return secondsOr(t.request.connectTimeoutSeconds, 30); }
+long requestSeconds(const Transfer& t) { return secondsOr(t.request.timeoutSeconds, 60); }
+
 int onConnected(void* userData, char*, char*, int, int) {
     static_cast<Transfer*>(userData)->connected = true;
     return CURL_PREREQFUNC_OK;
@@ -469,14 +473,14 @@ struct HttpClient::Impl {
     bool startHop(Transfer& t) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now()).count();
         if (left <= 0) {
-            fail(t, "timed out after " + std::to_string(secondsOr(t.request.timeoutSeconds, 60)) + " s");
+            fail(t, "timed out after " + std::to_string(requestSeconds(t)) + " s");
             return false;
         }
         t.response = HttpResponse();
         t.errorText[0] = '\0';
         curl->curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
         t.connectDeadline = std::min(t.deadline, Clock::now() + std::chrono::seconds(
-                                                                   secondsOr(t.request.connectTimeoutSeconds, 30)));
+                                                                   connectSeconds(t)));
         t.connected = false;
         t.origin = t.secure && t.canWait ? t.proxy + ' ' + originOf(t.url) : std::string();
         if (!t.origin.empty() && !singleUse.count(t.origin) && !opening.emplace(t.origin, &t).second) {
@@ -513,7 +517,7 @@ struct HttpClient::Impl {
         if (t.connected) return;
         reopening.insert(t.origin);
         if (result == CURLE_OPERATION_TIMEDOUT) {
-            stalled[t.origin] = {errorOf(t, result), secondsOr(t.request.connectTimeoutSeconds, 30)};
+            stalled[t.origin] = {errorOf(t, result), connectSeconds(t)};
         }
     }
 
@@ -530,7 +534,7 @@ struct HttpClient::Impl {
             bool ended = false;
             if (t.waiting) {
                 const auto stall = stalled.find(t.origin);
-                if (stall != stalled.end() && secondsOr(t.request.connectTimeoutSeconds, 30) <= stall->second.seconds) {
+                if (stall != stalled.end() && connectSeconds(t) <= stall->second.seconds) {
                     fail(t, stall->second.error);
                     ended = true;
                 } else if (opening.count(t.origin) == 0) {
@@ -538,7 +542,7 @@ struct HttpClient::Impl {
                     ended = !connect(t);
                 } else if (now >= t.connectDeadline) {
                     fail(t, "timed out (no connection to " + originOf(t.url) + " within " +
-                                std::to_string(secondsOr(t.request.connectTimeoutSeconds, 30)) + " s)");
+                                std::to_string(connectSeconds(t)) + " s)");
                     ended = true;
                 }
             }
@@ -586,7 +590,7 @@ struct HttpClient::Impl {
             return false;
         }
         configure(t, proxySetting);
-        t.deadline = Clock::now() + std::chrono::seconds(secondsOr(t.request.timeoutSeconds, 60));
+        t.deadline = Clock::now() + std::chrono::seconds(requestSeconds(t));
         return startHop(t);
     }
 
